@@ -1,0 +1,54 @@
+# Shared build helpers.
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt.
+function(harbrook_add_subdirs dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Collects the sources below the current folder (recursively) into OUT.
+function(harbrook_glob_sources out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# harbrook_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QTTEST] [TIMEOUT s] [LABELS l ...])
+# One test executable per area, registered with CTest. GoogleTest by default
+# (linked with gtest_main unless the sources bring their own main); QTTEST uses
+# QtTest's own main. Tests run headless against a temporary program folder.
+function(harbrook_add_test)
+  cmake_parse_arguments(T "QTTEST;OWN_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HARBROOK_TEST_BIN_DIR})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Threads::Threads)
+  if(T_QTTEST)
+    target_link_libraries(${T_NAME} PRIVATE Qt5::Test)
+  elseif(T_OWN_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  target_compile_definitions(${T_NAME} PRIVATE
+    HARBROOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    HARBROOK_BIN_DIR="${HARBROOK_BIN_DIR}"
+    HARBROOK_TEST_BIN_DIR="${HARBROOK_TEST_BIN_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HARBROOK_SOURCE_DIR=${PROJECT_SOURCE_DIR};HARBROOK_BIN_DIR=${HARBROOK_BIN_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
