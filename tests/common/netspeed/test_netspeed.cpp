@@ -1,0 +1,144 @@
+#include "netspeed/mf_net_traffic.h"
+#include "netspeed/net_counter_reader.h"
+#include "netspeed/net_speed_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Counters that a test sets by hand.
+class FakeReader : public NetCounterReader
+{
+public:
+    bool read(std::vector<NetInterfaceSample>& out) override
+    {
+        if (fail)
+            return false;
+        out = samples;
+        return true;
+    }
+    void add(const QString& name, uint32_t rx, uint32_t bandwidthBits = 100000000)
+    {
+        NetInterfaceSample s;
+        s.name = name;
+        s.counters[kNetCounterBytesReceived] = rx;
+        s.counters[kNetCounterBandwidth] = bandwidthBits;
+        samples.push_back(s);
+    }
+    void grow(int i, uint32_t bytes) { samples[i].counters[kNetCounterBytesReceived] += bytes; }
+
+    std::vector<NetInterfaceSample> samples;
+    bool fail = false;
+};
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+TEST(NetSpeedMeter, ReportsBytesReceivedSincePreviousCall)
+{
+    auto reader = std::make_shared<FakeReader>();
+    reader->add("enp1s0", 1000);
+    reader->add("wlp2s0", 5000);
+    // More meters than interfaces: the extra one contributes nothing.
+    NetSpeedMeter meter(reader, 3);
+
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S"); // every meter sets its baseline
+    reader->grow(0, 51200);
+    EXPECT_EQ(meter.speedText(), "50.0 KB/S");
+    reader->grow(0, 1024);
+    reader->grow(1, 512);
+    EXPECT_EQ(meter.speedText(), "1.5 KB/S");
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+
+    reader->fail = true; // an unreadable reading counts one byte per meter
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+}
+
+TEST(MFNetTraffic, IndexAndBaselineRules)
+{
+    auto reader = std::make_shared<FakeReader>();
+    reader->add("eth0", 100, 1000000000);
+    reader->add("eth1", 200);
+    MFNetTraffic traffic(reader);
+    EXPECT_EQ(traffic.lastInterfaceIndex(), 1);
+    EXPECT_EQ(traffic.bandwidthOf(0), 125000000u);
+    EXPECT_EQ(traffic.bandwidthOf(2), 0u);
+
+    EXPECT_EQ(traffic.trafficSince(0), 0);
+    reader->grow(0, 300);
+    EXPECT_EQ(traffic.trafficSince(0), 300);
+    reader->grow(0, 10);
+    reader->grow(1, 20);
+    EXPECT_EQ(traffic.trafficSince(1), 0); // another index: new baseline
+    reader->grow(1, 7);
+    EXPECT_EQ(traffic.trafficSince(1), 7);
+    EXPECT_EQ(traffic.trafficSince(0), 0);
+    EXPECT_EQ(traffic.totalOf(0), 410u);
+    EXPECT_EQ(traffic.totalOf(1), 227u);
+
+    EXPECT_EQ(traffic.trafficSince(2), 0);
+    EXPECT_EQ(traffic.trafficSince(-1), 0);
+
+    reader->samples.erase(reader->samples.begin()); // eth0 went away
+    EXPECT_EQ(traffic.trafficSince(0), 0);
+
+    traffic.setCounterIndex(kNetCounterBytesSent); // not in the reading
+    EXPECT_EQ(traffic.trafficSince(0), 1);
+}
+
+TEST(MFNetTraffic, CounterWrapGivesThePositiveDifference)
+{
+    auto reader = std::make_shared<FakeReader>();
+    reader->add("eth0", 0xFFFFFF00u);
+    MFNetTraffic traffic(reader);
+    EXPECT_EQ(traffic.trafficSince(0), 0);
+    reader->grow(0, 0x200); // wraps to 0x100
+    EXPECT_EQ(traffic.trafficSince(0), 512);
+}
+
+TEST(SysfsNetCounterReader, ReadsStatisticsAndSkipsLoopback)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString r = root.path();
+    writeFile(r + "/lo/type", "772\n");
+    writeFile(r + "/lo/statistics/rx_bytes", "999\n");
+    writeFile(r + "/lo/statistics/tx_bytes", "999\n");
+    writeFile(r + "/eth1/type", "1\n");
+    writeFile(r + "/eth1/flags", "0x1003\n");
+    writeFile(r + "/eth1/speed", "1000\n");
+    writeFile(r + "/eth1/statistics/rx_bytes", "5000000000\n"); // wider than 32 bits
+    writeFile(r + "/eth1/statistics/tx_bytes", "7\n");
+    writeFile(r + "/eth0/type", "1\n");
+    writeFile(r + "/eth0/speed", "-1\n");
+    writeFile(r + "/eth0/statistics/rx_bytes", "12\n");
+    writeFile(r + "/eth0/statistics/tx_bytes", "3\n");
+    writeFile(r + "/broken/type", "1\n"); // no statistics: not listed
+
+    SysfsNetCounterReader reader(r);
+    std::vector<NetInterfaceSample> samples;
+    ASSERT_TRUE(reader.read(samples));
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].name, "eth0");
+    EXPECT_EQ(samples[0].counters.at(kNetCounterBytesReceived), 12u);
+    EXPECT_EQ(samples[0].counters.at(kNetCounterBytesSent), 3u);
+    EXPECT_EQ(samples[0].counters.at(kNetCounterBandwidth), 0u);
+    EXPECT_EQ(samples[1].name, "eth1");
+    EXPECT_EQ(samples[1].counters.at(kNetCounterBytesReceived),
+              static_cast<uint32_t>(5000000000ULL));
+    EXPECT_EQ(samples[1].counters.at(kNetCounterBandwidth), 1000000000u);
+
+    SysfsNetCounterReader missing(r + "/nowhere");
+    EXPECT_FALSE(missing.read(samples));
+}
