@@ -1,0 +1,207 @@
+#include "csv/csv_controller.h"
+#include "csv/csv_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Expected
+{
+    QString name, ip;
+    int port;
+    QString user, password;
+    int flow;
+};
+
+class CsvTest : public ::testing::Test
+{
+protected:
+    QString fixture(const QByteArray& content, const QString& name = "devices.csv")
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    void expectDevices(const QVector<ADD_DEVICE_INFO>& got, const std::vector<Expected>& want)
+    {
+        ASSERT_EQ(got.size(), static_cast<int>(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ADD_DEVICE_INFO& d = got[static_cast<int>(i)];
+            EXPECT_EQ(d.DeviceName, want[i].name);
+            EXPECT_EQ(d.DeviceIP, want[i].ip);
+            EXPECT_EQ(d.Port, want[i].port);
+            EXPECT_EQ(d.SecondPort, 80);
+            EXPECT_EQ(d.Username, want[i].user);
+            EXPECT_EQ(d.Password, want[i].password);
+            EXPECT_EQ(d.FlowCtrlValue, want[i].flow);
+            EXPECT_TRUE(d.Domain.isEmpty());
+        }
+    }
+
+    QTemporaryDir m_dir;
+    CSVController m_csv;
+};
+
+const QByteArray kHeader = "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\r\n";
+
+} // namespace
+
+TEST_F(CsvTest, ImportsRowsAfterTheHeader)
+{
+    const QString longName(3000, QLatin1Char('n')); // spans several read blocks
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        std::vector<Expected> want;
+    };
+    const Case cases[] = {
+        {"header only", kHeader, {}},
+        {"header only, no line end", "DeviceName,Ip,Port,Admin,Password", {}},
+        {"five fields", kHeader + "nvr1,10.0.0.5,8000,admin,pw\r\n",
+         {{"nvr1", "10.0.0.5", 8000, "admin", "pw", -1}}},
+        {"blank and numeric sixth field",
+         kHeader + "a,1.1.1.1,8001,u,p,\"  \"\nb,2.2.2.2,8002,u,p,1000\nc,3.3.3.3,8003,u,p,  \n",
+         {{"a", "1.1.1.1", 8001, "u", "p", -1},
+          {"b", "2.2.2.2", 8002, "u", "p", 1000},
+          {"c", "3.3.3.3", 8003, "u", "p", -1}}},
+        {"quoted comma and quote", kHeader + "\"Gate, north\",1.2.3.4,80,\"ad\"\"min\",\"p,w\"\n",
+         {{"Gate, north", "1.2.3.4", 80, "ad\"min", "p,w", -1}}},
+        {"short rows dropped, order kept",
+         kHeader + "one,1.1.1.1,1,u,p\nshort,2.2.2.2,2,u\n\ntwo,3.3.3.3,3,u,p,7,extra\n",
+         {{"one", "1.1.1.1", 1, "u", "p", -1}, {"two", "3.3.3.3", 3, "u", "p", 7}}},
+        {"first line skipped even with device data",
+         "dev0,9.9.9.9,9000,u,p\ndev1,9.9.9.8,9001,u,p\n",
+         {{"dev1", "9.9.9.8", 9001, "u", "p", -1}}},
+        {"non-numeric port and flow give 0", kHeader + "x,1.1.1.1,http,u,p,fast\n",
+         {{"x", "1.1.1.1", 0, "u", "p", 0}}},
+        {"long field", kHeader + longName.toLatin1() + ",1.1.1.1,8000,u,p",
+         {{longName, "1.1.1.1", 8000, "u", "p", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<ADD_DEVICE_INFO> out(2); // replaced, not appended to
+        ASSERT_TRUE(m_csv.importFile(out, fixture(c.file)));
+        expectDevices(out, c.want);
+    }
+}
+
+TEST_F(CsvTest, FailuresKeepTheOutputAndSayWhy)
+{
+    QVector<ADD_DEVICE_INFO> out(1);
+    out[0].DeviceName = "kept";
+
+    EXPECT_FALSE(m_csv.importFile(out, QString()));
+    EXPECT_EQ(m_csv.errorText(), "Please select the import file.");
+    EXPECT_FALSE(m_csv.importFile(out, m_dir.filePath("missing.csv")));
+    EXPECT_EQ(m_csv.errorText(), "Open the file failed.");
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].DeviceName, "kept");
+}
+
+TEST_F(CsvTest, EachImportStartsWithAFreshParser)
+{
+    // The first file ends inside an open quote; nothing of it may leak into
+    // the next import through the same controller.
+    QVector<ADD_DEVICE_INFO> out;
+    ASSERT_TRUE(m_csv.importFile(out, fixture(kHeader + "a,1.1.1.1,1,u,\"open", "a.csv")));
+    ASSERT_TRUE(m_csv.importFile(out, fixture(kHeader + "b,2.2.2.2,2,u,p\n", "b.csv")));
+    expectDevices(out, {{"b", "2.2.2.2", 2, "u", "p", -1}});
+}
+
+TEST_F(CsvTest, ExportFileQuotesFieldsAndEndsRows)
+{
+    EXPECT_FALSE(m_csv.openExportFile(QString()));
+    EXPECT_EQ(m_csv.errorText(), "Please select the export file.");
+    EXPECT_FALSE(m_csv.openExportFile(m_dir.filePath("no/such/dir/x.csv")));
+    EXPECT_EQ(m_csv.errorText(), "Open the file failed.");
+
+    const QString path = m_dir.filePath("out.csv");
+    ASSERT_TRUE(m_csv.openExportFile(path));
+    ASSERT_TRUE(m_csv.writeExportField("a", 1));
+    ASSERT_TRUE(m_csv.writeExportField("b\"c", 3));
+    ASSERT_TRUE(m_csv.endExportRow());
+    ASSERT_TRUE(m_csv.endExportRow()); // an empty row keeps the line before it
+    ASSERT_TRUE(m_csv.writeExportField("d,e", 3));
+    ASSERT_TRUE(m_csv.endExportRow());
+    m_csv.closeExportFile();
+    EXPECT_EQ(contents(path), QByteArray("\"a\",\"b\"\"c\"\r\n\r\n\"d,e\"\r\n"));
+}
+
+TEST_F(CsvTest, ExportLinesAndReadThemBack)
+{
+    const QString path = m_dir.filePath("lines.csv");
+    ASSERT_TRUE(m_csv.exportLines(path, {"a,b,c", "", "d"}));
+    EXPECT_EQ(contents(path), QByteArray("a,b,c\n\nd\n"));
+
+    QStringList lines;
+    ASSERT_TRUE(readCsvLines(path, lines));
+    EXPECT_EQ(lines, QStringList({"a,b,c", "d"}));
+    EXPECT_FALSE(readCsvLines(m_dir.filePath("missing.csv"), lines));
+    EXPECT_FALSE(m_csv.exportLines(m_dir.filePath("no/such/dir/x.csv"), {"a"}));
+    EXPECT_EQ(m_csv.errorText(), "Open the file failed.");
+}
+
+TEST_F(CsvTest, OutputStreamEscapesDelimitersAndQuotes)
+{
+    const QString path = m_dir.filePath("stream.csv");
+    {
+        CsvOutputStream out;
+        ASSERT_TRUE(out.open(path));
+        out.writeField("x,y").writeField("plain").endLine();
+        out.format().quoteFields = true;
+        out.writeField("say \"hi\"").writeField("").endLine();
+        EXPECT_TRUE(out.close());
+    }
+    EXPECT_EQ(contents(path), QByteArray("x##y,plain\n\"say &quot;hi&quot;\",\"\"\n"));
+}
+
+TEST_F(CsvTest, InputStreamByteOrderMarkAndBlankLines)
+{
+    const QString path = fixture("\xEF\xBB\xBF" "first\r\n\r\nsecond\n", "bom.csv");
+    struct Case
+    {
+        bool skipMark, stopAtBlank;
+        QStringList want;
+    };
+    for (const Case& c : {Case{true, false, {"first", "second"}},
+                          Case{true, true, {"first"}},
+                          Case{false, false, {"\xEF\xBB\xBF" "first", "second"}}}) {
+        CsvInputStream in;
+        in.setSkipByteOrderMark(c.skipMark);
+        in.setStopAtBlankLine(c.stopAtBlank);
+        ASSERT_TRUE(in.open(path));
+        QStringList got;
+        QString line;
+        while (in.readLine(line))
+            got << line;
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(in.linesRead(), c.want.size());
+    }
+}
+
+TEST(ReplaceAllText, ReplacesLeftToRightOnce)
+{
+    struct Case
+    {
+        const char *text, *pattern, *replacement, *want;
+    };
+    for (const Case& c : {Case{"a,b,,c", ",", "$$", "a$$b$$$$c"},
+                          Case{"aaa", "a", "aa", "aaaaaa"},
+                          Case{"abc", "", "x", "abc"},
+                          Case{"abab", "ab", "", ""}}) {
+        EXPECT_EQ(replaceAllText(c.text, c.pattern, c.replacement), QString(c.want)) << c.text;
+    }
+}
