@@ -1,0 +1,258 @@
+#include "KeyFileConfig.h"
+
+#include "CipherKeySettings.h"
+
+#include "core/velui_core.h"
+#include "utils/utils.h"
+#include "xml/GenericDS.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <QFile>
+#include <QFileDevice>
+#include <QSaveFile>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const char *const kSegmentsElement = "Segments";
+constexpr std::size_t kDigestLength = 32;
+
+std::mutex &loggerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const QString &)> &logger()
+{
+    static std::function<void(const QString &)> f;
+    return f;
+}
+
+void logException(const QString &text)
+{
+    std::function<void(const QString &)> f;
+    {
+        std::lock_guard<std::mutex> lock(loggerMutex());
+        f = logger();
+    }
+    if (f)
+        f(text);
+}
+
+bool sha256(const unsigned char *data, std::size_t length, unsigned char *out)
+{
+    unsigned int n = 0;
+    return EVP_Digest(data, length, out, &n, EVP_sha256(), nullptr) == 1 && n == kDigestLength;
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+KeyFileConfig *KeyFileConfig::instance()
+{
+    static KeyFileConfig s_instance;
+    return &s_instance;
+}
+
+KeyFileConfig::~KeyFileConfig()
+{
+    m_cipherKey.clear();
+    if (!m_derivedText.empty())
+        OPENSSL_cleanse(&m_derivedText[0], m_derivedText.size());
+}
+
+QString decryptKeyFileText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QString text = QString::fromUtf8(file.readAll());
+    if (text.isEmpty())
+        return text;
+
+    ScopedCipherKey scoped(keyFileCipherKey());
+    const QByteArray local = velui::ConvertFromUnicode(text);
+    std::string plain;
+    if (!decryptString(plain, std::string(local.constData(), static_cast<std::size_t>(local.size()))))
+        return QString();
+    const QString document = velui::ConvertToUnicode(QByteArray(plain.data(), static_cast<int>(plain.size())));
+    OPENSSL_cleanse(&plain[0], plain.size());
+    return document;
+}
+
+bool KeyFileConfig::readKeyFile(const QString &path)
+{
+    const QString document = decryptKeyFileText(path);
+    if (document.isEmpty())
+        return false;
+    m_path = path;
+    velui::GenericDS ds;
+    if (!ds.loadXmlString(document))
+        return false;
+    QStringList segments;
+    for (int i = 0; i < ds.GetChildrenCount(); ++i) {
+        const velui::GenericDS *child = ds.GetChild(i);
+        if (child->GetName() != QLatin1String(kSegmentsElement))
+            continue;
+        for (int j = 0; j < child->GetChildrenCount(); ++j)
+            segments.append(child->GetChild(j)->GetValue());
+    }
+    deriveKey(segments);
+    return true;
+}
+
+bool KeyFileConfig::writeNewKeyFile(const QString &path)
+{
+    const QString document = decryptKeyFileText(path);
+    if (document.isEmpty())
+        return false;
+    m_path = path;
+    velui::GenericDS ds;
+    if (!ds.loadXmlString(document))
+        return false;
+    for (int i = 0; i < ds.GetChildrenCount(); ++i) {
+        velui::GenericDS *child = ds.GetChild(i);
+        if (child->GetName() != QLatin1String(kSegmentsElement))
+            continue;
+        for (int j = 0; j < child->GetChildrenCount(); ++j)
+            child->GetChild(j)->SetValue(QString::fromStdString(newGuidText()));
+    }
+    const QByteArray local = velui::ConvertFromUnicode(ds.toString(1));
+
+    std::string stored;
+    {
+        ScopedCipherKey scoped(keyFileCipherKey());
+        if (!encryptString(stored, std::string(local.constData(), static_cast<std::size_t>(local.size()))))
+            return false;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(kOwnerOnly);
+    if (file.write(stored.data(), static_cast<qint64>(stored.size())) != static_cast<qint64>(stored.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    QFile::setPermissions(path, kOwnerOnly);
+    return true;
+}
+
+void KeyFileConfig::deriveKey(const QStringList &segments)
+{
+    if (segments.size() != 4)
+        return;
+    const QByteArray first = segments.at(0).toUtf8() + segments.at(1).toUtf8();
+    const QByteArray second = segments.at(2).toUtf8() + segments.at(3).toUtf8();
+    unsigned char d1[kDigestLength];
+    unsigned char d2[kDigestLength];
+    if (!iteratedDigest(d1, sizeof d1, first.toStdString(), 100) ||
+        !iteratedDigest(d2, sizeof d2, second.toStdString(), 100))
+        return;
+
+    unsigned char mixed[kDigestLength];
+    std::memcpy(mixed, d1 + 16, 16);
+    std::memcpy(mixed + 16, d2, 16);
+    std::string text;
+    if (base64EncodeBuffer(text, mixed, sizeof mixed)) {
+        m_cipherKey.clear();
+        m_cipherKey.key = toHexUpper(d1, 8);
+        m_cipherKey.iv = toHexUpper(d2 + 24, 8);
+        m_derivedText.swap(text);
+    }
+    OPENSSL_cleanse(d1, sizeof d1);
+    OPENSSL_cleanse(d2, sizeof d2);
+    OPENSSL_cleanse(mixed, sizeof mixed);
+    if (!text.empty())
+        OPENSSL_cleanse(&text[0], text.size());
+}
+
+bool iteratedDigest(unsigned char *out, std::size_t outLength, const std::string &input, int rounds)
+{
+    if (!out || outLength < kDigestLength)
+        return false;
+    unsigned char d[kDigestLength];
+    if (!sha256(reinterpret_cast<const unsigned char *>(input.data()), input.size(), d))
+        return false;
+    for (int i = 1; i < rounds; ++i) {
+        std::string hex = toHexUpper(d, kDigestLength);
+        const bool ok = sha256(reinterpret_cast<const unsigned char *>(hex.data()), hex.size(), d);
+        OPENSSL_cleanse(&hex[0], hex.size());
+        if (!ok) {
+            OPENSSL_cleanse(d, sizeof d);
+            return false;
+        }
+    }
+    std::memcpy(out, d, kDigestLength);
+    OPENSSL_cleanse(d, sizeof d);
+    return true;
+}
+
+bool digestBase64(std::string &out, const std::string &input, int rounds)
+{
+    unsigned char d[kDigestLength];
+    if (!iteratedDigest(d, sizeof d, input, rounds))
+        return false;
+    const bool ok = base64EncodeBuffer(out, d, sizeof d);
+    OPENSSL_cleanse(d, sizeof d);
+    return ok;
+}
+
+void setKeyFileExceptionLogger(std::function<void(const QString &)> f)
+{
+    std::lock_guard<std::mutex> lock(loggerMutex());
+    logger() = std::move(f);
+}
+
+bool initCipherKeyFile(KeyFileConfig &config)
+{
+    const QString target = velui::GetTargetPathFile(QStringLiteral("DESetup.xml"));
+    const QString templ = velui::GetTargetPathFile(QStringLiteral("maintain/DESetup.xml.benchmark"));
+    const QString extra = velui::GetTargetPathFile(QStringLiteral("maintain/DESetup.xml"));
+
+    if (!QFile::exists(target)) {
+        if (!QFile::copy(templ, target)) {
+            logException(QStringLiteral("Key file DESetup.xml is missing and the template "
+                                        "cannot be copied; the built-in key stays in use."));
+            return false;
+        }
+        QFile::setPermissions(target, kOwnerOnly);
+        if (!config.writeNewKeyFile(target)) {
+            QFile::remove(target);
+            logException(QStringLiteral("Key file DESetup.xml cannot be created from the "
+                                        "template; the built-in key stays in use."));
+            return false;
+        }
+    }
+
+    if (QFile::exists(extra))
+        config.readKeyFile(extra);
+    config.readKeyFile(target);
+
+    CipherKey pair = config.cipherKey();
+    if (pair.key.size() != 16 || pair.iv.size() != 16) {
+        pair.clear();
+        logException(QStringLiteral("Key file DESetup.xml holds no usable key; "
+                                    "the current key stays in use."));
+        return false;
+    }
+    CipherKey replaced = swapCipherKey(pair);
+    replaced.clear();
+    pair.clear();
+    return true;
+}
+
+bool initCipherKeyFile()
+{
+    return initCipherKeyFile(*KeyFileConfig::instance());
+}

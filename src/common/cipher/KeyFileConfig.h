@@ -1,0 +1,87 @@
+#pragma once
+// The key file "DESetup.xml": the installation's own working key pair.
+//
+// The file is one stored text (see StringCipher.h) of an XML document,
+// enciphered with the key-file pair. Every child element of the root named
+// "Segments" holds segment values as the texts of its own child elements; a
+// complete file has exactly four, each a GUID text. The working pair is derived
+// from them:
+//
+//   D1 = iteratedDigest(s0 + s1, 100 rounds)   (SHA-256)
+//   D2 = iteratedDigest(s2 + s3, 100 rounds)
+//   key  = uppercase hex of D1[0..7]    (16 characters, used as the key bytes)
+//   iv   = uppercase hex of D2[24..31]  (16 characters)
+//   derived text = inner Base64 of D1[16..31] + D2[0..15] (44 characters)
+
+#include "StringCipher.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class KeyFileConfig
+{
+public:
+    // The one instance used at start-up; created thread-safely on first use.
+    static KeyFileConfig *instance();
+
+    KeyFileConfig() = default;
+    ~KeyFileConfig();
+    KeyFileConfig(const KeyFileConfig &) = delete;
+    KeyFileConfig &operator=(const KeyFileConfig &) = delete;
+
+    // Deciphers the file, collects its segments and derives from them. True when
+    // the file could be deciphered and parsed, whatever number of segments it
+    // held; the derived values change only for exactly four.
+    bool readKeyFile(const QString &path);
+
+    // Gives every segment value of an existing (template) key file a new GUID
+    // text and stores the file enciphered again (replacing it only once the new
+    // content is complete; mode 0600). Does not derive. True when written.
+    bool writeNewKeyFile(const QString &path);
+
+    // Derives and stores the pair and the text when segments holds exactly four
+    // texts (each taken as UTF-8); otherwise changes nothing.
+    void deriveKey(const QStringList &segments);
+
+    CipherKey cipherKey() const { return m_cipherKey; }
+    std::string derivedKeyBase64() const { return m_derivedText; }
+    // The key file last read or written.
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    CipherKey m_cipherKey;
+    std::string m_derivedText;
+};
+
+// The deciphered document of a key file (enciphered with the key-file pair), or
+// an empty text. The working pair in force before is in force again on return.
+QString decryptKeyFileText(const QString &path);
+
+// SHA-256 of input, then rounds - 1 times SHA-256 of the 64-character uppercase
+// hex text of the previous digest. Writes 32 bytes; false (and nothing written)
+// when out is null, outLength is under 32 or the digest fails.
+bool iteratedDigest(unsigned char *out, std::size_t outLength, const std::string &input, int rounds);
+
+// iteratedDigest followed by the inner Base64 of its 32 bytes.
+bool digestBase64(std::string &out, const std::string &input, int rounds);
+
+// Receives a text for the operation log's exception entries when start-up could
+// not install the key file's pair. The log module sets it; unset, nothing is logged.
+void setKeyFileExceptionLogger(std::function<void(const QString &)> logger);
+
+// The start-up sequence, in the program folder:
+//   1. When "DESetup.xml" is missing, copy "maintain/DESetup.xml.benchmark" to it
+//      (mode 0600) and fill it with new segments; when that fails, the copy is
+//      removed (so the next start tries again) and nothing is installed.
+//   2. Read "maintain/DESetup.xml" when it exists, then "DESetup.xml", both into
+//      config.
+//   3. Install config's pair as the working pair when it has a 16-byte key and a
+//      16-byte IV; otherwise the current pair stays and the exception logger is told.
+// Returns true when the key file's pair was installed.
+bool initCipherKeyFile(KeyFileConfig &config);
+bool initCipherKeyFile();
