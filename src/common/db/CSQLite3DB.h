@@ -54,6 +54,8 @@ public:
     CSQLite3Value(unsigned int v) : m_kind(Int64), m_int(v) {}
     CSQLite3Value(long v) : m_kind(Int64), m_int(v) {}
     CSQLite3Value(long long v) : m_kind(Int64), m_int(v) {}
+    CSQLite3Value(unsigned long v) : m_kind(Int64), m_int(static_cast<int64_t>(v)) {}
+    CSQLite3Value(unsigned long long v) : m_kind(Int64), m_int(static_cast<int64_t>(v)) {}
     CSQLite3Value(const char *text) : m_kind(text ? Text : Null), m_int(0), m_text(text ? text : "") {}
     CSQLite3Value(const std::string &text) : m_kind(Text), m_int(0), m_text(text) {}
     CSQLite3Value(const QByteArray &text) : m_kind(Text), m_int(0), m_text(text.constData(), text.size()) {}
