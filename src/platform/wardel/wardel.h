@@ -21,7 +21,9 @@ int SendHeartbeat(int kind);
 
 // Observer for tests and diagnostics: called for every OpenWatchDog
 // (event WARDEL_EVENT_OPEN) and SendHeartbeat (WARDEL_EVENT_HEARTBEAT) with
-// the call's argument, on the calling thread. Pass null to remove it.
+// the call's argument, on the calling thread, under a lock that the
+// observer must not try to take again (by calling Wardel_SetObserver).
+// Pass null to remove it.
 #define WARDEL_EVENT_OPEN 0
 #define WARDEL_EVENT_HEARTBEAT 1
 typedef void (*WardelObserver)(int event, int value, void *userData);
