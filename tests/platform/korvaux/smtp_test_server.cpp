@@ -177,6 +177,12 @@ bool SmtpTestServer::waitForMails(size_t count, int timeoutMs)
                            [&] { return m_mails.size() >= count; });
 }
 
+int SmtpTestServer::maxConcurrentMails()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_maxMails;
+}
+
 void SmtpTestServer::acceptLoop()
 {
     while (!m_stop) {
@@ -197,6 +203,7 @@ void SmtpTestServer::acceptLoop()
 void SmtpTestServer::serve(int fd)
 {
     using Tls = SmtpServerOptions::Tls;
+    bool inMailAtEnd = false;
     {
         Connection conn(fd);
         std::string line;
@@ -213,6 +220,15 @@ void SmtpTestServer::serve(int fd)
 
         ReceivedMail mail;
         bool authed = false;
+        bool inMail = false;
+        const auto mailUnderWay = [&](bool on) {
+            if (on == inMail)
+                return;
+            inMail = on;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_activeMails += on ? 1 : -1;
+            m_maxMails = std::max(m_maxMails, m_activeMails);
+        };
         while (ok && conn.readLine(line)) {
             const std::string verb = upper(line.substr(0, line.find(' ')));
             const bool tlsOffered = m_options.tls == Tls::StartTls && m_options.offerStartTls && !conn.tls();
@@ -269,6 +285,7 @@ void SmtpTestServer::serve(int fd)
                 } else {
                     mail.from = pathArgument(line);
                     mail.recipients.clear();
+                    mailUnderWay(true);
                     ok = conn.write("250 ok\r\n");
                 }
             } else if (verb == "RCPT") {
@@ -288,6 +305,9 @@ void SmtpTestServer::serve(int fd)
                     data += line + "\r\n";
                 }
                 if (ok) {
+                    if (m_options.dataDelayMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.dataDelayMs));
+                    mailUnderWay(false);
                     mail.data = data;
                     mail.overTls = conn.tls();
                     {
@@ -298,6 +318,8 @@ void SmtpTestServer::serve(int fd)
                     ok = conn.write("250 queued\r\n");
                 }
             } else if (verb == "RSET" || verb == "NOOP") {
+                if (verb == "RSET")
+                    mailUnderWay(false);
                 ok = conn.write("250 ok\r\n");
             } else if (verb == "QUIT") {
                 conn.write("221 bye\r\n");
@@ -306,8 +328,10 @@ void SmtpTestServer::serve(int fd)
                 ok = conn.write("502 not implemented\r\n");
             }
         }
+        inMailAtEnd = inMail;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_activeMails -= inMailAtEnd ? 1 : 0;
     m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
     ::close(fd);
 }

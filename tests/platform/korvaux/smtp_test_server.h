@@ -24,6 +24,7 @@ struct SmtpServerOptions
     std::string password;
     std::string rejectRecipient;      // RCPT TO for this address gets 550
     bool silent = false;              // accept connections but never answer
+    int dataDelayMs = 0;              // wait before accepting a mail's data
 };
 
 struct ReceivedMail
@@ -50,6 +51,9 @@ public:
     std::vector<ReceivedMail> mails();
     // Waits until count mails have arrived (at most timeoutMs).
     bool waitForMails(size_t count, int timeoutMs);
+    // The most mail transactions (MAIL FROM to the end of DATA) that were
+    // under way at the same time.
+    int maxConcurrentMails();
 
 private:
     void acceptLoop();
@@ -66,6 +70,8 @@ private:
     std::vector<std::thread> m_connections;
     std::vector<int> m_openFds;
     std::vector<ReceivedMail> m_mails;
+    int m_activeMails = 0;
+    int m_maxMails = 0;
 };
 
 // Standard Base64 decoding (whitespace and line breaks skipped).

@@ -1,0 +1,207 @@
+#include "mail/EmailSender.h"
+#include "mail/SmtpClient.h"
+#include "settings/settings.h"
+
+#include "cipher/StringCipher.h"
+#include "db/CSQLite3DB.h"
+#include "smtp_test_server.h"
+#include "test_pki.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kUser[] = "notices@example.test";
+const char kPassword[] = "mail-Pa55";
+
+// A temporary program folder with a copy of the shipped database, a test CA
+// for the mail client, in place before the first database access.
+class MailEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir.reset(new QTemporaryDir);
+        ASSERT_TRUE(m_dir->isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"),
+                                m_dir->filePath("Quayhold.db")));
+        QFile::setPermissions(m_dir->filePath("Quayhold.db"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ::setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        swapCipherKey(CipherKey{"mail key 16 byte", "mail iv 16 bytes"});
+        ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
+
+        ca.reset(new testpki::Identity(testpki::makeCa("Mail Test CA")));
+        server.reset(new testpki::Identity(testpki::makeServer(*ca, "127.0.0.1", "IP:127.0.0.1")));
+        const std::string caFile = m_dir->filePath("ca.pem").toStdString();
+        std::ofstream(caFile) << testpki::pem(ca->cert.get());
+        ::setenv("HARBROOK_MAIL_CA_FILE", caFile.c_str(), 1);
+    }
+
+    static std::unique_ptr<testpki::Identity> ca, server;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+std::unique_ptr<testpki::Identity> MailEnvironment::ca, MailEnvironment::server;
+
+::testing::Environment *const g_environment = ::testing::AddGlobalTestEnvironment(new MailEnvironment);
+
+SmtpServerOptions serverOptions(SmtpServerOptions::Tls tls)
+{
+    SmtpServerOptions o;
+    o.tls = tls;
+    o.cert = MailEnvironment::server->cert.get();
+    o.key = MailEnvironment::server->key.get();
+    o.authMechanisms = "PLAIN LOGIN";
+    o.user = kUser;
+    o.password = kPassword;
+    return o;
+}
+
+void storeMailSettings(uint16_t port, int32_t encryption, const char *to = "ops@example.test")
+{
+    MAIL_CONFIG c;
+    std::strcpy(c.SMTPAddr, "127.0.0.1");
+    std::strcpy(c.MailFrom, "quayhold@example.test");
+    std::strcpy(c.MailTo, to);
+    std::strcpy(c.MailCc, "cc@example.test");
+    std::strcpy(c.MailName, kUser);
+    std::strcpy(c.MailPassword, kPassword);
+    std::strcpy(c.Subject, "stored subject");
+    c.SMTPPort = port;
+    c.EncryptionType = encryption;
+    ASSERT_TRUE(g_mailConfig->set(c));
+}
+
+std::string body(const std::string &data)
+{
+    return base64Decode(data.substr(data.find("\r\n\r\n") + 4));
+}
+
+struct EncryptionCase
+{
+    int32_t encryptionType;
+    SmtpServerOptions::Tls tls;
+};
+
+class EmailSenderSecurityTest : public ::testing::TestWithParam<EncryptionCase> {};
+
+TEST_P(EmailSenderSecurityTest, NoticeGoesToTheStoredReceiverWithTheStoredAccount)
+{
+    SmtpTestServer server(serverOptions(GetParam().tls));
+    storeMailSettings(server.port(), GetParam().encryptionType);
+
+    Email::EmailSender::instance()->send(QStringLiteral("Plan 3 finished"));
+
+    ASSERT_TRUE(server.waitForMails(1, 10000));
+    const ReceivedMail mail = server.mails().at(0);
+    EXPECT_EQ(mail.overTls, GetParam().tls != SmtpServerOptions::Tls::None);
+    EXPECT_EQ(mail.authUser, kUser);
+    EXPECT_EQ(mail.authPassword, kPassword);
+    EXPECT_EQ(mail.from, "<quayhold@example.test>");
+    EXPECT_EQ(mail.recipients, std::vector<std::string>{"<ops@example.test>"});   // no Cc
+    EXPECT_NE(mail.data.find("\r\nSubject: Harbrook\r\n"), std::string::npos);
+    EXPECT_EQ(body(mail.data), "Plan 3 finished");
+}
+
+// Stored codes: 0 none, 1 STARTTLS, 2 SSL; anything else sends without TLS.
+INSTANTIATE_TEST_SUITE_P(Codes, EmailSenderSecurityTest,
+                         ::testing::Values(EncryptionCase{0, SmtpServerOptions::Tls::None},
+                                           EncryptionCase{1, SmtpServerOptions::Tls::StartTls},
+                                           EncryptionCase{2, SmtpServerOptions::Tls::Implicit},
+                                           EncryptionCase{7, SmtpServerOptions::Tls::None}));
+
+TEST(EmailSender, NoticesFromSeveralThreadsGoOutOneAtATime)
+{
+    SmtpServerOptions o = serverOptions(SmtpServerOptions::Tls::None);
+    o.dataDelayMs = 200;
+    SmtpTestServer server(o);
+    storeMailSettings(server.port(), 0);
+
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([i] { Email::EmailSender::instance()->send(QString("notice %1").arg(i)); });
+    for (std::thread &t : threads)
+        t.join();
+
+    ASSERT_TRUE(server.waitForMails(3, 10000));
+    EXPECT_EQ(server.maxConcurrentMails(), 1);
+    std::vector<std::string> bodies;
+    for (const ReceivedMail &m : server.mails())
+        bodies.push_back(body(m.data));
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"notice 0", "notice 1", "notice 2"}));
+}
+
+TEST(EmailSender, UndeliverableNoticesAreDroppedQuietly)
+{
+    SmtpTestServer server(serverOptions(SmtpServerOptions::Tls::None));
+    storeMailSettings(server.port(), 0, "");   // no receiver
+    Email::EmailSender::instance()->send(QStringLiteral("lost"));
+    storeMailSettings(0, 0);                   // no port
+    Email::EmailSender::instance()->send(QStringLiteral("lost"));
+    EXPECT_TRUE(server.mails().empty());
+}
+
+TEST(SmtpClient, FailedCreateKeepsTheLibraryCodeAndLaterStepsAreHarmless)
+{
+    SMTP_CLIENT_PARAM p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.server, "127.0.0.1");
+    std::strcpy(p.sender, "a@example.test");
+    p.port = 0;   // refused by the mail client
+
+    SmtpClient client;
+    EXPECT_EQ(client.lastError(), 0);
+    client.setParam(p);
+    EXPECT_FALSE(client.create());
+    EXPECT_EQ(client.lastError(), KVU_ERR_PARAM);
+    client.addRecipients({MAIL_RECIPIENT{0, "b@example.test", "b@example.test"}});
+    MAIL_BODY b;
+    std::memset(&b, 0, sizeof b);
+    EXPECT_EQ(client.setBody(&b), KVU_ERR_PARAM);
+    EXPECT_EQ(client.send(), KVU_ERR_PARAM);
+}
+
+TEST(SmtpClient, SendsAndReportsZero)
+{
+    SmtpTestServer server(serverOptions(SmtpServerOptions::Tls::None));
+    SMTP_CLIENT_PARAM p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.server, "127.0.0.1");
+    std::strcpy(p.sender, "a@example.test");
+    std::strcpy(p.subject, "test email");
+    std::strcpy(p.userName, kUser);
+    std::strcpy(p.password, kPassword);
+    p.port = server.port();
+    const std::string text = "this is from Quayhold software.";
+    MAIL_BODY b;
+    std::memset(&b, 0, sizeof b);
+    b.text = text.c_str();
+    b.length = static_cast<uint32_t>(text.size());
+
+    SmtpClient client;
+    client.setParam(p);
+    ASSERT_TRUE(client.create());
+    client.addRecipients({MAIL_RECIPIENT{0, "b@example.test", "b@example.test"}});
+    EXPECT_EQ(client.setBody(&b), 0);
+    EXPECT_EQ(client.send(), 0);
+    ASSERT_TRUE(server.waitForMails(1, 10000));
+    EXPECT_EQ(body(server.mails().at(0).data), text);
+}
+
+} // namespace
