@@ -394,6 +394,27 @@ TEST_F(StorageTest, FullDiskWithoutOverwriteRefusesToOpenAndReports)
     m_storage->closeFile(kBase.c_str(), &ctx);
 }
 
+TEST_F(StorageTest, ReserveComesFromTheEnvironmentWhenTheObjectIsMade)
+{
+    ::setenv("HARBROOK_STORAGE_RESERVE_MB", "3", 1);
+    CellarixStorage *other = nullptr;
+    ASSERT_TRUE(NewCellarixClass(&other));
+    ::unsetenv("HARBROOK_STORAGE_RESERVE_MB");
+    STORAGE_INIT_PARAM p{};
+    std::strcpy(p.szRoot, "D:");
+    ASSERT_TRUE(other->init(&p));
+    std::atomic<uint64_t> free{2ULL << 20};
+    cellarix::setFreeSpaceProbe([&](const std::string &) -> uint64_t { return free; });
+
+    STORAGE_FILE_CONTEXT ctx = span(1, 2);
+    EXPECT_FALSE(other->openFile(kBase.c_str(), 0, &ctx)) << "2 MiB free is below a 3 MiB reserve";
+    free = 3ULL << 20;
+    EXPECT_TRUE(other->openFile(kBase.c_str(), 0, &ctx));
+    other->release();
+    DelCellarixClass(&other);
+    EXPECT_EQ(other, nullptr);
+}
+
 TEST_F(StorageTest, FullDiskWithOverwriteDeletesTheOldestRecordings)
 {
     ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
