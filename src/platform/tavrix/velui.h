@@ -7,3 +7,5 @@
 #include "velui_tablewidget.h"
 #include "velui_testing.h"
 #include "velui_widget.h"
+#include "velui_inputs.h"
+#include "velui_views.h"

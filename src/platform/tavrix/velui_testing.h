@@ -8,14 +8,19 @@
 //    the next scripted answer (pushAnswer), or the default answer when none is
 //    queued (setDefaultAnswer; 0 = "no" unless changed).
 //  * TipDialogWithButtom::showWarnMessageInfo shows nothing and returns 1.
-//  * LightTipDialogManager::showLightTipInfo still shows its (non-modal) tip.
-//  * FileDialog::getSaveFileName / getOpenFileName / getExistingDirectory show
+//  * LightTipDialogManager::showLightTipInfo still shows its (non-modal) tip,
+//    which hides itself after LightTipDialogManager::tipDuration().
+//  * FileDialog::getSaveFileName / getOpenFileName / getExistingDirectory (use
+//    them instead of QFileDialog's static functions; PathComboBox does) show
 //    nothing and return the next scripted path (pushFileAnswer), or an empty
 //    text (cancelled) when none is queued.
 //  * exec() of a BaseDialog, ShadowEffectDialog or TipDialogWithButtom never
-//    enters a modal loop: the exec handler (setExecHandler) is called with the
-//    dialog and its result returned; without a handler exec returns the next
-//    scripted result (pushExecResult), or QDialog::Rejected.
+//    enters a modal loop. With an exec handler (setExecHandler) the dialog is
+//    shown (not modal), the handler is called with it (it may fill fields and
+//    click buttons) and its result is returned. Without one, exec returns the
+//    next scripted result (pushExecResult), or QDialog::Rejected. Either way
+//    the dialog ends with done(result), so finished/accepted/rejected are
+//    emitted as after a real exec.
 //  * exec() of a ChaseDialog (busy dialog) returns at once when the dialog was
 //    already stopped; otherwise, without an exec handler, it processes events
 //    until OnImmediatelyStopChase() or cancel() arrives, at most for the busy
