@@ -1,0 +1,1001 @@
+// Korvex client: sessions, searches, playbacks, configuration and snapshots
+// over the recorder protocol.
+#include "korvex.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvex_wire.h"
+
+using namespace kvxwire;
+
+namespace {
+
+constexpr size_t kMaxSessions = 4096;
+constexpr size_t kMaxFinds = 4096;
+constexpr size_t kMaxPlaybacks = 1024;
+constexpr size_t kMaxTextArg = 64;
+constexpr uint16_t kFindBatch = 128;
+constexpr int32_t kLastHandle = INT32_MAX;
+
+thread_local uint32_t t_lastError = 0;
+
+void setError(uint32_t code) { t_lastError = code; }
+
+uint32_t ioError(Io io) {
+    switch (io) {
+    case Io::Ok: return 0;
+    case Io::Timeout: return KVX_ERR_TIMEOUT;
+    case Io::Malformed: return KVX_ERR_DATA;
+    default: return KVX_ERR_RECV;
+    }
+}
+
+struct Session {
+    int32_t id = -1;
+    int fd = -1;
+    std::string address;
+    uint16_t port = 0;
+    uint8_t token[kTokenSize]{};
+    std::mutex io;  // one request/answer at a time
+    std::atomic<bool> dead{false};
+
+    ~Session() {
+        if (fd >= 0) ::close(fd);
+    }
+    void kill() {
+        dead = true;
+        ::shutdown(fd, SHUT_RDWR);
+    }
+};
+
+struct Find {
+    int32_t id = -1;
+    std::shared_ptr<Session> session;
+    uint32_t serverId = 0;
+    int32_t channel = 0;
+    std::mutex mu;
+    std::deque<FindRecord> queue;
+    bool done = false;
+    bool failed = false;
+    bool any = false;
+};
+
+struct Playback {
+    int32_t id = -1;
+    int fd = -1;
+    uint64_t total = 0;
+    int recvTimeoutMs = 15000;
+    int sendTimeoutMs = 5000;
+
+    std::mutex cbMu;
+    KVX_PlayDataCallBack callback = nullptr;
+    void* user = nullptr;
+
+    std::mutex writeMu;  // control frames to the device
+    std::mutex stopMu;   // start and stop exclude each other
+    std::thread thread;
+    std::atomic<std::thread::id> runner{};
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> state{0};  // 0 open or streaming, 1 complete, 2 broken
+    std::atomic<uint64_t> delivered{0};
+
+    ~Playback() {
+        if (thread.joinable()) {
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct State {
+    std::mutex mu;
+    bool initialized = false;
+    int connectTimeoutMs = 5000;
+    int recvTimeoutMs = 15000;
+    std::map<int32_t, std::shared_ptr<Session>> sessions;
+    std::map<int32_t, std::shared_ptr<Find>> finds;
+    std::map<int32_t, std::shared_ptr<Playback>> playbacks;
+    int32_t nextLogin = 1;
+    int32_t nextFind = 1;
+    int32_t nextPlay = 1;
+};
+
+// Never destroyed: threads of open playbacks may outlive static destruction.
+State& st() {
+    static State* s = new State;
+    return *s;
+}
+
+int envMs(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (*end != '\0' || n < 50 || n > 600000) return fallback;
+    return static_cast<int>(n);
+}
+
+bool checkInit() {
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return false;
+    }
+    return true;
+}
+
+void timeouts(int& connectMs, int& recvMs) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    connectMs = st().connectTimeoutMs;
+    recvMs = st().recvTimeoutMs;
+}
+
+std::shared_ptr<Session> findSession(int32_t id) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return nullptr;
+    }
+    auto it = st().sessions.find(id);
+    if (id < 0 || it == st().sessions.end()) {
+        setError(KVX_ERR_USER_NOT_EXIST);
+        return nullptr;
+    }
+    if (it->second->dead) {
+        setError(KVX_ERR_USER_NOT_EXIST);
+        return nullptr;
+    }
+    return it->second;
+}
+
+template <class T>
+std::shared_ptr<T> findIn(std::map<int32_t, std::shared_ptr<T>>& m, int32_t id) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return nullptr;
+    }
+    auto it = m.find(id);
+    if (id < 0 || it == m.end()) {
+        setError(KVX_ERR_PARAMETER);
+        return nullptr;
+    }
+    return it->second;
+}
+
+bool textArg(const char* s, size_t maxLen, std::string& out) {
+    if (!s) return false;
+    size_t n = ::strnlen(s, maxLen + 1);
+    if (n > maxLen) return false;
+    out.assign(s, n);
+    return true;
+}
+
+// One request and its answer on a session. An I/O failure or a malformed
+// answer ends the session; an ERROR answer sets its code.
+bool request(Session& s, uint8_t type, const std::vector<uint8_t>& payload, uint8_t expect, Frame& reply) {
+    int connectMs = 0, recvMs = 0;
+    timeouts(connectMs, recvMs);
+    std::lock_guard<std::mutex> lk(s.io);
+    if (s.dead) {
+        setError(KVX_ERR_USER_NOT_EXIST);
+        return false;
+    }
+    Io io = writeFrame(s.fd, type, payload, recvMs);
+    if (io != Io::Ok) {
+        s.kill();
+        setError(io == Io::Timeout ? KVX_ERR_TIMEOUT : KVX_ERR_SEND);
+        return false;
+    }
+    io = readFrame(s.fd, reply, recvMs, recvMs, kMaxPayload);
+    if (io != Io::Ok) {
+        s.kill();
+        setError(ioError(io));
+        return false;
+    }
+    if (reply.type == ERROR) {
+        Reader r(reply.payload);
+        uint32_t code = 0;
+        if (!r.u32(code) || !r.atEnd()) {
+            s.kill();
+            setError(KVX_ERR_DATA);
+            return false;
+        }
+        setError(code == 0 ? KVX_ERR_OPERATION : code);
+        return false;
+    }
+    if (reply.type != expect) {
+        s.kill();
+        setError(KVX_ERR_DATA);
+        return false;
+    }
+    return true;
+}
+
+// Reads the answer to a request on a fresh connection: the expected frame or
+// ERROR. Sets the last error on failure.
+bool readAnswer(int fd, uint8_t expect, Frame& reply, int recvMs) {
+    Io io = readFrame(fd, reply, recvMs, recvMs, kMaxPayload);
+    if (io != Io::Ok) {
+        setError(ioError(io));
+        return false;
+    }
+    if (reply.type == ERROR) {
+        Reader r(reply.payload);
+        uint32_t code = 0;
+        if (!r.u32(code) || !r.atEnd()) {
+            setError(KVX_ERR_DATA);
+            return false;
+        }
+        setError(code == 0 ? KVX_ERR_OPERATION : code);
+        return false;
+    }
+    if (reply.type != expect) {
+        setError(KVX_ERR_DATA);
+        return false;
+    }
+    return true;
+}
+
+int32_t takeHandle(int32_t& counter) {
+    if (counter >= kLastHandle) return -1;
+    return counter++;
+}
+
+// ---- Playback thread ---------------------------------------------------------------
+
+void playbackRun(std::shared_ptr<Playback> pb) {
+    pb->runner = std::this_thread::get_id();
+    Frame f;
+    while (!pb->stopping) {
+        Io io = readFrame(pb->fd, f, pb->recvTimeoutMs, pb->recvTimeoutMs, kMaxDataChunk + 1, &pb->stopping);
+        if (io != Io::Ok) {
+            if (!pb->stopping) pb->state = 2;
+            break;
+        }
+        if (f.type == DATA) {
+            if (f.payload.size() < 2) {
+                pb->state = 2;
+                break;
+            }
+            uint8_t dataType = f.payload[0];
+            uint64_t n = f.payload.size() - 1;
+            if ((dataType != KVX_DATA_HEADER && dataType != KVX_DATA_STREAM) ||
+                pb->delivered.load() + n > pb->total) {
+                pb->state = 2;
+                break;
+            }
+            KVX_PlayDataCallBack cb;
+            void* user;
+            {
+                std::lock_guard<std::mutex> lk(pb->cbMu);
+                cb = pb->callback;
+                user = pb->user;
+            }
+            if (pb->stopping) break;
+            if (cb) cb(pb->id, dataType, f.payload.data() + 1, static_cast<uint32_t>(n), user);
+            pb->delivered += n;
+        } else if (f.type == END) {
+            Reader r(f.payload);
+            uint64_t sent = 0;
+            bool complete = r.u64(sent) && r.atEnd() && sent == pb->delivered.load() &&
+                            pb->delivered.load() == pb->total;
+            pb->state = complete ? 1 : 2;
+            break;
+        } else {
+            pb->state = 2;
+            break;
+        }
+    }
+    ::shutdown(pb->fd, SHUT_RDWR);
+}
+
+bool playbackStart(const std::shared_ptr<Playback>& pb) {
+    std::lock_guard<std::mutex> lk(pb->stopMu);
+    if (pb->stopping) {
+        setError(KVX_ERR_PARAMETER);
+        return false;
+    }
+    if (pb->started) return true;
+    Io io;
+    {
+        std::lock_guard<std::mutex> w(pb->writeMu);
+        io = writeFrame(pb->fd, PLAY_START, nullptr, 0, pb->sendTimeoutMs);
+    }
+    if (io != Io::Ok) {
+        pb->state = 2;
+        setError(KVX_ERR_SEND);
+        return false;
+    }
+    try {
+        pb->thread = std::thread(playbackRun, pb);
+    } catch (...) {
+        pb->state = 2;
+        setError(KVX_ERR_RESOURCE);
+        return false;
+    }
+    pb->started = true;
+    return true;
+}
+
+// Ends the stream. Returns after the last callback has returned, except
+// when called from that callback itself.
+void playbackStop(const std::shared_ptr<Playback>& pb) {
+    pb->stopping = true;
+    ::shutdown(pb->fd, SHUT_RDWR);
+    if (pb->runner.load() == std::this_thread::get_id()) return;
+    std::lock_guard<std::mutex> lk(pb->stopMu);
+    if (pb->thread.joinable()) pb->thread.join();
+}
+
+int32_t openPlayback(int32_t loginId, uint8_t mode, int32_t channel, uint8_t stream, const KVX_TIME& start,
+                     const KVX_TIME& end) {
+    auto s = findSession(loginId);
+    if (!s) return -1;
+    if (!validTime(start) || !validTime(end) || toSeconds(start) >= toSeconds(end) || channel < 0) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (st().playbacks.size() >= kMaxPlaybacks) {
+            setError(KVX_ERR_SDK_LIMIT);
+            return -1;
+        }
+    }
+    int connectMs = 0, recvMs = 0;
+    timeouts(connectMs, recvMs);
+    uint32_t err = 0;
+    int fd = connectTo(s->address, s->port, connectMs, &err);
+    if (fd < 0) {
+        setError(err);
+        return -1;
+    }
+    auto pb = std::make_shared<Playback>();
+    pb->fd = fd;
+    pb->recvTimeoutMs = recvMs;
+    pb->sendTimeoutMs = recvMs;
+    Writer w;
+    w.bytes(s->token, kTokenSize);
+    w.u8(mode);
+    w.i32(channel);
+    w.u8(stream);
+    w.time(start);
+    w.time(end);
+    if (writeFrame(fd, PLAY_OPEN, w.data(), recvMs) != Io::Ok) {
+        setError(KVX_ERR_SEND);
+        return -1;
+    }
+    Frame reply;
+    if (!readAnswer(fd, PLAY_OK, reply, recvMs)) return -1;
+    Reader r(reply.payload);
+    if (!r.u64(pb->total) || !r.atEnd() || pb->total == 0) {
+        setError(KVX_ERR_DATA);
+        return -1;
+    }
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return -1;
+    }
+    int32_t id = takeHandle(st().nextPlay);
+    if (id < 0) {
+        setError(KVX_ERR_RESOURCE);
+        return -1;
+    }
+    pb->id = id;
+    st().playbacks[id] = pb;
+    setError(0);
+    return id;
+}
+
+int playControl(int32_t playHandle, uint32_t command, const void* in, uint32_t inLength, void* out,
+                uint32_t* outLength) {
+    auto pb = findIn(st().playbacks, playHandle);
+    if (!pb) return 0;
+    switch (command) {
+    case KVX_PLAY_START:
+        if (!playbackStart(pb)) return 0;
+        break;
+    case KVX_PLAY_SET_SPEED: {
+        int32_t kbps = 0;
+        if (!in || inLength < 4) {
+            setError(KVX_ERR_PARAMETER);
+            return 0;
+        }
+        std::memcpy(&kbps, in, 4);
+        if (kbps < 0) {
+            setError(KVX_ERR_PARAMETER);
+            return 0;
+        }
+        Writer w;
+        w.i32(kbps);
+        Io io;
+        {
+            std::lock_guard<std::mutex> lk(pb->writeMu);
+            io = writeFrame(pb->fd, PLAY_SPEED, w.data(), pb->sendTimeoutMs);
+        }
+        if (io != Io::Ok) {
+            setError(KVX_ERR_SEND);
+            return 0;
+        }
+        break;
+    }
+    case KVX_PLAY_GET_POS: {
+        if (!out) {
+            setError(KVX_ERR_PARAMETER);
+            return 0;
+        }
+        int32_t pos = 0;
+        int state = pb->state.load();
+        if (state == 2)
+            pos = KVX_POS_BROKEN;
+        else if (state == 1)
+            pos = 100;
+        else {
+            uint64_t d = pb->delivered.load();
+            pos = static_cast<int32_t>(d * 100 / pb->total);
+            if (pos > 99) pos = 99;
+        }
+        std::memcpy(out, &pos, 4);
+        if (outLength) *outLength = 4;
+        break;
+    }
+    case KVX_PLAY_GET_TOTAL: {
+        if (!out) {
+            setError(KVX_ERR_PARAMETER);
+            return 0;
+        }
+        uint64_t total = pb->total;
+        std::memcpy(out, &total, 8);
+        if (outLength) *outLength = 8;
+        break;
+    }
+    default:
+        setError(KVX_ERR_NOT_SUPPORTED);
+        return 0;
+    }
+    setError(0);
+    return 1;
+}
+
+int logout(int32_t loginId) {
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (!st().initialized) {
+            setError(KVX_ERR_NOT_INIT);
+            return 0;
+        }
+        auto it = st().sessions.find(loginId);
+        if (loginId < 0 || it == st().sessions.end()) {
+            setError(KVX_ERR_USER_NOT_EXIST);
+            return 0;
+        }
+        s = it->second;
+        st().sessions.erase(it);
+    }
+    if (!s->dead) {
+        Frame reply;
+        request(*s, LOGOUT, {}, OK, reply);
+    }
+    s->kill();
+    setError(0);
+    return 1;
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
+    size_t off = 0;
+    while (ok && off < data.size()) {
+        ssize_t k = ::write(fd, data.data() + off, data.size() - off);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            ok = false;
+            break;
+        }
+        off += static_cast<size_t>(k);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(name.data());
+    return ok;
+}
+
+const char* errorText(uint32_t code) {
+    switch (code) {
+    case KVX_ERR_NONE: return "No error.";
+    case KVX_ERR_PASSWORD: return "User name or password is wrong.";
+    case 2: return "No permission.";
+    case KVX_ERR_NOT_INIT: return "The SDK is not initialised.";
+    case KVX_ERR_CHANNEL: return "The device has no such channel.";
+    case KVX_ERR_MAX_LINKS: return "The device refuses more connections.";
+    case KVX_ERR_VERSION: return "The device speaks another protocol version.";
+    case KVX_ERR_CONNECT: return "Connecting to the device failed.";
+    case KVX_ERR_SEND: return "Sending to the device failed.";
+    case KVX_ERR_RECV: return "Receiving from the device failed.";
+    case KVX_ERR_TIMEOUT: return "The device did not answer in time.";
+    case KVX_ERR_DATA: return "Malformed data was exchanged with the device.";
+    case KVX_ERR_PARAMETER: return "Parameter error.";
+    case KVX_ERR_NOT_SUPPORTED: return "The device does not support this.";
+    case KVX_ERR_OPERATION: return "The device could not complete the operation.";
+    case KVX_ERR_NO_FILE: return "Nothing is recorded in the requested span.";
+    case KVX_ERR_CREATE_FILE: return "A local file could not be written.";
+    case KVX_ERR_RESOURCE: return "Local resources are exhausted.";
+    case 44: return "A socket could not be created.";
+    case KVX_ERR_SDK_LIMIT: return "Too many logins or playbacks are open.";
+    case KVX_ERR_USER_NOT_EXIST: return "The login does not exist or has ended.";
+    case KVX_ERR_MAX_USERS: return "The device's login limit is reached.";
+    case KVX_ERR_LOCKED: return "The user is locked.";
+    default: return "Unknown error.";
+    }
+}
+
+}  // namespace
+
+// ---- Calls -----------------------------------------------------------------------------
+
+extern "C" {
+
+int KVX_Init(void) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    st().connectTimeoutMs = envMs("HARBROOK_KVX_CONNECT_TIMEOUT_MS", 5000);
+    st().recvTimeoutMs = envMs("HARBROOK_KVX_RECV_TIMEOUT_MS", 15000);
+    st().initialized = true;
+    setError(0);
+    return 1;
+}
+
+int KVX_Cleanup(void) {
+    std::map<int32_t, std::shared_ptr<Session>> sessions;
+    std::map<int32_t, std::shared_ptr<Find>> finds;
+    std::map<int32_t, std::shared_ptr<Playback>> playbacks;
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (!st().initialized) {
+            setError(KVX_ERR_NOT_INIT);
+            return 0;
+        }
+        st().initialized = false;
+        sessions.swap(st().sessions);
+        finds.swap(st().finds);
+        playbacks.swap(st().playbacks);
+    }
+    for (auto& p : playbacks) playbackStop(p.second);
+    for (auto& s : sessions) s.second->kill();
+    setError(0);
+    return 1;
+}
+
+uint32_t KVX_GetLastError(void) { return t_lastError; }
+
+const char* KVX_GetErrorMsg(int32_t* errorNo) {
+    uint32_t code = t_lastError;
+    if (errorNo) *errorNo = static_cast<int32_t>(code);
+    return errorText(code);
+}
+
+int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
+                      KVX_DEVICEINFO_V30* info) {
+    if (!checkInit()) return -1;
+    std::string addr, name, pass;
+    if (!textArg(address, kMaxTextArg, addr) || !textArg(user, kMaxTextArg, name) ||
+        !textArg(password, kMaxTextArg, pass) || addr.empty() || port == 0) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (st().sessions.size() >= kMaxSessions) {
+            setError(KVX_ERR_SDK_LIMIT);
+            return -1;
+        }
+    }
+    int connectMs = 0, recvMs = 0;
+    timeouts(connectMs, recvMs);
+    uint32_t err = 0;
+    int fd = connectTo(addr, port, connectMs, &err);
+    if (fd < 0) {
+        setError(err);
+        return -1;
+    }
+    auto s = std::make_shared<Session>();
+    s->fd = fd;
+    s->address = addr;
+    s->port = port;
+
+    Writer hello;
+    hello.text(name);
+    if (writeFrame(fd, HELLO, hello.data(), recvMs) != Io::Ok) {
+        setError(KVX_ERR_SEND);
+        return -1;
+    }
+    Frame reply;
+    if (!readAnswer(fd, CHALLENGE, reply, recvMs)) return -1;
+    uint8_t serverNonce[kNonceSize];
+    {
+        Reader r(reply.payload);
+        if (!r.bytes(serverNonce, kNonceSize) || !r.atEnd()) {
+            setError(KVX_ERR_DATA);
+            return -1;
+        }
+    }
+    uint8_t clientNonce[kNonceSize];
+    uint8_t mac[kMacSize];
+    if (!randomBytes(clientNonce, kNonceSize) || !loginMac(pass, serverNonce, clientNonce, name, mac)) {
+        setError(KVX_ERR_RESOURCE);
+        return -1;
+    }
+    Writer auth;
+    auth.bytes(clientNonce, kNonceSize);
+    auth.bytes(mac, kMacSize);
+    if (writeFrame(fd, AUTH, auth.data(), recvMs) != Io::Ok) {
+        setError(KVX_ERR_SEND);
+        return -1;
+    }
+    if (!readAnswer(fd, LOGIN_OK, reply, recvMs)) return -1;
+    KVX_DEVICEINFO_V30 dev{};
+    {
+        Reader r(reply.payload);
+        if (!r.bytes(s->token, kTokenSize) || !r.bytes(&dev, sizeof dev) || !r.atEnd()) {
+            setError(KVX_ERR_DATA);
+            return -1;
+        }
+        dev.serial[sizeof dev.serial - 1] = '\0';
+    }
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return -1;
+    }
+    int32_t id = takeHandle(st().nextLogin);
+    if (id < 0) {
+        setError(KVX_ERR_RESOURCE);
+        return -1;
+    }
+    s->id = id;
+    st().sessions[id] = s;
+    if (info) *info = dev;
+    setError(0);
+    return id;
+}
+
+int KVX_Logout_V30(int32_t loginId) { return logout(loginId); }
+
+int KVX_Logout(int32_t loginId) { return logout(loginId); }
+
+int KVX_GetDVRIPByResolveSvr_EX(const char* serverAddress, uint16_t serverPort, const char* deviceName,
+                                uint16_t deviceNameLength, const char* serial, uint16_t serialLength,
+                                char* outAddress, uint32_t* outPort) {
+    if (!checkInit()) return 0;
+    std::string server;
+    if (!textArg(serverAddress, kMaxTextArg, server) || !outAddress || !outPort ||
+        (deviceNameLength > 0 && !deviceName) || (serialLength > 0 && !serial) ||
+        deviceNameLength > kMaxText || serialLength > kMaxText) {
+        setError(KVX_ERR_PARAMETER);
+        return 0;
+    }
+    std::string name = deviceNameLength ? std::string(deviceName, ::strnlen(deviceName, deviceNameLength)) : "";
+    std::string sn = serialLength ? std::string(serial, ::strnlen(serial, serialLength)) : "";
+    if (name.empty() && sn.empty()) {
+        setError(KVX_ERR_PARAMETER);
+        return 0;
+    }
+    int connectMs = 0, recvMs = 0;
+    timeouts(connectMs, recvMs);
+    uint32_t err = 0;
+    int fd = connectTo(server, serverPort, connectMs, &err);
+    if (fd < 0) {
+        setError(err);
+        return 0;
+    }
+    Writer w;
+    w.text(name);
+    w.text(sn);
+    Frame reply;
+    bool ok = writeFrame(fd, RESOLVE, w.data(), recvMs) == Io::Ok;
+    if (!ok) setError(KVX_ERR_SEND);
+    ok = ok && readAnswer(fd, RESOLVED, reply, recvMs);
+    ::close(fd);
+    if (!ok) return 0;
+    Reader r(reply.payload);
+    std::string address;
+    uint16_t port = 0;
+    if (!r.text(address, 64) || !r.u16(port) || !r.atEnd()) {
+        setError(KVX_ERR_DATA);
+        return 0;
+    }
+    for (char c : address) {
+        if (c <= ' ' || c > '~') {
+            setError(KVX_ERR_DATA);
+            return 0;
+        }
+    }
+    std::memset(outAddress, 0, 65);
+    std::memcpy(outAddress, address.data(), address.size());
+    *outPort = port;
+    setError(0);
+    return 1;
+}
+
+int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond) {
+    auto s = findSession(loginId);
+    if (!s) return -1;
+    if (!cond || !validTime(cond->startTime) || !validTime(cond->stopTime) ||
+        toSeconds(cond->startTime) > toSeconds(cond->stopTime) || cond->channel < 0) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (st().finds.size() >= kMaxFinds) {
+            setError(KVX_ERR_SDK_LIMIT);
+            return -1;
+        }
+    }
+    Writer w;
+    w.i32(cond->channel);
+    w.i32(cond->fileType);
+    w.u8(cond->streamType);
+    w.time(cond->startTime);
+    w.time(cond->stopTime);
+    Frame reply;
+    if (!request(*s, FIND_OPEN, w.data(), FIND_OK, reply)) return -1;
+    auto f = std::make_shared<Find>();
+    Reader r(reply.payload);
+    if (!r.u32(f->serverId) || !r.atEnd()) {
+        s->kill();
+        setError(KVX_ERR_DATA);
+        return -1;
+    }
+    f->session = s;
+    f->channel = cond->channel;
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return -1;
+    }
+    int32_t id = takeHandle(st().nextFind);
+    if (id < 0) {
+        setError(KVX_ERR_RESOURCE);
+        return -1;
+    }
+    f->id = id;
+    st().finds[id] = f;
+    setError(0);
+    return id;
+}
+
+int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FINDDATA_V40* data) {
+    auto f = findIn(st().finds, findHandle);
+    if (!f) return -1;
+    if (!data) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    std::lock_guard<std::mutex> lk(f->mu);
+    if (f->queue.empty() && !f->done) {
+        Writer w;
+        w.u32(f->serverId);
+        w.u16(kFindBatch);
+        Frame reply;
+        if (!request(*f->session, FIND_NEXT, w.data(), FIND_BATCH, reply)) {
+            f->done = f->failed = true;
+            return KVX_FIND_FAILED;
+        }
+        Reader r(reply.payload);
+        uint8_t status = 0;
+        uint16_t count = 0;
+        bool ok = r.u8(status) && r.u16(count) && status <= FIND_DONE && count <= kFindBatch &&
+                  r.remaining() == static_cast<size_t>(count) * kFindRecordSize &&
+                  !(status == FIND_RECORDS && count == 0) && !(status == FIND_BUSY && count != 0);
+        std::deque<FindRecord> got;
+        for (uint16_t i = 0; ok && i < count; ++i) {
+            FindRecord rec;
+            ok = r.record(rec) && validTime(rec.start) && validTime(rec.end);
+            got.push_back(rec);
+        }
+        if (!ok) {
+            f->session->kill();
+            f->done = f->failed = true;
+            setError(KVX_ERR_DATA);
+            return KVX_FIND_FAILED;
+        }
+        if (status == FIND_BUSY) {
+            setError(0);
+            return KVX_FIND_BUSY;
+        }
+        f->queue.insert(f->queue.end(), got.begin(), got.end());
+        if (status == FIND_FAILED) f->done = f->failed = true;
+        if (status == FIND_DONE) f->done = true;
+    }
+    if (!f->queue.empty()) {
+        FindRecord rec = f->queue.front();
+        f->queue.pop_front();
+        std::memset(data, 0, sizeof *data);
+        data->startTime = rec.start;
+        data->stopTime = rec.end;
+        data->fileSize = rec.size;
+        data->recordType = rec.recordType;
+        std::snprintf(data->fileName, sizeof data->fileName, "ch%02d_%04d%02d%02d%02d%02d%02d_%s", f->channel,
+                      rec.start.dwYear, rec.start.dwMonth, rec.start.dwDay, rec.start.dwHour, rec.start.dwMinute,
+                      rec.start.dwSecond, rec.stream == 1 ? "sub" : "main");
+        f->any = true;
+        setError(0);
+        return KVX_FIND_FOUND;
+    }
+    if (f->failed) {
+        setError(KVX_ERR_OPERATION);
+        return KVX_FIND_FAILED;
+    }
+    setError(0);
+    return f->any ? KVX_FIND_END : KVX_FIND_NONE;
+}
+
+int KVX_FindClose_V30(int32_t findHandle) {
+    std::shared_ptr<Find> f;
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        if (!st().initialized) {
+            setError(KVX_ERR_NOT_INIT);
+            return 0;
+        }
+        auto it = st().finds.find(findHandle);
+        if (findHandle < 0 || it == st().finds.end()) {
+            setError(KVX_ERR_PARAMETER);
+            return 0;
+        }
+        f = it->second;
+        st().finds.erase(it);
+    }
+    if (!f->session->dead) {
+        Writer w;
+        w.u32(f->serverId);
+        Frame reply;
+        request(*f->session, FIND_CLOSE, w.data(), OK, reply);
+    }
+    setError(0);
+    return 1;
+}
+
+int32_t KVX_PlayBackByTime(int32_t loginId, int32_t channel, const KVX_TIME* start, const KVX_TIME* end,
+                           void* window) {
+    (void)window;
+    if (!checkInit()) return -1;
+    if (!start || !end) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    return openPlayback(loginId, PLAY_BY_TIME, channel, 0, *start, *end);
+}
+
+int32_t KVX_PlayBackByTime_V40(int32_t loginId, const KVX_PLAYCOND_V40* cond) {
+    if (!checkInit()) return -1;
+    if (!cond || cond->streamType > 1) {
+        setError(KVX_ERR_PARAMETER);
+        return -1;
+    }
+    return openPlayback(loginId, PLAY_BY_STREAM, cond->channel, cond->streamType, cond->startTime,
+                        cond->stopTime);
+}
+
+int KVX_SetPlayDataCallBack_V40(int32_t playHandle, KVX_PlayDataCallBack callback, void* user) {
+    auto pb = findIn(st().playbacks, playHandle);
+    if (!pb) return 0;
+    std::lock_guard<std::mutex> lk(pb->cbMu);
+    pb->callback = callback;
+    pb->user = user;
+    setError(0);
+    return 1;
+}
+
+int KVX_SetPlayDataCallBack(int32_t playHandle, KVX_PlayDataCallBack callback, void* user) {
+    return KVX_SetPlayDataCallBack_V40(playHandle, callback, user);
+}
+
+int KVX_PlayBackControl_V40(int32_t playHandle, uint32_t command, const void* inBuffer, uint32_t inLength,
+                            void* outBuffer, uint32_t* outLength) {
+    return playControl(playHandle, command, inBuffer, inLength, outBuffer, outLength);
+}
+
+int KVX_PlayBackControl(int32_t playHandle, uint32_t command, uint32_t inValue, uint32_t* outValue) {
+    return playControl(playHandle, command, &inValue, sizeof inValue, outValue, nullptr);
+}
+
+int KVX_StopPlayBack(int32_t playHandle) {
+    auto pb = findIn(st().playbacks, playHandle);
+    if (!pb) return 0;
+    playbackStop(pb);
+    {
+        std::lock_guard<std::mutex> lk(st().mu);
+        auto it = st().playbacks.find(playHandle);
+        if (it != st().playbacks.end() && it->second == pb) st().playbacks.erase(it);
+    }
+    setError(0);
+    return 1;
+}
+
+int KVX_GetDVRConfig(int32_t loginId, uint32_t command, int32_t channel, void* outBuffer, uint32_t outSize,
+                     uint32_t* returnedSize) {
+    auto s = findSession(loginId);
+    if (!s) return 0;
+    uint32_t expected = 0;
+    switch (command) {
+    case KVX_GET_IPCHANNEL_CFG: expected = sizeof(KVX_IPCHANNEL_CFG); break;
+    case KVX_GET_CHANNEL_NAME: expected = sizeof(KVX_CHANNELNAME_CFG); break;
+    case KVX_GET_PICTURE_CFG: expected = sizeof(KVX_PICTURE_CFG); break;
+    default: setError(KVX_ERR_NOT_SUPPORTED); return 0;
+    }
+    if (!outBuffer || outSize < expected) {
+        setError(KVX_ERR_PARAMETER);
+        return 0;
+    }
+    Writer w;
+    w.u32(command);
+    w.i32(channel);
+    Frame reply;
+    if (!request(*s, GET_CONFIG, w.data(), CONFIG, reply)) return 0;
+    if (reply.payload.size() != expected) {
+        s->kill();
+        setError(KVX_ERR_DATA);
+        return 0;
+    }
+    std::memcpy(outBuffer, reply.payload.data(), expected);
+    if (returnedSize) *returnedSize = expected;
+    setError(0);
+    return 1;
+}
+
+int KVX_CaptureJPEGPicture(int32_t loginId, int32_t channel, const KVX_JPEGPARA* para, const char* path) {
+    auto s = findSession(loginId);
+    if (!s) return 0;
+    if (!para || !path || !*path || ::strnlen(path, PATH_MAX) >= PATH_MAX) {
+        setError(KVX_ERR_PARAMETER);
+        return 0;
+    }
+    Writer w;
+    w.i32(channel);
+    w.u16(para->sizeCode);
+    w.u16(para->quality);
+    Frame reply;
+    if (!request(*s, SNAPSHOT, w.data(), JPEG, reply)) return 0;
+    const auto& j = reply.payload;
+    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8 || j[j.size() - 2] != 0xFF || j[j.size() - 1] != 0xD9) {
+        s->kill();
+        setError(KVX_ERR_DATA);
+        return 0;
+    }
+    if (!writeFileAtomically(path, j)) {
+        setError(KVX_ERR_CREATE_FILE);
+        return 0;
+    }
+    setError(0);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,295 @@
+// Playback by time: stream content, total size, position, speed limits,
+// broken and stalled streams, stopping and concurrency.
+#include <thread>
+
+#include "korvex_test_util.h"
+
+using harbrook_test::RecorderSim;
+using namespace kvxtest;
+
+namespace {
+
+const char* kScenario = R"(
+device nvr port=0 password=pw analog=4 first=1
+record nvr ch=1 stream=main start=todayT08:00:00 end=todayT08:10:00 type=0 size=3000000
+record nvr ch=1 stream=main start=todayT08:10:00 end=todayT08:20:00 type=0 size=1200000
+record nvr ch=1 stream=sub start=todayT08:00:00 end=todayT08:20:00 type=0 size=400000
+record nvr ch=2 stream=sub start=todayT09:00:00 end=todayT09:10:00 type=0 size=60000
+)";
+
+KVX_PLAYCOND_V40 playCondition(int channel, const KVX_TIME& s, const KVX_TIME& e, uint8_t stream) {
+    KVX_PLAYCOND_V40 c{};
+    c.channel = channel;
+    c.startTime = s;
+    c.stopTime = e;
+    c.streamType = stream;
+    return c;
+}
+
+uint64_t totalOf(int32_t play) {
+    uint64_t total = 0;
+    uint32_t len = 0;
+    EXPECT_EQ(KVX_PlayBackControl_V40(play, KVX_PLAY_GET_TOTAL, nullptr, 0, &total, &len), 1);
+    return total;
+}
+
+class Playback : public KorvexTest {
+protected:
+    void SetUp() override {
+        KorvexTest::SetUp();
+        sim_ = std::make_unique<RecorderSim>(kScenario);
+        ASSERT_TRUE(sim_->ok()) << sim_->error();
+        id_ = login(*sim_, "nvr");
+        ASSERT_GE(id_, 0) << KVX_GetLastError();
+    }
+    uint64_t spanBytes(int ch, int stream, const KVX_TIME& s, const KVX_TIME& e) {
+        return recsim::spanBytes(*sim_->device("nvr"), ch, stream, kvxwire::toSeconds(s), kvxwire::toSeconds(e));
+    }
+    std::unique_ptr<RecorderSim> sim_;
+    int32_t id_ = -1;
+};
+
+}  // namespace
+
+TEST_F(Playback, StreamsTheExpectedBytesHeaderFirst) {
+    KVX_TIME s = at(0, 8, 5), e = at(0, 8, 15);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0) << KVX_GetLastError();
+    uint64_t total = totalOf(play);
+    EXPECT_EQ(total, 2100000u);
+    EXPECT_EQ(total, spanBytes(1, 0, s, e));
+    EXPECT_EQ(position(play), 0) << "nothing streams before the start command";
+
+    Collector col;
+    ASSERT_EQ(KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col), 1);
+    ASSERT_EQ(KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(waitEnd(play), 100);
+    {
+        std::lock_guard<std::mutex> lk(col.mu);
+        ASSERT_EQ(col.bytes.size(), total) << "position 100 only once every byte was handed over";
+        EXPECT_EQ(recsim::firstMismatch(recsim::spanKey("nvr", 1, 0, s, e), 0, col.bytes.data(), col.bytes.size()),
+                  -1);
+        ASSERT_FALSE(col.types.empty());
+        EXPECT_EQ(col.types.front(), KVX_DATA_HEADER);
+        for (size_t i = 1; i < col.types.size(); ++i) ASSERT_EQ(col.types[i], KVX_DATA_STREAM) << i;
+        EXPECT_EQ(std::memcmp(col.bytes.data(), "QHSV", 4), 0);
+    }
+    EXPECT_EQ(KVX_StopPlayBack(play), 1);
+    EXPECT_EQ(KVX_StopPlayBack(play), 0) << "stopped handle is stale";
+    for (int i = 0; i < 100 && sim_->counters("nvr").playbacks != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto c = sim_->counters("nvr");
+    EXPECT_EQ(c.playbacks, 0);
+    EXPECT_EQ(c.bytes, total);
+}
+
+TEST_F(Playback, StreamChoiceOfEachCall) {
+    struct Case {
+        const char* what;
+        bool plain;
+        int channel;
+        uint8_t stream;     // asked for (V40)
+        uint8_t expected;   // stream whose bytes arrive
+    } cases[] = {
+        {"V40 sub-stream", false, 1, 1, 1},
+        {"plain call prefers the main stream", true, 1, 0, 0},
+        {"plain call falls back to the sub-stream", true, 2, 0, 1},
+    };
+    for (const auto& c : cases) {
+        KVX_TIME s = c.channel == 1 ? at(0, 8, 0) : at(0, 9, 0);
+        KVX_TIME e = c.channel == 1 ? at(0, 8, 2) : at(0, 9, 2);
+        auto cond = playCondition(c.channel, s, e, c.stream);
+        int32_t play = c.plain ? KVX_PlayBackByTime(id_, c.channel, &s, &e, nullptr) : KVX_PlayBackByTime_V40(id_, &cond);
+        ASSERT_GE(play, 0) << c.what << " " << KVX_GetLastError();
+        Collector col;
+        KVX_SetPlayDataCallBack(play, &Collector::callback, &col);
+        uint32_t ignored = 0;
+        KVX_PlayBackControl(play, KVX_PLAY_START, 0, &ignored);
+        ASSERT_EQ(waitEnd(play), 100) << c.what;
+        EXPECT_EQ(col.bytes.size(), spanBytes(c.channel, c.expected, s, e)) << c.what;
+        EXPECT_EQ(recsim::firstMismatch(recsim::spanKey("nvr", c.channel, c.expected, s, e), 0, col.bytes.data(),
+                                        col.bytes.size()),
+                  -1)
+            << c.what;
+        KVX_StopPlayBack(play);
+    }
+}
+
+TEST_F(Playback, OpeningFailsWithACode) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        KVX_PLAYCOND_V40 cond;
+        uint32_t code;
+    } cases[] = {
+        {"nothing recorded", nullptr, playCondition(1, at(0, 12), at(0, 13), 0), KVX_ERR_NO_FILE},
+        {"sub-stream missing", nullptr, playCondition(2, at(0, 8), at(0, 8, 30), 1), KVX_ERR_NO_FILE},
+        {"no such channel", nullptr, playCondition(7, at(0, 8), at(0, 9), 0), KVX_ERR_CHANNEL},
+        {"empty span", nullptr, playCondition(1, at(0, 8), at(0, 8), 0), KVX_ERR_PARAMETER},
+        {"stream 3", nullptr, playCondition(1, at(0, 8), at(0, 9), 3), KVX_ERR_PARAMETER},
+        {"device refuses", "fault nvr play_error=23", playCondition(1, at(0, 8), at(0, 9), 0),
+         KVX_ERR_NOT_SUPPORTED},
+    };
+    for (const auto& c : cases) {
+        if (c.fault) {
+            ASSERT_EQ(sim_->command(c.fault), "OK");
+        }
+        EXPECT_LT(KVX_PlayBackByTime_V40(id_, &c.cond), 0) << c.what;
+        EXPECT_EQ(KVX_GetLastError(), c.code) << c.what;
+    }
+}
+
+TEST_F(Playback, SpeedLimitSlowsTheStream) {
+    // 240,000 bytes at 800 kbit/s (100,000 bytes/s) take about 2.4 s.
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 0, 48);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0);
+    ASSERT_EQ(totalOf(play), 240000u);
+    Collector col;
+    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+    int32_t kbps = 800;
+    ASSERT_EQ(KVX_PlayBackControl_V40(play, KVX_PLAY_SET_SPEED, &kbps, 4, nullptr, nullptr), 1);
+    int32_t negative = -5;
+    EXPECT_EQ(KVX_PlayBackControl_V40(play, KVX_PLAY_SET_SPEED, &negative, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(KVX_PlayBackControl_V40(play, KVX_PLAY_SET_SPEED, &kbps, 0, nullptr, nullptr), 0);
+    auto t0 = std::chrono::steady_clock::now();
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    ASSERT_EQ(waitEnd(play, 60000), 100);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GT(secs, 1.2) << "the limit was not applied";
+    EXPECT_EQ(col.bytes.size(), 240000u);
+    KVX_StopPlayBack(play);
+}
+
+TEST_F(Playback, BrokenStreamGives200AndKeepsTheBytesSoFar) {
+    ASSERT_EQ(sim_->command("fault nvr break_at=50"), "OK");
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 10);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0);
+    Collector col;
+    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(waitEnd(play), KVX_POS_BROKEN);
+    EXPECT_EQ(col.bytes.size(), totalOf(play) / 2);
+    EXPECT_EQ(recsim::firstMismatch(recsim::spanKey("nvr", 1, 0, s, e), 0, col.bytes.data(), col.bytes.size()), -1);
+    EXPECT_EQ(position(play), KVX_POS_BROKEN) << "a broken stream stays broken";
+    EXPECT_EQ(KVX_StopPlayBack(play), 1);
+}
+
+TEST_F(Playback, StalledStreamGives200AfterTheReceiveTimeout) {
+    ASSERT_EQ(sim_->command("fault nvr stall_at=30"), "OK");
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 1);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0);
+    Collector col;
+    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(waitEnd(play), KVX_POS_BROKEN);
+    EXPECT_EQ(col.bytes.size(), totalOf(play) * 30 / 100);
+    KVX_StopPlayBack(play);
+}
+
+TEST_F(Playback, StopReturnsOnlyAfterTheLastCallback) {
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0);
+    Collector col;
+    col.sleepMs = 30;
+    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    while (col.calls < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(KVX_StopPlayBack(play), 1);
+    EXPECT_EQ(col.inside, 0) << "a callback was still running";
+    int after = col.calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(col.calls, after) << "a callback came after the stop";
+}
+
+namespace {
+
+struct SelfStop {
+    std::atomic<int> calls{0};
+    std::atomic<int> stopResult{-1};
+    static void callback(int32_t play, uint32_t, uint8_t*, uint32_t, void* user) {
+        auto* s = static_cast<SelfStop*>(user);
+        if (++s->calls == 2) s->stopResult = KVX_StopPlayBack(play);
+    }
+};
+
+}  // namespace
+
+TEST_F(Playback, StopFromInsideTheCallbackDoesNotDeadlock) {
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
+    auto cond = playCondition(1, s, e, 0);
+    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    ASSERT_GE(play, 0);
+    SelfStop st;
+    KVX_SetPlayDataCallBack_V40(play, &SelfStop::callback, &st);
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    for (int i = 0; i < 500 && st.stopResult < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(st.stopResult, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(st.calls, 2);
+    EXPECT_EQ(KVX_StopPlayBack(play), 0) << "already stopped";
+}
+
+TEST_F(Playback, ManyThreadsLogInAndPlayAtOnce) {
+    constexpr int kThreads = 8;
+    KVX_TIME s = at(0, 8, 9), e = at(0, 8, 11);
+    const auto key = recsim::spanKey("nvr", 1, 0, s, e);
+    const uint64_t expected = spanBytes(1, 0, s, e);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            int32_t id = login(*sim_, "nvr");
+            if (id < 0) return;
+            auto cond = playCondition(1, s, e, 0);
+            int32_t play = KVX_PlayBackByTime_V40(id, &cond);
+            Collector col;
+            if (play >= 0 && KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col) &&
+                KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr) && waitEnd(play) == 100 &&
+                col.bytes.size() == expected &&
+                recsim::firstMismatch(key, 0, col.bytes.data(), col.bytes.size()) == -1)
+                ++good;
+            KVX_StopPlayBack(play);
+            KVX_Logout_V30(id);
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(good, kThreads);
+    for (int i = 0; i < 100 && sim_->counters("nvr").sessions != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto c = sim_->counters("nvr");
+    EXPECT_EQ(c.logins, kThreads + 1u);
+    EXPECT_EQ(c.logouts, static_cast<uint64_t>(kThreads));
+    EXPECT_EQ(c.sessions, 1);
+}
+
+TEST_F(Playback, CleanupStopsRunningPlaybacks) {
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
+    auto cond = playCondition(1, s, e, 0);
+    Collector col;
+    col.sleepMs = 10;
+    std::vector<int32_t> plays;
+    for (int i = 0; i < 3; ++i) {
+        int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+        ASSERT_GE(play, 0);
+        KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+        KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+        plays.push_back(play);
+    }
+    while (col.calls < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(KVX_Cleanup(), 1);
+    EXPECT_EQ(col.inside, 0);
+    EXPECT_EQ(position(plays[0]), -2);
+    EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_NOT_INIT));
+    KVX_Init();
+    EXPECT_EQ(KVX_StopPlayBack(plays[1]), 0);
+    EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_PARAMETER));
+}
