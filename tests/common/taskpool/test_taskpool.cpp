@@ -160,10 +160,13 @@ TEST(TaskPool, TenWorkersRunTenOfTwelveTasksAtOnce)
     EXPECT_EQ(pool.log.names().size(), 10);
     EXPECT_EQ(pool.log.running, 10);
 
+    // Each freed worker takes the next queued task, in queue order.
     pool.tasks[3]->release();
+    ASSERT_TRUE(waitFor([&] { return pool.log.names().size() == 11; }));
+    EXPECT_EQ(pool.log.names().last(), "t10");
     pool.tasks[7]->release();
     ASSERT_TRUE(waitFor([&] { return pool.log.names().size() == 12; }));
-    EXPECT_EQ(pool.log.names().mid(10), QStringList({"t10", "t11"}));
+    EXPECT_EQ(pool.log.names().last(), "t11");
 
     for (auto& t : pool.tasks)
         t->release();
