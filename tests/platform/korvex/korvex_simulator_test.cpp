@@ -1,0 +1,89 @@
+// recorder-sim itself: scenario checking, run-time loading and shared ports.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "korvex_test_util.h"
+
+using harbrook_test::RecorderSim;
+using namespace kvxtest;
+
+TEST(SimulatorScenario, ErrorsNameTheLineAndTheProblem) {
+    struct Case {
+        const char* text;
+        const char* expected;  // part of the message
+    } cases[] = {
+        {"device a address=0.0.0.0", "not a loopback address"},
+        {"device a\ncontrol address=0.0.0.0", "not a loopback address"},
+        {"device a\nrecord a ch=9 start=todayT00:00:00 end=todayT01:00:00 size=1", "line 2: missing or unknown channel"},
+        {"device a\nrecord a ch=1 start=todayT02:00:00 end=todayT01:00:00 size=1", "bad end time"},
+        {"device a\nrecord a ch=1 start=today-xT00:00:00 end=todayT01:00:00 size=1", "bad start time"},
+        {"device a\nrecord a ch=1 start=todayT00:00:00 end=todayT01:00:00", "exactly one of size and rate"},
+        {"device a colour=red", "unknown key 'colour'"},
+        {"device a\ndevice a", "defined twice"},
+        {"device a name=\"open", "unterminated quote"},
+        {"device a\nfault a break_at=150", "bad value"},
+        {"gadget x", "unknown keyword"},
+    };
+    for (const auto& c : cases) {
+        recsim::Scenario sc;
+        std::string error;
+        EXPECT_FALSE(recsim::parseScenario(c.text, sc, error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+class Simulator : public KorvexTest {};
+
+TEST_F(Simulator, ControlChannelLoadsAnotherScenario) {
+    RecorderSim sim("device first port=0 password=pw\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    int32_t old = login(sim, "first");
+    ASSERT_GE(old, 0);
+
+    char path[] = "/tmp/recorder-sim-load-XXXXXX";
+    int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text = "device second address=127.0.0.2 port=0 password=pw2\n";
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    EXPECT_EQ(sim.command(std::string("load ") + path), "OK");
+    std::string devices = sim.command("devices");
+    ::unlink(path);
+    ASSERT_EQ(devices.rfind("OK second=127.0.0.2:", 0), 0u) << devices;
+    uint16_t port = static_cast<uint16_t>(std::stoi(devices.substr(devices.rfind(':') + 1)));
+    EXPECT_GE(KVX_Login_V30("127.0.0.2", port, "admin", "pw2", nullptr), 0) << KVX_GetLastError();
+    uint8_t pic[116];
+    EXPECT_EQ(KVX_GetDVRConfig(old, KVX_GET_PICTURE_CFG, 1, pic, sizeof pic, nullptr), 0)
+        << "sessions of the replaced scenario are closed";
+    EXPECT_EQ(sim.command("load /nonexistent/scenario").rfind("ERR", 0), 0u);
+}
+
+TEST_F(Simulator, DevicesShareAPortOnDifferentLoopbackAddresses) {
+    // Borrow a free port number from the kernel.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
+    unsigned port = ntohs(sa.sin_port);
+    ::close(probe);
+
+    std::string p = std::to_string(port);
+    RecorderSim sim("device a address=127.0.0.2 port=" + p + " password=a\n" +
+                    "device b address=127.0.0.3 port=" + p + " password=b serial=B\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    EXPECT_EQ(sim.port("a"), port);
+    EXPECT_EQ(sim.port("b"), port);
+    KVX_DEVICEINFO_V30 info{};
+    EXPECT_GE(KVX_Login_V30("127.0.0.2", static_cast<uint16_t>(port), "admin", "a", &info), 0);
+    EXPECT_GE(KVX_Login_V30("127.0.0.3", static_cast<uint16_t>(port), "admin", "b", &info), 0);
+    EXPECT_STREQ(info.serial, "B");
+    EXPECT_EQ(sim.counters("a").sessions, 1);
+    EXPECT_EQ(sim.counters("b").sessions, 1);
+}
