@@ -13,9 +13,9 @@ AnimationGroupWidget::AnimationGroupWidget(QWidget* parent, int topOffset)
     , m_group0(new QParallelAnimationGroup(this))
     , m_group1(new QParallelAnimationGroup(this))
     , m_topOffset(topOffset)
-    , m_placeholder(new QWidget(this))
+    , m_absentPage(new QWidget(this))
 {
-    m_placeholder->hide();
+    m_absentPage->hide();
     for (QPropertyAnimation* a : {m_anim0, m_anim1, m_anim2, m_anim3}) {
         a->setPropertyName("pos");
         a->setDuration(kDuration);
@@ -94,7 +94,7 @@ void AnimationGroupWidget::onPageChanged(int id)
     QPropertyAnimation* in = useFirst ? m_anim0 : m_anim2;
     QPropertyAnimation* out = useFirst ? m_anim1 : m_anim3;
     in->setTargetObject(incoming);
-    out->setTargetObject(outgoing ? outgoing : m_placeholder);
+    out->setTargetObject(outgoing ? outgoing : m_absentPage);
     group->start();
     m_currentId = id;
 }

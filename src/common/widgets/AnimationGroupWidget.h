@@ -59,5 +59,5 @@ private:
     bool m_laidOut = false;
     // Stands in for a missing outgoing page, so that a group always has two
     // targets and runs for its full time.
-    QWidget* m_placeholder;
+    QWidget* m_absentPage;
 };
