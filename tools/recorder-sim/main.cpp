@@ -5,6 +5,7 @@
 // Prints one line per listener ("device NAME ADDRESS PORT", "resolver ADDRESS
 // PORT", "control ADDRESS PORT") and then "READY"; stops on SIGINT, SIGTERM
 // or the control command "stop".
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_signalled = 0;
+// Set by the signal handler, read by the watcher thread: a lock-free atomic is
+// safe in both places.
+std::atomic<int> g_signalled{0};
+static_assert(std::atomic<int>::is_always_lock_free, "signal flag must be lock-free");
 
 void onSignal(int) { g_signalled = 1; }
 
