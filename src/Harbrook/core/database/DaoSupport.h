@@ -1,0 +1,37 @@
+#pragma once
+// Helpers shared by the data-access functions (not part of their interface).
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include <QDate>
+
+#include "db/CSQLite3DB.h"
+#include "korvex_time.h"
+
+namespace dao {
+
+// Runs one statement; false when no connection is open or SQLite refuses it.
+inline bool exec(const char *sql, const CSQLite3Values &values = CSQLite3Values())
+{
+    try {
+        return CSQLite3DB::instance()->execDML(sql, values);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// "%d-%02d-%02d %02d:%02d:%02d" of the six parts.
+std::string dateTimeText(const KVX_TIME &time);
+// "%d-%02d-%02d 00:00:00" of the day.
+std::string dayText(const QDate &day);
+// "%d:%d:%d" without leading zeros.
+std::string timeOfDayText(int hour, int minute, int second);
+
+// Seconds since 1970 split into local date and time parts.
+KVX_TIME localParts(int64_t seconds);
+// The local date of the moment.
+QDate localDate(int64_t seconds);
+
+} // namespace dao

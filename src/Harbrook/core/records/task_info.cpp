@@ -1,0 +1,89 @@
+#include "records/task_info.h"
+
+#include <cstring>
+#include <utility>
+
+FILE_INFO::FILE_INFO()
+{
+    std::memset(static_cast<void *>(this), 0, sizeof *this);
+}
+
+TASK_INFO::TASK_INFO()
+    : GroupID(-1),
+      CameraIndex(-1),
+      DownloadState(TASK_STATE_NEW),
+      TotalChannelSize(0),
+      DownloadedSize(0),
+      CurrentFile(0)
+{
+}
+
+TASK_INFO::TASK_INFO(const TASK_INFO &other)
+    : TaskTime(other.TaskTime),
+      GroupID(other.GroupID),
+      CameraIndex(other.CameraIndex),
+      DownloadState(other.DownloadState),
+      TotalChannelSize(other.TotalChannelSize),
+      DownloadedSize(other.DownloadedSize),
+      CurrentFile(other.CurrentFile)
+{
+    FileList.reserve(other.FileList.size());
+    for (const FILE_INFO *file : other.FileList)
+        FileList.append(new FILE_INFO(file ? *file : FILE_INFO()));
+}
+
+TASK_INFO::TASK_INFO(TASK_INFO &&other) noexcept
+    : TaskTime(other.TaskTime),
+      GroupID(other.GroupID),
+      CameraIndex(other.CameraIndex),
+      DownloadState(other.DownloadState),
+      TotalChannelSize(other.TotalChannelSize),
+      DownloadedSize(other.DownloadedSize),
+      CurrentFile(other.CurrentFile)
+{
+    FileList.swap(other.FileList);
+}
+
+TASK_INFO &TASK_INFO::operator=(const TASK_INFO &other)
+{
+    if (this != &other) {
+        TASK_INFO copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TASK_INFO &TASK_INFO::operator=(TASK_INFO &&other) noexcept
+{
+    if (this != &other) {
+        TaskTime = other.TaskTime;
+        GroupID = other.GroupID;
+        CameraIndex = other.CameraIndex;
+        DownloadState = other.DownloadState;
+        TotalChannelSize = other.TotalChannelSize;
+        DownloadedSize = other.DownloadedSize;
+        CurrentFile = other.CurrentFile;
+        // The old nodes go with other, which frees them.
+        FileList.swap(other.FileList);
+    }
+    return *this;
+}
+
+TASK_INFO::~TASK_INFO()
+{
+    clearFiles();
+}
+
+FILE_INFO *TASK_INFO::appendFile(const FILE_INFO &file)
+{
+    FILE_INFO *node = new FILE_INFO(file);
+    FileList.append(node);
+    return node;
+}
+
+void TASK_INFO::clearFiles()
+{
+    QList<FILE_INFO *> nodes;
+    nodes.swap(FileList);
+    qDeleteAll(nodes);
+}

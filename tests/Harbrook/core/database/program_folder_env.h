@@ -1,0 +1,91 @@
+#pragma once
+// A temporary program folder for tests that reach the database: a copy of the
+// shipped "Quayhold.db" and a key settings file with known pairs, in place
+// before the first database or cipher use of the process.
+#include "db/CSQLite3DB.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace testenv {
+
+// Default pair "0123456789abcdef" / "fedcba9876543210"; key-file pair
+// "another key 16b!" / "another iv 16 b!".
+inline const char *keySettingsText()
+{
+    return "DefaultKey=MDEyMzQ1Njc4OWFiY2RlZg==\nDefaultIV=ZmVkY2JhOTg3NjU0MzIxMA==\n"
+           "KeyFileKey=YW5vdGhlciBrZXkgMTZiIQ==\nKeyFileIV=YW5vdGhlciBpdiAxNiBiIQ==\n";
+}
+
+class ProgramFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir.reset(new QTemporaryDir);
+        ASSERT_TRUE(m_dir->isValid());
+        const QString db = m_dir->filePath("Quayhold.db");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db));
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile keys(m_dir->filePath("CipherKeys.ini"));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write(keySettingsText());
+        keys.close();
+        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Runs a statement of the test itself; false when SQLite refuses it.
+inline bool sql(const char *text, const CSQLite3Values &values = CSQLite3Values())
+{
+    try {
+        return CSQLite3DB::instance()->execDML(text, values);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+inline int count(const std::string &from, const CSQLite3Values &values = CSQLite3Values())
+{
+    CSQLite3Recordset rows;
+    CSQLite3DB::instance()->query(("SELECT COUNT(*) FROM " + from).c_str(), values, rows);
+    return rows.eof() ? -1 : rows.getIntField(0);
+}
+
+// Drops the tests' triggers and empties every table the store uses.
+inline void clearStore()
+{
+    CSQLite3Recordset rows;
+    CSQLite3DB::instance()->query("SELECT name FROM sqlite_master WHERE type = 'trigger'", rows);
+    std::vector<std::string> triggers;
+    for (; !rows.eof(); rows.nextRow())
+        triggers.push_back(rows.getStringField(0));
+    rows.finalize();
+    for (const std::string &name : triggers)
+        sql(("DROP TRIGGER " + name).c_str());
+    for (const char *table : {"Device_Table", "Camera_Table", "Group_Table", "ScheduleWeekday_Table",
+                              "ScheduleManul_Table", "TaskInfo_Table", "FileInfo_Table"})
+        sql(("DELETE FROM " + std::string(table)).c_str());
+}
+
+// Makes statements on table fail: kind "INSERT", "DELETE" or "UPDATE"; when
+// is an SQL condition on NEW/OLD ("1" for every row).
+inline bool refuse(const std::string &name, const std::string &kind, const std::string &table,
+                   const std::string &when = "1")
+{
+    return sql(("CREATE TRIGGER " + name + " BEFORE " + kind + " ON " + table + " WHEN " + when +
+                " BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
+                   .c_str());
+}
+
+} // namespace testenv
