@@ -139,9 +139,9 @@ bool Parser::recording(const Line& l, bool repeated, std::string& err) {
     Device* d = device(l, err);
     if (!d) return false;
     if (repeated) {
-        if (!checkKeys(l, {"ch", "stream", "start", "count", "length", "gap", "type", "size", "rate"}, err))
+        if (!checkKeys(l, {"ch", "stream", "start", "count", "length", "gap", "type", "size", "rate", "kbps"}, err))
             return false;
-    } else if (!checkKeys(l, {"ch", "stream", "start", "end", "type", "size", "rate"}, err)) {
+    } else if (!checkKeys(l, {"ch", "stream", "start", "end", "type", "size", "rate", "kbps"}, err)) {
         return false;
     }
     std::string v;
@@ -190,10 +190,16 @@ bool Parser::recording(const Line& l, bool repeated, std::string& err) {
         err = "bad rate";
         return false;
     }
-    if ((size < 0) == (rate < 0)) {
-        err = "give exactly one of size and rate";
+    long long kbps = -1;
+    if (take(l, "kbps", v) && !toInt(v, 0, UINT32_MAX, kbps)) {
+        err = "bad kbps";
         return false;
     }
+    if ((size >= 0) + (rate >= 0) + (kbps >= 0) != 1) {
+        err = "give exactly one of size, rate and kbps";
+        return false;
+    }
+    if (kbps >= 0) rate = kbps * 125;
     long long each = size >= 0 ? size : rate * length;
     if (length == 0) each = 0;
     if (each > static_cast<long long>(UINT32_MAX)) {

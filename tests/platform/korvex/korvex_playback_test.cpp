@@ -14,7 +14,7 @@ device nvr port=0 password=pw analog=4 first=1
 record nvr ch=1 stream=main start=todayT08:00:00 end=todayT08:10:00 type=0 size=3000000
 record nvr ch=1 stream=main start=todayT08:10:00 end=todayT08:20:00 type=0 size=1200000
 record nvr ch=1 stream=sub start=todayT08:00:00 end=todayT08:20:00 type=0 size=400000
-record nvr ch=2 stream=sub start=todayT09:00:00 end=todayT09:10:00 type=0 size=60000
+record nvr ch=2 stream=sub start=todayT09:00:00 end=todayT09:10:00 type=0 kbps=1
 )";
 
 KVX_PLAYCOND_V40 playCondition(int channel, const KVX_TIME& s, const KVX_TIME& e, uint8_t stream) {
