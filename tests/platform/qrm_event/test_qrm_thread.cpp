@@ -41,7 +41,8 @@ TEST(QrmThread, RunsTheFunctionWithItsPointerAndJoinGivesItsResult)
     // The handle is gone after the join, and never handed out again.
     EXPECT_EQ(QRM_Thread_Join(t, nullptr), -1);
     EXPECT_EQ(QRM_Thread_Detach(t), -1);
-    const QRM_THREAD next = QRM_Thread_Create(addOne, &value, 64 * 1024, 0, 0, nullptr);
+    static std::atomic<int> detachedValue{0};   // outlives the detached thread
+    const QRM_THREAD next = QRM_Thread_Create(addOne, &detachedValue, 64 * 1024, 0, 0, nullptr);
     EXPECT_NE(next, t);
     EXPECT_EQ(QRM_Thread_Detach(next), 0);
 }
