@@ -369,6 +369,45 @@ TEST_F(KorvauxTest, BadParametersAreRefusedBeforeAnythingIsSent)
     KVMAIL_Destroy(next);
 }
 
+TEST_F(KorvauxTest, AttachmentsTravelAsBase64PartsAndMissingFilesAreRefused)
+{
+    SmtpServerOptions o = serverOptions(Tls::None);
+    o.authMechanisms.clear();
+    SmtpTestServer server(o);
+    const std::string path = ::testing::TempDir() + "korvaux-attach-" + std::to_string(::getpid()) + ".bin";
+    const std::string content("line one\r\n.dot\0binary\xff", 22);
+    std::ofstream(path, std::ios::binary) << content;
+
+    const auto sendWith = [&](const std::string &file) {
+        SMTP_CLIENT_PARAM p;
+        std::memset(&p, 0, sizeof p);
+        p.port = server.port();
+        std::strcpy(p.server, "127.0.0.1");
+        std::strcpy(p.sender, "a@example.test");
+        const int32_t h = KVMAIL_Create(&p);
+        EXPECT_NE(KVMAIL_AddRecipient(h, KVMAIL_RCPT_TO, "b@example.test", ""), 0);
+        EXPECT_NE(KVMAIL_AddAttachment(h, 0, file.c_str(), "Bericht \xC3\xBC.bin", 0), 0);
+        KVMAIL_SendMail(h, 0, 0);
+        const uint32_t code = KVU_GetLastError();
+        KVMAIL_Destroy(h);
+        return code;
+    };
+    EXPECT_EQ(sendWith(path + ".missing"), static_cast<uint32_t>(KVU_ERR_PARAM));
+    EXPECT_EQ(sendWith(path), 0u);
+    std::remove(path.c_str());
+
+    ASSERT_TRUE(server.waitForMails(1, 10000));
+    const std::string data = server.mails().at(0).data;
+    EXPECT_NE(data.find("Content-Type: multipart/mixed; boundary="), std::string::npos);
+    const std::string disposition =
+        "Content-Disposition: attachment; filename*=UTF-8''Bericht%20%C3%BC.bin\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n";
+    const std::string::size_type at = data.find(disposition);
+    ASSERT_NE(at, std::string::npos) << data;
+    const std::string::size_type start = at + disposition.size();
+    EXPECT_EQ(base64Decode(data.substr(start, data.find("--", start) - start)), content);
+}
+
 TEST_F(KorvauxTest, ConcurrentSendersKeepTheirMailsAndResultsApart)
 {
     SmtpTestServer server(serverOptions(Tls::StartTls));
