@@ -39,6 +39,8 @@ public:
         keys.close();
         setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
+        // A throw-away copy: no need to wait for the disk after each statement.
+        CSQLite3DB::instance()->execDML("PRAGMA synchronous = OFF");
     }
 
 private:

@@ -1,0 +1,496 @@
+#include "datacenter/DataCenter.h"
+
+#include "database/DeviceDao.h"
+#include "utils/utils.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+DataCenter *g_dataCenter = new DataCenter;
+
+namespace {
+
+constexpr size_t kNameWidth = sizeof(DEVICE_INFO::DeviceName);
+
+bool validDeviceSlot(int slot)
+{
+    return slot >= 0 && slot < MAX_DEVICE_NUM;
+}
+
+bool validPlanSlot(int slot)
+{
+    return slot >= 0 && slot < MAX_GROUP_NUM;
+}
+
+// Number of valid channel entries of a device (ChannelCount clamped to the array).
+int channelCount(const DEVICE_INFO &device)
+{
+    return std::min<int>(std::max<int>(device.ChannelCount, 0), MAX_CHANNEL_NUM);
+}
+
+// A plan's entries of the device: each one is taken out and the entries
+// behind it, up to the first free one, move one place forward.
+void removeDeviceEntries(PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int slot)
+{
+    int i = 0;
+    while (i < MAX_GROUP_CHANNEL_NUM) {
+        if (channels[i].DeviceID != slot) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < MAX_GROUP_CHANNEL_NUM && !channels[j + 1].isFree()) {
+            channels[j] = channels[j + 1];
+            ++j;
+        }
+        channels[j] = PLAN_CHANNEL();
+    }
+}
+
+bool holdsDevice(const PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int slot)
+{
+    for (const PLAN_CHANNEL &c : channels)
+        if (c.DeviceID == slot)
+            return true;
+    return false;
+}
+
+bool named(const char *name)
+{
+    return name[0] != '\0';
+}
+
+QString fromLocal(const char *field, size_t width)
+{
+    return QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(field, width)));
+}
+
+void resetDevice(DEVICE_INFO &device)
+{
+    new (&device) DEVICE_INFO;
+}
+
+// What modifyDevice needs to put a device back after a failed change.
+struct DeviceSnapshot {
+    int slot = -1;
+    DEVICE_INFO device;
+    GROUP_INFO groups[MAX_GROUP_NUM];
+    MANUAL_PLAN_INFO manualPlans[MAX_MANUAL_PLAN_NUM];
+    std::vector<CHANNEL_INFO> storedChannels; // the channel rows with their plan marks
+    bool haveStoredChannels = false;
+};
+
+} // namespace
+
+DataCenter::DataCenter() = default;
+
+DataCenter::~DataCenter() = default;
+
+// ---------------------------------------------------------------------------
+// Devices
+
+int DataCenter::addDevice(const DEVICE_INFO &device)
+{
+    std::unique_ptr<DEVICE_INFO> copy(new DEVICE_INFO(device));
+    const int slot = firstFreeDeviceSlot();
+    if (slot < 0)
+        return DC_NO_FREE_SLOT;
+    const int count = channelCount(*copy);
+    for (int i = 0; i < count; ++i)
+        copy->Channels[i].DeviceID = static_cast<int16_t>(slot);
+    if (!insertDevice(slot, *copy)) {
+        // The slot stays free: rows written before the failure must not
+        // bring a device back at the next load.
+        deleteDeviceRows(slot);
+        return DC_DATABASE_FAILED;
+    }
+    copy->DeviceID = slot;
+    m_devices[slot] = *copy;
+    return DC_OK;
+}
+
+int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
+{
+    const int slot = findDevice(name);
+    if (slot < 0)
+        return DC_NO_SUCH_DEVICE;
+    resetDevice(m_devices[slot]);
+    if (removeFromPlans)
+        removeDeviceFromPlans(slot);
+    return deleteDeviceRows(slot) ? DC_OK : DC_DATABASE_FAILED;
+}
+
+void DataCenter::removeDeviceFromPlans(int slot)
+{
+    for (GROUP_INFO &plan : m_groups)
+        if (plan.IsUsed == 1)
+            removeDeviceEntries(plan.Channels, slot);
+    for (MANUAL_PLAN_INFO &plan : m_manualPlans)
+        if (named(plan.GroupName))
+            removeDeviceEntries(plan.Channels, slot);
+}
+
+int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, bool removeFromPlans)
+{
+    const int slot = findDevice(oldName);
+    if (slot < 0)
+        return DC_NO_SUCH_DEVICE;
+
+    std::unique_ptr<DeviceSnapshot> saved(new DeviceSnapshot);
+    saved->slot = slot;
+    saved->device = m_devices[slot];
+    std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
+    std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
+    saved->haveStoredChannels = selectDeviceCameras(slot, saved->storedChannels);
+
+    // Puts the old device back in memory and in the database; its channel
+    // rows get back the plan marks they had in the database.
+    auto restore = [this, &saved]() {
+        m_devices[saved->slot] = saved->device;
+        std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
+        std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
+
+        std::unique_ptr<DEVICE_INFO> row(new DEVICE_INFO(saved->device));
+        if (saved->haveStoredChannels) {
+            const int count = channelCount(*row);
+            for (int i = 0; i < count; ++i) {
+                CHANNEL_INFO &c = row->Channels[i];
+                for (const CHANNEL_INFO &stored : saved->storedChannels) {
+                    if (stored.CameraIndex != c.CameraIndex)
+                        continue;
+                    c.IsAddToGroup = stored.IsAddToGroup;
+                    c.GroupID = stored.GroupID;
+                    c.IsAddToManual = stored.IsAddToManual;
+                    break;
+                }
+            }
+        }
+        // The rows may be gone or, after a failed delete, partly in place:
+        // rewrite a device row that is still there, insert one that is not.
+        std::unique_ptr<DEVICE_INFO> probe(new DEVICE_INFO);
+        if (selectDevice(saved->slot, *probe) && probe->DeviceID == saved->slot) {
+            updateDevice(saved->slot, *row);
+        } else {
+            deleteDeviceCameras(saved->slot);
+            insertDevice(saved->slot, *row);
+        }
+    };
+
+    if (deleteDevice(oldName, removeFromPlans) != DC_OK) {
+        restore();
+        return DC_REMOVE_OLD_FAILED;
+    }
+    if (addDevice(device) != DC_OK) {
+        restore();
+        return DC_ADD_NEW_FAILED;
+    }
+    return DC_OK;
+}
+
+int DataCenter::findDevice(const char *name) const
+{
+    if (!name || name[0] == '\0')
+        return -1;
+    int found = -1;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        if (std::strncmp(m_devices[slot].DeviceName, name, kNameWidth) == 0)
+            found = slot;
+    return found;
+}
+
+DEVICE_INFO *DataCenter::device(unsigned slot)
+{
+    if (slot >= static_cast<unsigned>(MAX_DEVICE_NUM) || m_devices[slot].IsUsed == 0)
+        return nullptr;
+    return &m_devices[slot];
+}
+
+void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
+{
+    for (const DEVICE_INFO &d : m_devices)
+        if (d.IsUsed == 1)
+            out.push_back(d);
+}
+
+void DataCenter::copyUsedDevices(DEVICE_INFO *out) const
+{
+    if (!out)
+        return;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        if (m_devices[slot].IsUsed == 1)
+            out[slot] = m_devices[slot];
+}
+
+bool DataCenter::deviceName(int slot, char out[33]) const
+{
+    if (!validDeviceSlot(slot) || !out)
+        return false;
+    std::memcpy(out, m_devices[slot].DeviceName, kNameWidth);
+    return true;
+}
+
+QString DataCenter::channelName(int slot, int cameraIndex) const
+{
+    if (!validDeviceSlot(slot) || cameraIndex < 0)
+        return QString();
+    const DEVICE_INFO &d = m_devices[slot];
+    const QString name = fromLocal(d.DeviceName, kNameWidth);
+
+    const int count = channelCount(d);
+    for (int i = 0; i < count; ++i) {
+        if (d.Channels[i].CameraIndex != cameraIndex)
+            continue;
+        if (d.Channels[i].IsIP)
+            return name + QCoreApplication::translate("QObject", "_IPCamera") +
+                   QString::asprintf(" %02d", cameraIndex - d.StartIP + 1);
+        break;
+    }
+    return name + QCoreApplication::translate("QObject", "_Camera") +
+           QString::asprintf(" %02d", cameraIndex);
+}
+
+QString DataCenter::channelNameOfSlot(int plan, int kind, int entry) const
+{
+    if (!validPlanSlot(plan) || entry < 0 || entry >= MAX_GROUP_CHANNEL_NUM)
+        return QString();
+    // A free plan slot is zeroed; its entries would read as device 0.
+    if (kind == 0) {
+        const GROUP_INFO &g = m_groups[plan];
+        if (!named(g.GroupName))
+            return QString();
+        return channelName(g.Channels[entry].DeviceID, g.Channels[entry].CameraIndex);
+    }
+    if (kind == 1) {
+        const MANUAL_PLAN_INFO &m = m_manualPlans[plan];
+        if (!named(m.GroupName))
+            return QString();
+        return channelName(m.Channels[entry].DeviceID, m.Channels[entry].CameraIndex);
+    }
+    return QString();
+}
+
+QString DataCenter::osdChannelName(int slot, int cameraIndex) const
+{
+    if (!validDeviceSlot(slot))
+        return QString();
+    const DEVICE_INFO &d = m_devices[slot];
+    const int count = channelCount(d);
+    for (int i = 0; i < count; ++i)
+        if (d.Channels[i].CameraIndex == cameraIndex)
+            return fromLocal(d.Channels[i].OsdChannelName, sizeof d.Channels[i].OsdChannelName);
+    return QString();
+}
+
+void DataCenter::setChannelText(int slot, int cameraIndex, const char *text)
+{
+    if (!validDeviceSlot(slot))
+        return;
+    // Thumbnails are kept for the first 32 channel entries.
+    for (CHANNEL_INFO &c : m_devices[slot].Channels) {
+        if (&c - m_devices[slot].Channels >= MAX_GROUP_CHANNEL_NUM)
+            break;
+        if (c.CameraIndex == cameraIndex) {
+            copyTextCut(c.PicturePath, text);
+            return;
+        }
+    }
+}
+
+bool DataCenter::channelText(int slot, int entry, char out[256]) const
+{
+    if (!validDeviceSlot(slot) || entry < 0 || entry >= MAX_CHANNEL_NUM || !out)
+        return false;
+    std::memcpy(out, m_devices[slot].Channels[entry].PicturePath,
+                sizeof m_devices[slot].Channels[entry].PicturePath);
+    return true;
+}
+
+int DataCenter::firstFreeDeviceSlot() const
+{
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        if (m_devices[slot].IsUsed == 0)
+            return slot;
+    return -1;
+}
+
+bool DataCenter::isDeviceInGroup(const char *name) const
+{
+    const int slot = findDevice(name);
+    if (slot < 0)
+        return false;
+    for (const GROUP_INFO &g : m_groups)
+        if (g.IsUsed == 1 && holdsDevice(g.Channels, slot))
+            return true;
+    return false;
+}
+
+bool DataCenter::isDeviceInManualPlan(const char *name) const
+{
+    const int slot = findDevice(name);
+    if (slot < 0)
+        return false;
+    for (const MANUAL_PLAN_INFO &m : m_manualPlans)
+        if (named(m.GroupName) && holdsDevice(m.Channels, slot))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Scheduled plans
+
+int DataCenter::addGroup(const GROUP_INFO &plan, int slot)
+{
+    if (!validPlanSlot(slot))
+        return DC_DATABASE_FAILED;
+    if (!insertGroup(slot, plan.IsUsed, plan.GroupName, plan.FilePath, plan.OrderIndex, plan.State,
+                     plan.StreamType))
+        return DC_DATABASE_FAILED;
+    m_groups[slot] = plan;
+    for (const WEEKDAY_SCHEDULE &row : plan.Schedule)
+        insertWeekdaySchedule(row);
+    for (const PLAN_CHANNEL &c : plan.Channels)
+        updateCameraGroup(c.DeviceID, c.CameraIndex, 1, slot);
+    return DC_OK;
+}
+
+int DataCenter::deleteGroup(int slot)
+{
+    if (!validPlanSlot(slot))
+        return DC_DATABASE_FAILED;
+    if (!deleteGroupRows(slot))
+        return DC_DATABASE_FAILED;
+    std::memset(static_cast<void *>(&m_groups[slot]), 0, sizeof m_groups[slot]);
+    return DC_OK;
+}
+
+GROUP_INFO *DataCenter::group(int slot)
+{
+    if (!validPlanSlot(slot) || m_groups[slot].IsUsed == 0)
+        return nullptr;
+    return &m_groups[slot];
+}
+
+void DataCenter::namedGroups(std::vector<GROUP_INFO> &out) const
+{
+    for (const GROUP_INFO &g : m_groups)
+        if (named(g.GroupName))
+            out.push_back(g);
+}
+
+void DataCenter::copyGroups(GROUP_INFO *out) const
+{
+    if (out)
+        std::copy(std::begin(m_groups), std::end(m_groups), out);
+}
+
+void DataCenter::groupsOfDevice(int slot, std::vector<int> &out) const
+{
+    if (!validDeviceSlot(slot))
+        return;
+    for (int plan = 0; plan < MAX_GROUP_NUM; ++plan)
+        if (m_groups[plan].IsUsed != 0 && holdsDevice(m_groups[plan].Channels, slot))
+            out.push_back(plan);
+}
+
+int DataCenter::setGroupState(unsigned plan, int state)
+{
+    if (plan >= static_cast<unsigned>(MAX_GROUP_NUM))
+        return DC_PLAN_OUT_OF_RANGE;
+    if (!updateGroupState(static_cast<int>(plan), state))
+        return DC_DATABASE_FAILED;
+    m_groups[plan].State = state;
+    return DC_OK;
+}
+
+int DataCenter::setGroupOrderIndex(unsigned plan, int value)
+{
+    if (plan >= static_cast<unsigned>(MAX_GROUP_NUM))
+        return DC_PLAN_OUT_OF_RANGE;
+    if (!updateGroupOrderIndex(static_cast<int>(plan), value))
+        return DC_DATABASE_FAILED;
+    m_groups[plan].OrderIndex = value;
+    return DC_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Manual plans
+
+int DataCenter::addManualPlan(const MANUAL_PLAN_INFO &plan, int slot)
+{
+    if (!validPlanSlot(slot))
+        return DC_DATABASE_FAILED;
+    if (!insertManualPlan(plan, slot))
+        return DC_DATABASE_FAILED;
+    m_manualPlans[slot] = plan;
+    return DC_OK;
+}
+
+int DataCenter::deleteManualPlan(int slot)
+{
+    if (!validPlanSlot(slot))
+        return DC_DATABASE_FAILED;
+    if (!deleteManualPlanRows(slot))
+        return DC_DATABASE_FAILED;
+    std::memset(static_cast<void *>(&m_manualPlans[slot]), 0, sizeof m_manualPlans[slot]);
+    return DC_OK;
+}
+
+void DataCenter::namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const
+{
+    for (const MANUAL_PLAN_INFO &m : m_manualPlans)
+        if (named(m.GroupName))
+            out.push_back(m);
+}
+
+void DataCenter::copyManualPlans(MANUAL_PLAN_INFO *out) const
+{
+    if (out)
+        std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), out);
+}
+
+void DataCenter::manualPlansOfDevice(int slot, std::vector<int> &out) const
+{
+    if (!validDeviceSlot(slot))
+        return;
+    for (int plan = 0; plan < MAX_MANUAL_PLAN_NUM; ++plan)
+        if (named(m_manualPlans[plan].GroupName) && holdsDevice(m_manualPlans[plan].Channels, slot))
+            out.push_back(plan);
+}
+
+int DataCenter::setManualPlanState(unsigned plan, int state)
+{
+    if (plan >= static_cast<unsigned>(MAX_MANUAL_PLAN_NUM))
+        return DC_PLAN_OUT_OF_RANGE;
+    if (!updateManualPlanState(static_cast<int>(plan), state))
+        return DC_DATABASE_FAILED;
+    if (!named(m_manualPlans[plan].GroupName))
+        return DC_UNNAMED_MANUAL_PLAN;
+    m_manualPlans[plan].State = state;
+    return DC_OK;
+}
+
+int DataCenter::setManualPlanOrderIndex(unsigned plan, int value)
+{
+    if (plan >= static_cast<unsigned>(MAX_MANUAL_PLAN_NUM))
+        return DC_PLAN_OUT_OF_RANGE;
+    if (!updateManualPlanOrderIndex(static_cast<int>(plan), value))
+        return DC_DATABASE_FAILED;
+    if (!named(m_manualPlans[plan].GroupName))
+        return DC_UNNAMED_MANUAL_PLAN;
+    m_manualPlans[plan].OrderIndex = value;
+    return DC_OK;
+}
+
+bool DataCenter::beginTransaction()
+{
+    return ::beginTransaction();
+}
+
+bool DataCenter::commitTransaction()
+{
+    return ::commitTransaction();
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The in-memory data store: every device, scheduled plan and manual plan, and
+// the work lists of all plans with one mutex per list. One store exists,
+// created on the heap before main and reached through g_dataCenter.
+//
+// Devices and plans take no lock: the GUI thread changes them, workers read
+// them. Changing operations write the database first and memory only after
+// success, except deleteDevice, which changes memory first. Every slot, plan
+// and channel index is range-checked; an index outside the arrays is refused.
+//
+// Work lists: each of the 96 lists has its own non-recursive QMutex, which
+// the callers take (the store never does) before they read or change the list
+// and before they save it. Take a list's mutex before any database
+// transaction, never inside one.
+
+#include <vector>
+
+#include <QMutex>
+#include <QString>
+
+#include "records/records.h"
+#include "records/task_info.h"
+
+// Result codes of the changing operations.
+enum DataCenterResult : int {
+    DC_OK = 0,
+    DC_DATABASE_FAILED = 1,       // a database step failed
+    DC_NO_FREE_SLOT = 2,          // all 1024 device slots are used
+    DC_NO_SUCH_DEVICE = 3,        // no device has the given name
+    DC_REMOVE_OLD_FAILED = 4,     // modifying: removing the old device failed
+    DC_ADD_NEW_FAILED = 5,        // modifying: adding the new device failed
+    DC_UNNAMED_MANUAL_PLAN = 6,   // the manual plan slot has no name
+    DC_PLAN_OUT_OF_RANGE = 8,     // plan slot above 31
+};
+
+class DataCenter
+{
+public:
+    DataCenter();
+    ~DataCenter();
+
+    DataCenter(const DataCenter &) = delete;
+    DataCenter &operator=(const DataCenter &) = delete;
+
+    // ---- Devices (slots 0..1023) -----------------------------------------
+
+    // Stores a copy in the first free slot: 0, 1 (database) or 2 (no slot).
+    int addDevice(const DEVICE_INFO &device);
+    // Frees the named device's slot (memory first), optionally removing its
+    // channels from the plans in memory: 0, 1 or 3.
+    int deleteDevice(const char *name, bool removeFromPlans);
+    // Deletes the named device and adds the new record: 0, 3, 4 or 5. On 4
+    // or 5 the old device (and the plans' entries) are put back in memory and
+    // in the database.
+    int modifyDevice(const char *oldName, const DEVICE_INFO &device, bool removeFromPlans);
+    // Slot of the device with that name (the last match); -1 for none, for
+    // an empty name and for a null one.
+    int findDevice(const char *name) const;
+    // The stored device; null when the slot is out of range or free.
+    DEVICE_INFO *device(unsigned slot);
+    void usedDevices(std::vector<DEVICE_INFO> &out) const;
+    // Copies every used device into the same index of a 1024-entry array.
+    void copyUsedDevices(DEVICE_INFO *out) const;
+    bool deviceName(int slot, char out[33]) const;
+    // Display name of a channel: "<name>_Camera NN" or "<name>_IPCamera NN".
+    QString channelName(int slot, int cameraIndex) const;
+    // Display name of entry 0..31 of plan 0..31; kind 0 scheduled, 1 manual.
+    // Empty for anything out of range and for a free plan slot.
+    QString channelNameOfSlot(int plan, int kind, int entry) const;
+    QString osdChannelName(int slot, int cameraIndex) const;
+    void setChannelText(int slot, int cameraIndex, const char *text);
+    bool channelText(int slot, int entry, char out[256]) const;
+    int firstFreeDeviceSlot() const;
+    bool isDeviceInGroup(const char *name) const;
+    bool isDeviceInManualPlan(const char *name) const;
+
+    // ---- Scheduled plans (slots 0..31) -----------------------------------
+
+    int addGroup(const GROUP_INFO &plan, int slot);
+    int deleteGroup(int slot);
+    // The stored plan when its IsUsed is set; else null.
+    GROUP_INFO *group(int slot);
+    void namedGroups(std::vector<GROUP_INFO> &out) const;
+    void copyGroups(GROUP_INFO *out) const;
+    void groupsOfDevice(int slot, std::vector<int> &out) const;
+    int setGroupState(unsigned plan, int state);
+    int setGroupOrderIndex(unsigned plan, int value);
+
+    // ---- Manual plans (slots 0..31) --------------------------------------
+
+    int addManualPlan(const MANUAL_PLAN_INFO &plan, int slot);
+    int deleteManualPlan(int slot);
+    void namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const;
+    void copyManualPlans(MANUAL_PLAN_INFO *out) const;
+    void manualPlansOfDevice(int slot, std::vector<int> &out) const;
+    int setManualPlanState(unsigned plan, int state);
+    int setManualPlanOrderIndex(unsigned plan, int value);
+
+    // Transactions of the calling thread around several plan changes.
+    bool beginTransaction();
+    bool commitTransaction();
+
+    // ---- Loading and work lists ------------------------------------------
+
+    // Loads devices, then scheduled plans, then manual plans; returns 0.
+    int loadFromDatabase();
+    // Empties and loads all 96 work lists.
+    void loadTaskLists();
+    // Kind 0: the scheduled plan's two lists; kind 1: the manual plan's list;
+    // other kinds: nothing, true. Plan outside 0..31: false, nothing changed.
+    bool reloadTaskLists(int plan, int kind);
+    // Rewrites one list in the database (kind 0 the scheduled list
+    // [plan][isPast], kind 1 the manual list). False, with nothing written,
+    // when the arguments are out of range or the old rows cannot be deleted.
+    bool saveTaskList(int plan, int kind, int isPast);
+    // Rewrites every list; false, with nothing written, when the old rows
+    // cannot be deleted.
+    bool saveAllTaskLists();
+    void appendTask(const TASK_INFO &item, unsigned plan, unsigned isPast);
+    // A copy of the item; a fresh TASK_INFO for anything out of range.
+    TASK_INFO taskAt(unsigned plan, unsigned isPast, unsigned index) const;
+    void removeTask(unsigned plan, unsigned isPast, unsigned index);
+
+    // ---- Members ---------------------------------------------------------
+
+    DEVICE_INFO m_devices[MAX_DEVICE_NUM];
+    GROUP_INFO m_groups[MAX_GROUP_NUM];
+    MANUAL_PLAN_INFO m_manualPlans[MAX_MANUAL_PLAN_NUM];
+    ScheduledTaskLists m_taskLists;
+    ManualTaskLists m_manualTaskLists;
+    // Declared last so they are destroyed first.
+    QMutex m_taskListMutex[TASK_LIST_PLAN_NUM][TASK_LIST_DAY_NUM];
+    QMutex m_manualTaskListMutex[TASK_LIST_PLAN_NUM];
+
+private:
+    void removeDeviceFromPlans(int slot);
+};
+
+// The one store, created before main and never destroyed.
+extern DataCenter *g_dataCenter;

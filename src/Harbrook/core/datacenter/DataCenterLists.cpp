@@ -1,0 +1,91 @@
+// Loading of the store and its work lists.
+#include "datacenter/DataCenter.h"
+
+#include "database/DeviceDao.h"
+#include "database/TaskListDao.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+bool validListIndex(unsigned plan, unsigned isPast)
+{
+    return plan < static_cast<unsigned>(TASK_LIST_PLAN_NUM) &&
+           isPast < static_cast<unsigned>(TASK_LIST_DAY_NUM);
+}
+
+} // namespace
+
+int DataCenter::loadFromDatabase()
+{
+    // A slot without a stored row keeps port 0 and is left as it is.
+    std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        new (device.get()) DEVICE_INFO;
+        selectDevice(slot, *device);
+        if (device->Port != 0)
+            m_devices[slot] = *device;
+    }
+
+    for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
+        GROUP_INFO plan;
+        selectGroup(slot, plan);
+        if (plan.GroupName[0] != '\0')
+            m_groups[slot] = plan;
+    }
+
+    for (int slot = 0; slot < MAX_MANUAL_PLAN_NUM; ++slot) {
+        MANUAL_PLAN_INFO plan;
+        selectManualPlan(slot, plan);
+        if (plan.GroupName[0] != '\0')
+            m_manualPlans[slot] = plan;
+    }
+    return 0;
+}
+
+void DataCenter::loadTaskLists()
+{
+    loadAllTaskLists(m_taskLists, m_manualTaskLists);
+}
+
+bool DataCenter::reloadTaskLists(int plan, int kind)
+{
+    return reloadPlanTaskLists(m_taskLists, m_manualTaskLists, plan, kind);
+}
+
+bool DataCenter::saveTaskList(int plan, int kind, int isPast)
+{
+    if (plan < 0 || plan >= TASK_LIST_PLAN_NUM || isPast < 0 || isPast >= TASK_LIST_DAY_NUM)
+        return false;
+    // Inserting over rows that could not be deleted would duplicate them.
+    if (!deletePlanTasks(plan, kind, isPast))
+        return false;
+    return insertPlanTaskList(m_taskLists, m_manualTaskLists, plan, kind, isPast);
+}
+
+bool DataCenter::saveAllTaskLists()
+{
+    if (!deleteAllTasks())
+        return false;
+    return insertAllTaskLists(m_taskLists, m_manualTaskLists);
+}
+
+void DataCenter::appendTask(const TASK_INFO &item, unsigned plan, unsigned isPast)
+{
+    if (validListIndex(plan, isPast))
+        m_taskLists[plan][isPast].append(item);
+}
+
+TASK_INFO DataCenter::taskAt(unsigned plan, unsigned isPast, unsigned index) const
+{
+    if (!validListIndex(plan, isPast) || index >= static_cast<unsigned>(m_taskLists[plan][isPast].size()))
+        return TASK_INFO();
+    return m_taskLists[plan][isPast].at(static_cast<int>(index));
+}
+
+void DataCenter::removeTask(unsigned plan, unsigned isPast, unsigned index)
+{
+    if (validListIndex(plan, isPast) && index < static_cast<unsigned>(m_taskLists[plan][isPast].size()))
+        m_taskLists[plan][isPast].removeAt(static_cast<int>(index));
+}
