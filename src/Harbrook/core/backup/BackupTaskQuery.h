@@ -1,0 +1,95 @@
+#pragma once
+// The file query: builds one plan's work list from the recordings on its
+// devices.
+//
+// For each of the plan's 32 channel entries the query logs in privately to the
+// entry's device, searches the recordings that fall into the plan's window
+// (page by page), clips files that cross the window's edges and measures the
+// clipped spans, and appends one TASK_INFO per channel with something to fetch.
+// The list (current list of a scheduled plan, the list of a manual plan) is
+// saved at the end; a stopped query ends without saving it.
+//
+// Use: construct (plan index, past flag, plan kind 0 scheduled / 1 manual),
+// connect its signals, start(), wait(), delete. To end it early call stop()
+// directly, or connect the stop signal with Qt::DirectConnection: a queued
+// call would wait behind the creator's wait(). stop() only raises a flag; the
+// query notices it at its next step (within about a second), logs out and
+// empties the plan's list on its own thread.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QThread>
+
+#include "korvex.h"
+
+struct DEVICE_INFO;
+struct GROUP_INFO;
+
+class BackupTaskQuery : public QThread
+{
+    Q_OBJECT
+
+public:
+    // One file of a search page: the work-list entry plus the times of the
+    // device's own record it came from (before clipping).
+    struct FoundFile;
+
+    // Records of one search page.
+    static constexpr int kPageRecords = 4000;
+
+    BackupTaskQuery(int planIndex, bool isPast, int planKind);
+    ~BackupTaskQuery() override;
+
+    // Plan file type to the search's record type: 1->0, 2->1, 3->2, 8->6,
+    // anything else 255 (all).
+    static int fileTypeToSearchType(int fileType);
+    // Device record type to the work list's file type: 0..7 -> 1, 2, 3, 4, 5,
+    // 6, 8, 7; anything else 0.
+    static int recordTypeToFileType(int recordType);
+    // Plan stream type to the search's stream: 0->3 (main), 1->1 (sub),
+    // anything else 0 (all).
+    static int streamTypeToSearchStream(int streamType);
+
+    // Set once a channel's login failed during the run.
+    bool loginFailed() const { return m_loginFailed.load(); }
+
+signals:
+    void signalConnectDeviceFail(int plan, int kind, int past, int deviceSlot, QString text);
+    void SigGetTaskSuc();
+
+public slots:
+    // Thread-safe: asks the query to end; returns at once.
+    void stop();
+
+protected:
+    void run() override;
+
+private:
+    bool connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord);
+    bool findFiles(std::vector<FoundFile> &out, int *skipped, KVX_FILECOND_V40 &cond, int loginId,
+                   short deviceSlot);
+
+    bool stopRequested() const { return m_stop.load(); }
+    // Sleeps up to ms on the clock seam in short steps; false when a stop
+    // request cut the wait short.
+    bool pause(int64_t ms);
+    // Ends a stopped query: logs its login out and empties the plan's list.
+    void finishStopped();
+    void logoutOwn();
+    void clearOwnList();
+    // Re-opens the search and reads past the records already consumed;
+    // false after a few failed tries or on a stop request.
+    bool reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond, int loginId, int consumed);
+    int64_t measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
+                        int64_t recordSize);
+
+    int m_kind;
+    std::atomic<bool> m_stop;
+    std::atomic<bool> m_loginFailed;
+    int m_plan;
+    bool m_past;
+    GROUP_INFO *m_group;
+    int m_loginId;
+};
