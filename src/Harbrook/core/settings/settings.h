@@ -57,7 +57,7 @@ struct MAIL_CONFIG
     char Body[256];                     // stored only
     char Subject[256];                  // stored only
     uint16_t SMTPPort;
-    int32_t EncryptionType;             // 0 none, 1 SSL, 2 STARTTLS
+    int32_t EncryptionType;             // 0 none, 1 STARTTLS, 2 SSL (TLS from the first byte)
 
     MAIL_CONFIG();
 };
