@@ -1,0 +1,235 @@
+#include "ToolApplicationHull.h"
+
+#include "config/ConfigureManager.h"
+#include "config/LanaguageManager.h"
+
+#include <core/velui_core.h>
+#include <core/velui_singleton.h>
+#include <share_tools.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QStandardPaths>
+
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vel {
+
+// An exclusive lock on a file, held while the object lives. The system drops
+// it when the process ends, however it ends, so a crashed copy never leaves
+// a stale lock behind.
+class ToolApplicationHull::InstanceLock
+{
+public:
+    explicit InstanceLock(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~InstanceLock()
+    {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    // Null when the file cannot be opened or another holder has it.
+    static std::unique_ptr<InstanceLock> take(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return nullptr;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+    }
+
+private:
+    int m_fd;
+};
+
+namespace {
+
+ToolApplicationHull *g_hull = nullptr;
+
+bool singleInstanceWanted()
+{
+    return qgetenv("HARBROOK_SINGLE_INSTANCE") != QByteArrayLiteral("0");
+}
+
+} // namespace
+
+QString ToolApplicationHull::skinFileName()
+{
+    return QStringLiteral("libTapestra.so");
+}
+
+QString ToolApplicationHull::toolkitStyleFolder()
+{
+    return QStringLiteral(":/Tavrix/Qss/Tavrix/");
+}
+
+ToolApplicationHull *ToolApplicationHull::instance()
+{
+    return velui::UiSingleton<ToolApplicationHull>::Instance();
+}
+
+ToolApplicationHull::ToolApplicationHull()
+{
+    g_hull = this;
+}
+
+ToolApplicationHull::~ToolApplicationHull()
+{
+    m_lock.reset();
+    releaseApplication();
+    if (g_hull == this)
+        g_hull = nullptr;
+}
+
+bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &configFile,
+                                     const QString &appName, bool loadSkinNow)
+{
+    if (!m_application) {
+        if (QApplication *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            m_application = existing;
+        } else if (QCoreApplication::instance()) {
+            ShareTools::debugMessage(
+                QStringLiteral("ToolApplicationHull: a non-GUI application already exists"));
+            return false;
+        } else {
+            m_application = new QApplication(argc, argv);
+            m_ownsApplication = true;
+            // Ends the application before the statics that Qt made while
+            // creating it go away.
+            std::atexit(&ToolApplicationHull::releaseAtExit);
+        }
+    }
+
+    m_appName = appName;
+    if (!appName.isEmpty())
+        QCoreApplication::setApplicationName(appName);
+
+    ConfigureManager *config = ConfigureManager::instance();
+    if (!config->loadXML(velui::GetTargetPathFile(configFile))) {
+        // Defaults for every setting, also after an earlier successful load.
+        config->clear();
+        ShareTools::debugMessage(
+            QStringLiteral("ToolApplicationHull: cannot read %1, using defaults").arg(configFile));
+    }
+    m_versionType = config->getVersionType();
+
+    LanaguageManager *languages = LanaguageManager::instance();
+    languages->loadTranslators(appName);
+    m_language = static_cast<Language>(languages->language());
+
+    if (loadSkinNow && loadSkin())
+        applyToolkitStyle();
+    return true;
+}
+
+void ToolApplicationHull::setAppName(const QString &displayName)
+{
+    QGuiApplication::setApplicationDisplayName(displayName);
+}
+
+bool ToolApplicationHull::startApp()
+{
+    if (!m_application)
+        return false;
+    if (!singleInstanceWanted())
+        return true;
+    if (m_lock)
+        return true;
+
+    const QString path = lockFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::unique_ptr<InstanceLock> lock = InstanceLock::take(path);
+    if (!lock) {
+        ShareTools::debugMessage(
+            QStringLiteral("ToolApplicationHull: another copy of the program is running (%1)").arg(path));
+        return false;
+    }
+    m_lock = std::move(lock);
+    return true;
+}
+
+QApplication *ToolApplicationHull::application() const
+{
+    return m_application;
+}
+
+void ToolApplicationHull::distory()
+{
+    m_lock.reset();
+    // Deleting the manager removes its translators from the application.
+    velui::UiSingleton<LanaguageManager>::Destroy();
+}
+
+bool ToolApplicationHull::skinLoaded() const
+{
+    return m_skin && m_skin->isLoaded();
+}
+
+QString ToolApplicationHull::lockFilePath() const
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    const QString name = m_appName.isEmpty() ? QStringLiteral("Quayhold") : m_appName;
+    return dir + QLatin1Char('/') + name + QStringLiteral(".lock");
+}
+
+bool ToolApplicationHull::loadSkin()
+{
+    if (skinLoaded())
+        return true;
+    const QString path = velui::GetTargetPathFile(skinFileName());
+    std::unique_ptr<QPluginLoader> loader(new QPluginLoader(path));
+    if (!loader->load()) {
+        ShareTools::debugMessage(QStringLiteral("ToolApplicationHull: cannot load the skin %1: %2")
+                                     .arg(path, loader->errorString()));
+        return false;
+    }
+    m_skin = std::move(loader);
+    return true;
+}
+
+void ToolApplicationHull::applyToolkitStyle()
+{
+    const QDir folder(toolkitStyleFolder());
+    QStringList sheets;
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+        sheets << velui::File::ReadAll(folder.filePath(name));
+    if (m_application)
+        m_application->setStyleSheet(sheets.join(QLatin1Char('\n')));
+}
+
+void ToolApplicationHull::releaseApplication()
+{
+    if (m_ownsApplication) {
+        delete m_application;
+        m_ownsApplication = false;
+    }
+    m_application = nullptr;
+}
+
+void ToolApplicationHull::releaseAtExit()
+{
+    if (g_hull) {
+        g_hull->m_lock.reset();
+        g_hull->releaseApplication();
+    }
+}
+
+} // namespace vel

@@ -1,0 +1,119 @@
+#pragma once
+// The application framework's hull around the QApplication: it creates the
+// application, reads the start-up options, installs the translations, loads
+// the skin plug-in and applies the toolkit's style sheets, and guards against
+// a second running copy of the program.
+//
+//     vel::ToolApplicationHull *hull = vel::ToolApplicationHull::instance();
+//     hull->initialize(argc, argv, "setup.xml", "Quayhold", true);
+//     hull->setAppName(QObject::tr("Quayhold Tool"));
+//     if (!hull->startApp())
+//         return 0;
+//     ... build the main window ...
+//     int rc = hull->application()->exec();
+//     hull->distory();
+//     ... destroy the main window ...
+//
+// The QApplication that initialize creates stays alive until the hull goes
+// (at program exit), so widgets destroyed after distory are still safe.
+// GUI thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QApplication;
+class QPluginLoader;
+
+namespace velui {
+template <typename T> class UiSingleton;
+}
+
+namespace vel {
+
+class ToolApplicationHull
+{
+public:
+    // Interface languages (the "Translator" key of "setup.xml").
+    enum Language {
+        English = 0,
+        Chinese = 1,
+    };
+
+    // File name of the skin plug-in in the program folder.
+    static QString skinFileName();
+    // Resource folder of the toolkit's style sheets (in the skin plug-in).
+    static QString toolkitStyleFolder();
+
+    // The one hull, created on first use.
+    static ToolApplicationHull *instance();
+
+    ~ToolApplicationHull();
+    ToolApplicationHull(const ToolApplicationHull &) = delete;
+    ToolApplicationHull &operator=(const ToolApplicationHull &) = delete;
+
+    // In this order: creates the QApplication from the command line (an
+    // application that already exists is used as it is) and names it
+    // appName; loads configFile from the program folder into
+    // vel::ConfigureManager (a missing or broken file leaves every setting
+    // at its default: language 0, version type 1); installs the translations
+    // of the chosen language, appName being the base name of the program's
+    // own translation files; and, when loadSkin is true, loads the skin
+    // plug-in from the program folder and sets the toolkit's style sheets on
+    // the application. argc must outlive the application (main's own argc).
+    // Returns false only when no application could be made; a missing skin
+    // is reported through the toolkit's debug messages and the program goes
+    // on without it.
+    bool initialize(int &argc, char **argv, const QString &configFile, const QString &appName,
+                    bool loadSkin = true);
+
+    // The application's display name.
+    void setAppName(const QString &displayName);
+
+    // True when the program may start: initialize has made an application and
+    // no other copy of the program runs for this user. The guard is an
+    // exclusive lock on lockFilePath(), in the user's runtime folder, held
+    // until distory (the system drops it when the process ends); it is
+    // skipped when the environment variable HARBROOK_SINGLE_INSTANCE is "0".
+    bool startApp();
+
+    // The interface language and the version type read by initialize
+    // (defaults 0 and 1 before).
+    Language language() const { return m_language; }
+    int versionType() const { return m_versionType; }
+
+    // The application object (null before initialize).
+    QApplication *application() const;
+
+    // Releases what the hull holds for the run: the single-instance lock and
+    // the installed translations. The skin stays loaded, so images still in
+    // use stay valid, and the application stays until the hull goes.
+    void distory();
+
+    // Whether the skin plug-in is loaded, and the path of the lock file
+    // startApp uses.
+    bool skinLoaded() const;
+    QString lockFilePath() const;
+
+private:
+    friend class velui::UiSingleton<ToolApplicationHull>;
+    ToolApplicationHull();
+
+    bool loadSkin();
+    void applyToolkitStyle();
+    void releaseApplication();
+    static void releaseAtExit();
+
+    class InstanceLock;
+
+    QApplication *m_application = nullptr;
+    bool m_ownsApplication = false;
+    QString m_appName;
+    Language m_language = English;
+    int m_versionType = 1;
+    std::unique_ptr<QPluginLoader> m_skin;
+    std::unique_ptr<InstanceLock> m_lock;
+};
+
+} // namespace vel

@@ -1,0 +1,191 @@
+// The framework's application hull: the application it creates, the options
+// of "setup.xml", the translations, the skin and the single-copy guard. Each
+// test runs against its own temporary program folder (HARBROOK_APP_DIR).
+//
+// The hull creates the one QApplication of this executable (the first test
+// that initializes it) and keeps it until the program ends.
+
+#include "framework/ToolApplicationHull.h"
+
+#include <velui_testing.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+int g_argc = 1;
+char g_arg0[] = "framework_tests";
+char *g_argv[] = {g_arg0, nullptr};
+
+// A temporary program folder, made the program folder for its lifetime.
+class ProgramFolder {
+public:
+    ProgramFolder() { qputenv("HARBROOK_APP_DIR", m_dir.path().toUtf8()); }
+    ~ProgramFolder() { qunsetenv("HARBROOK_APP_DIR"); }
+
+    QString path(const QString &name = QString()) const { return m_dir.filePath(name); }
+
+    void writeSetup(int translator, int versionType) const
+    {
+        QFile file(path(QStringLiteral("setup.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Setup>\n"
+                                  "  <Translator><Value>%1</Value></Translator>\n"
+                                  "  <VersionType><Value>%2</Value></VersionType>\n"
+                                  "  <FirstStart><Value>1</Value></FirstStart>\n</Setup>\n")
+                       .arg(translator)
+                       .arg(versionType)
+                       .toUtf8());
+    }
+
+    // Links a file or folder of the built program folder into this one.
+    void linkFromBuild(const QString &name) const
+    {
+        const QString target = QStringLiteral(HARBROOK_BIN_DIR "/") + name;
+        ASSERT_TRUE(QFile::exists(target)) << qPrintable(target);
+        ASSERT_TRUE(QFile::link(target, path(name)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+vel::ToolApplicationHull *initializedHull(bool loadSkin)
+{
+    vel::ToolApplicationHull *hull = vel::ToolApplicationHull::instance();
+    EXPECT_TRUE(hull->initialize(g_argc, g_argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), loadSkin));
+    return hull;
+}
+
+// Tries the single-copy lock as a second copy of the program would.
+bool lockIsFree(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST(ToolApplicationHull, CreatesTheApplicationAndUsesDefaultsWithoutSetup)
+{
+    ProgramFolder folder;
+    velui::testing::ScopedHook hook;
+    vel::ToolApplicationHull *hull = initializedHull(true);
+
+    QApplication *app = hull->application();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(static_cast<QCoreApplication *>(app), QCoreApplication::instance());
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Quayhold"));
+    EXPECT_EQ(hull->language(), vel::ToolApplicationHull::English);
+    EXPECT_EQ(hull->versionType(), 1);
+
+    // No skin in the folder: reported, and the start goes on.
+    if (!hull->skinLoaded()) {
+        EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Debug)
+                        .filter(QStringLiteral("libTapestra.so"))
+                        .size() == 1);
+    }
+
+    hull->setAppName(QStringLiteral("Quayhold Tool"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quayhold Tool"));
+
+    // A second initialize keeps the one application.
+    initializedHull(false);
+    EXPECT_EQ(hull->application(), app);
+}
+
+TEST(ToolApplicationHull, ReadsSetupAndInstallsTheLanguage)
+{
+    vel::ToolApplicationHull *hull = nullptr;
+    {
+        ProgramFolder folder;
+        folder.writeSetup(1, 0);
+        folder.linkFromBuild(QStringLiteral("translations"));
+        hull = initializedHull(false);
+
+        EXPECT_EQ(hull->language(), vel::ToolApplicationHull::Chinese);
+        EXPECT_EQ(hull->versionType(), 0);
+        EXPECT_EQ(QCoreApplication::translate("QObject", "Quayhold Tool"), QStringLiteral("Quayhold 工具"));
+
+        hull->distory();
+        EXPECT_EQ(QCoreApplication::translate("QObject", "Quayhold Tool"), QStringLiteral("Quayhold Tool"));
+    }
+
+    // A later start without "setup.xml" does not keep the earlier values.
+    ProgramFolder empty;
+    initializedHull(false);
+    EXPECT_EQ(hull->language(), vel::ToolApplicationHull::English);
+    EXPECT_EQ(hull->versionType(), 1);
+    hull->distory();
+}
+
+TEST(ToolApplicationHull, LoadsTheSkinSoImagesAndToolkitSheetsResolve)
+{
+    ProgramFolder folder;
+    folder.linkFromBuild(QStringLiteral("libTapestra.so"));
+    vel::ToolApplicationHull *hull = initializedHull(true);
+
+    EXPECT_TRUE(hull->skinLoaded());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/logo.png")).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/tip.png")).isNull());
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/Quayhold/Qss/Quayhold/Quayhold.qss")));
+
+    const QString sheet = hull->application()->styleSheet();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("velui--WindowTitle")));   // Title.qss
+    EXPECT_TRUE(sheet.contains(QStringLiteral("velui--VerScrollBar")));  // Bar.qss
+    hull->distory();
+}
+
+TEST(ToolApplicationHull, StartsOneCopyPerUser)
+{
+    ProgramFolder folder;
+    vel::ToolApplicationHull *hull = initializedHull(false);
+    const QString lock = hull->lockFilePath();
+    ASSERT_FALSE(lock.isEmpty());
+    qunsetenv("HARBROOK_SINGLE_INSTANCE");
+
+    // Another copy holds the lock.
+    const int other = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(hull->startApp());
+
+    // The test override skips the guard.
+    qputenv("HARBROOK_SINGLE_INSTANCE", "0");
+    EXPECT_TRUE(hull->startApp());
+    qunsetenv("HARBROOK_SINGLE_INSTANCE");
+
+    // The other copy ended: this one starts and keeps others out until
+    // distory.
+    ::close(other);
+    EXPECT_TRUE(hull->startApp());
+    EXPECT_TRUE(hull->startApp()); // asking again keeps the lock
+    EXPECT_FALSE(lockIsFree(lock));
+    hull->distory();
+    EXPECT_TRUE(lockIsFree(lock));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The single-copy lock lives in the user's runtime folder: a private one.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
