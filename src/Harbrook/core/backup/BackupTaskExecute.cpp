@@ -1,0 +1,438 @@
+#include "backup/BackupTaskExecute.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "backup/BackupTaskQuery.h"
+#include "backup/DeviceLogin.h"
+#include "storage/StorageSetup.h"
+#include "core/velui_singleton.h"
+#include "database/TaskListDao.h"
+#include "datacenter/DataCenter.h"
+#include "log/OperationLog.h"
+#include "mail/EmailSender.h"
+#include "qrm_clock.h"
+#include "settings/settings.h"
+#include "velui_dialogs.h"
+
+std::atomic<int> BackupTaskExecute::s_failedWrites{0};
+
+namespace {
+
+constexpr int64_t kMegabyte = 1048576;
+// Waits of stop and quit: 100 steps of 10 ms.
+constexpr int kStopWaitSteps = 100;
+constexpr int kStopWaitStepMs = 10;
+
+} // namespace
+
+BackupTaskExecute::BackupTaskExecute(int planIndex, int isPast, int planKind)
+    : m_planIndex(planIndex), m_isPast(isPast), m_planKind(planKind)
+{
+    m_fileContext.dwFileType = 1;
+}
+
+BackupTaskExecute::~BackupTaskExecute() = default;
+
+// ---------------------------------------------------------------------------
+// Figures
+
+int BackupTaskExecute::megabytes(int64_t bytes)
+{
+    if (bytes <= 0)
+        return 0;
+    const int64_t mb = bytes / kMegabyte;
+    return mb > INT_MAX ? INT_MAX : static_cast<int>(mb);
+}
+
+int BackupTaskExecute::percent(int64_t done, int64_t total, int limit)
+{
+    if (total <= 0 || done <= 0)
+        return 0;
+    const __int128 value = static_cast<__int128>(done) * 100 / total;
+    return value > limit ? limit : static_cast<int>(value);
+}
+
+// ---------------------------------------------------------------------------
+// The plan and its list
+
+TaskInfoList *BackupTaskExecute::workList() const
+{
+    if (!g_dataCenter || m_planIndex < 0 || m_planIndex >= TASK_LIST_PLAN_NUM)
+        return nullptr;
+    if (m_planKind == 0) {
+        if (m_isPast < 0 || m_isPast >= TASK_LIST_DAY_NUM)
+            return nullptr;
+        return &g_dataCenter->m_taskLists[m_planIndex][m_isPast];
+    }
+    if (m_planKind == 1)
+        return &g_dataCenter->m_manualTaskLists[m_planIndex];
+    return nullptr;
+}
+
+QMutex *BackupTaskExecute::workListMutex() const
+{
+    if (!workList())
+        return nullptr;
+    if (m_planKind == 0)
+        return &g_dataCenter->m_taskListMutex[m_planIndex][m_isPast];
+    return &g_dataCenter->m_manualTaskListMutex[m_planIndex];
+}
+
+int BackupTaskExecute::planStreamType() const
+{
+    if (!g_dataCenter || m_planIndex < 0 || m_planIndex >= MAX_GROUP_NUM)
+        return -1;
+    return m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].StreamType
+                           : g_dataCenter->m_manualPlans[m_planIndex].StreamType;
+}
+
+QString BackupTaskExecute::channelDisplayName(const TASK_INFO *item) const
+{
+    if (!g_dataCenter || !item)
+        return QString();
+    return g_dataCenter->channelNameOfSlot(m_planIndex, m_planKind, item->CameraIndex);
+}
+
+void BackupTaskExecute::setPlanState(int state)
+{
+    if (!g_dataCenter || m_planIndex < 0 || m_planIndex >= MAX_GROUP_NUM)
+        return;
+    if (m_planKind == 0)
+        g_dataCenter->setGroupState(static_cast<unsigned>(m_planIndex), state);
+    else if (m_planKind == 1)
+        g_dataCenter->setManualPlanState(static_cast<unsigned>(m_planIndex), state);
+}
+
+void BackupTaskExecute::emitProgress()
+{
+    emit signalBackupProgress(m_planIndex, m_isPast, megabytes(m_planDone.load()),
+                              percent(m_planDone.load(), m_planTotal.load(), 99),
+                              megabytes(m_itemDone.load()), percent(m_itemDone.load(), m_itemTotal.load(), 100));
+}
+
+void BackupTaskExecute::reportFailure(const QString &text, bool mail)
+{
+    writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+    emit signalConnectDeviceFail(m_planIndex, m_planKind, m_isPast, m_deviceSlot, text);
+    if (mail) {
+        SYSTEM_CONFIG config;
+        g_systemConfig->get(&config);
+        if (config.IsEnableEmail && config.EmailWhenBackupException)
+            sendMail(text);
+    }
+}
+
+void BackupTaskExecute::sendMail(const QString &text) const
+{
+    velui::UiSingleton<Email::EmailSender>::Instance()->send(text);
+}
+
+// ---------------------------------------------------------------------------
+// BaseTask operations
+
+void BackupTaskExecute::execute()
+{
+    m_running = true;
+    m_finished = false;
+    m_diskFullPending = true;
+    reset();
+
+    TaskInfoList *list = workList();
+    QMutex *mutex = workListMutex();
+    if (!list || !mutex || m_quit.load()) {
+        m_stopRequest = false;
+        m_finished = true;
+        m_running = false;
+        return;
+    }
+    // Another thread may hold the list for a moment (the panel emptying it,
+    // the window end moving it); a stop or quit ends the wait.
+    while (!mutex->tryLock(50)) {
+        if (isStopping()) {
+            m_stopRequest = false;
+            m_finished = true;
+            m_running = false;
+            return;
+        }
+    }
+
+    runQuery();
+    loadWorkList();
+
+    for (int i = 0; i < m_itemCount && i < list->size(); ++i) {
+        if (isStopping())
+            break;
+        m_released = false;
+        TASK_INFO *item = &(*list)[i];
+        m_currentItem = item;
+        if (item->DownloadState == TASK_STATE_DONE)
+            continue;
+        if (!prepareItem(item))
+            continue;
+        // Without storage nothing can be written: wait for it instead of
+        // logging in to fail at once.
+        if (!waitForStorage())
+            break;
+
+        int loginId = -1;
+        KVX_DEVICEINFO_V30 record;
+        std::memset(&record, 0, sizeof record);
+        const bool ok = connectDevice(m_device, &loginId, m_deviceSlot, &record);
+        const uint32_t code = ok ? 0 : KVX_GetLastError();
+        if (!ok && isStopping())
+            break;
+        const QString deviceName = m_device ? QString::fromLocal8Bit(m_device->DeviceName) : QString();
+        const int slot = m_deviceSlot;
+        noteLoginResult(ok, slot, item, i);
+        if (!ok) {
+            m_released = true; // no share was taken
+            if (!deviceName.isEmpty()) {
+                const QString text = tr("Connect Device %1 Failed.").arg(deviceName) + tr(" Error:")
+                                     + QString::number(code);
+                reportFailure(text, false);
+            }
+            continue;
+        }
+
+        {
+            QMutex *lock = deviceLoginMutex(m_deviceSlot);
+            if (lock)
+                lock->lock();
+            m_baseName = QString::fromLatin1(m_device->DeviceIP) + QLatin1Char('_')
+                         + QString::number(m_device->Port) + QLatin1Char('_') + QString::number(m_cameraIndex);
+            if (lock)
+                lock->unlock();
+        }
+
+        const bool downloaded = downloadItem(item, loginId, m_deviceSlot, m_cameraIndex);
+        if (downloaded) {
+            item->DownloadState = TASK_STATE_DONE;
+            if (!updateTaskInfoState(*item, m_planKind, m_isPast))
+                qDebug() << "BackupTaskExecute: storing the item state failed, plan" << m_planIndex;
+        } else if (!isStopping()) {
+            moveItemToEnd(i, item);
+        }
+        if (isStopping()) {
+            if (m_device && !m_released)
+                releaseDevice(loginId, m_deviceSlot);
+            break;
+        }
+    }
+    m_currentItem = nullptr;
+
+    if (!isStopping()) {
+        emit signalBackupProgress(m_planIndex, m_isPast, megabytes(m_planDone.load()), 100, -1, -1);
+        SYSTEM_CONFIG config;
+        g_systemConfig->get(&config);
+        if (config.IsEnableEmail && config.EmailWhenFinishBackup) {
+            const char *name = m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].GroupName
+                                               : g_dataCenter->m_manualPlans[m_planIndex].GroupName;
+            sendMail(tr("Plan %1 finished").arg(QString::fromLocal8Bit(name)));
+        }
+    }
+
+    m_stopRequest = false;
+    mutex->unlock();
+    m_finished = true;
+    m_running = false;
+}
+
+void BackupTaskExecute::stop()
+{
+    m_stopRequest = true;
+    {
+        QMutexLocker locker(&m_queryLock);
+        if (m_query)
+            m_query->stop();
+    }
+    setPlanState(1);
+    QPointer<BackupTaskExecute> self(this);
+    for (int step = 0; step < kStopWaitSteps; ++step) {
+        if (m_finished.load() || !m_running.load())
+            return;
+        velui::qWait(kStopWaitStepMs);
+        if (!self)
+            return;
+    }
+}
+
+void BackupTaskExecute::reset()
+{
+    setPlanState(0);
+    m_stopRequest = false;
+}
+
+void BackupTaskExecute::quit()
+{
+    m_quit = true;
+    m_stopRequest = true;
+    {
+        // Held so the query cannot be deleted while the signal reaches it.
+        QMutexLocker locker(&m_queryLock);
+        emit signalStopTask();
+    }
+    QPointer<BackupTaskExecute> self(this);
+    for (int step = 0; step < kStopWaitSteps; ++step) {
+        if (m_finished.load() || !m_running.load())
+            return;
+        velui::qWait(kStopWaitStepMs);
+        if (!self)
+            return;
+    }
+}
+
+void BackupTaskExecute::setNeedQuery(bool needQuery)
+{
+    m_needQuery = needQuery;
+}
+
+// ---------------------------------------------------------------------------
+// Steps of a run
+
+void BackupTaskExecute::runQuery()
+{
+    TaskInfoList *list = workList();
+    // A manual list that is empty has never been searched (or was emptied
+    // when its plan changed): search before reporting anything as finished.
+    const bool emptyManual = m_planKind == 1 && list && list->isEmpty();
+    if (!m_needQuery.load() && !emptyManual)
+        return;
+    if (isStopping())
+        return;
+
+    auto *query = new BackupTaskQuery(m_planIndex, m_planKind == 0 && m_isPast == 1, m_planKind);
+    connect(query, &QThread::started, this, &BackupTaskExecute::signalStartQuery, Qt::DirectConnection);
+    connect(query, &QThread::finished, this, &BackupTaskExecute::signalStopQuery, Qt::DirectConnection);
+    connect(query, &BackupTaskQuery::signalConnectDeviceFail, this, &BackupTaskExecute::signalConnectDeviceFail,
+            Qt::DirectConnection);
+    connect(this, &BackupTaskExecute::signalStopTask, query, &BackupTaskQuery::stop, Qt::DirectConnection);
+    {
+        QMutexLocker locker(&m_queryLock);
+        m_query = query;
+        if (isStopping())
+            query->stop();
+    }
+    query->start(QThread::InheritPriority);
+    query->wait();
+    {
+        QMutexLocker locker(&m_queryLock);
+        m_query = nullptr;
+        delete query;
+    }
+    m_needQuery = false;
+}
+
+void BackupTaskExecute::loadWorkList()
+{
+    TaskInfoList *list = workList();
+    m_planTotal = 0;
+    m_planDone = 0;
+    m_itemTotal = 0;
+    m_itemDone = 0;
+    m_skippedChannels.clear();
+    m_itemCount = list ? list->size() : 0;
+    if (!list)
+        return;
+    int64_t total = 0;
+    int64_t done = 0;
+    for (TASK_INFO &item : *list) {
+        total += item.TotalChannelSize;
+        if (item.DownloadState == TASK_STATE_DONE) {
+            done += item.TotalChannelSize;
+            continue;
+        }
+        int64_t fetched = 0;
+        int firstOpen = -1;
+        for (int j = 0; j < item.FileList.size(); ++j) {
+            const FILE_INFO *file = item.FileList.at(j);
+            if (file->DownloadState == FILE_STATE_DONE)
+                fetched += file->FileSize;
+            else if (firstOpen < 0)
+                firstOpen = j;
+        }
+        item.DownloadedSize = fetched;
+        done += fetched;
+        if (firstOpen >= 0)
+            item.CurrentFile = firstOpen;
+    }
+    m_planTotal = total;
+    m_planDone = done;
+}
+
+bool BackupTaskExecute::prepareItem(TASK_INFO *item)
+{
+    if (!item || !g_dataCenter || m_planIndex < 0 || m_planIndex >= MAX_GROUP_NUM)
+        return false;
+    const int slot = item->CameraIndex;
+    if (slot < 0 || slot >= MAX_GROUP_CHANNEL_NUM)
+        return false;
+    const PLAN_CHANNEL pair = m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].Channels[slot]
+                                              : g_dataCenter->m_manualPlans[m_planIndex].Channels[slot];
+    if (pair.DeviceID < 0)
+        return false;
+    DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(pair.DeviceID));
+    if (!device)
+        return false;
+    m_deviceSlot = pair.DeviceID;
+    m_cameraIndex = pair.CameraIndex;
+    m_device = device;
+    m_itemTotal = item->TotalChannelSize;
+    m_itemDone = item->DownloadedSize;
+
+    if (!m_planStarted) {
+        emit signalStartGroupDownLoad(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
+        m_planStarted = true;
+    }
+    emit signalStartChannelDownLoad(m_planIndex, m_isPast, slot, megabytes(m_itemTotal.load()));
+    if (item->CurrentFile >= 0 && item->CurrentFile < item->FileList.size()) {
+        const FILE_INFO *file = item->FileList.at(item->CurrentFile);
+        emit signalStartFileDownLoad(m_planIndex, m_isPast, file->FileStartTime, file->FileStopTime);
+    }
+    emitProgress();
+    return true;
+}
+
+void BackupTaskExecute::noteLoginResult(bool ok, int deviceSlot, TASK_INFO *item, int &index)
+{
+    const QString name = channelDisplayName(item);
+    if (ok) {
+        m_skippedChannels.removeAll(name);
+        return;
+    }
+    if (!name.isEmpty() && !m_skippedChannels.contains(name)) {
+        m_skippedChannels.append(name);
+        const QString text = tr("Skip Download ") + name;
+        writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+        emit signalConnectDeviceFail(m_planIndex, m_planKind, m_isPast, deviceSlot, text);
+    }
+    moveItemToEnd(index, item);
+}
+
+void BackupTaskExecute::moveItemToEnd(int &index, TASK_INFO *item)
+{
+    TaskInfoList *list = workList();
+    // Nothing may point at the node once it is freed.
+    m_currentItem = nullptr;
+    if (!list || index < 0 || index >= list->size() || &(*list)[index] != item)
+        return;
+    TASK_INFO copy(*item);
+    list->removeAt(index);
+    list->append(std::move(copy));
+    --index;
+}
+
+bool BackupTaskExecute::waitForStorage()
+{
+    while (!g_storage.get()) {
+        if (isStopping())
+            return false;
+        qrm::sleepMs(1000);
+    }
+    return !isStopping();
+}

@@ -1,0 +1,157 @@
+#pragma once
+// BackupTaskExecute: one run of a plan's work list on a scheduler thread.
+//
+// The task locks the list's mutex for its whole run, lets a file query build
+// the list when asked (or when a manual list is empty), then for each item
+// shares its device's login, plays the item's files back from the device and
+// writes the stream into the storage object, marks files and items done in
+// the database and reports progress and failures through its signals, which
+// reach the panel queued.
+//
+// Threads: execute runs on the scheduler's thread; playDataCallback on the
+// device SDK's playback threads; stop, quit and reset on the scheduler's or
+// the GUI thread. Every value shared between them is atomic.
+//
+// Shared login: a device's LoginHandle and LoginShareCount change only under
+// deviceLoginMutex(slot). A session is logged out only when no task uses it
+// any more; a reconnect replaces the shared handle for every task on it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "BaseTask.h"
+#include "cellarix.h"
+#include "korvex.h"
+#include "records/records.h"
+#include "records/task_info.h"
+
+class BackupTaskQuery;
+class CellarixStorage;
+
+class BackupTaskExecute : public BaseTask
+{
+    Q_OBJECT
+
+public:
+    BackupTaskExecute(int planIndex, int isPast, int planKind);
+    ~BackupTaskExecute() override;
+
+    void execute() override;
+    void stop() override;
+    void reset() override;
+
+    // Ends the task for good: a quit task never downloads again, also when
+    // the scheduler runs it once more. Waits up to about one second for a
+    // running execute to return. The task may be deleted while this waits
+    // (deleteLater from the scheduler); nothing of it is touched afterwards.
+    void quit();
+    void setNeedQuery(bool needQuery);
+
+    bool isFinished() const { return m_finished.load(); }
+    bool isQuit() const { return m_quit.load(); }
+
+    // Shared login of the device (one per device for all tasks).
+    bool connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord80);
+    // Gives back this work item's share; a second call for the same item
+    // does nothing.
+    void releaseDevice(int loginId, int deviceSlot);
+    // New login and new playback of the file's span after a broken download;
+    // up to 60 tries.
+    bool reconnect(int *loginId, int *playHandle, int channel, FILE_INFO *file, int deviceSlot);
+
+    // Downloads every file of the item that is not done yet; true when all are.
+    bool downloadItem(TASK_INFO *item, int loginId, int deviceSlot, int channel);
+    static void playDataCallback(int32_t playHandle, uint32_t dataType, uint8_t *buffer, uint32_t size,
+                                 void *user);
+    void onDiskFull();
+
+    // Whole megabytes of a byte count (truncated).
+    static int megabytes(int64_t bytes);
+    // Whole percent of done against total, computed in 64 bits; at most
+    // limit (99 for a run still going on, 100 for an item).
+    static int percent(int64_t done, int64_t total, int limit);
+
+    // Process-wide count of failed stream writes since the last disk report.
+    static std::atomic<int> s_failedWrites;
+
+signals:
+    void signalStartGroupDownLoad(int plan, int isPast, int totalMB);
+    void signalStartChannelDownLoad(int plan, int isPast, int channelSlot, int itemTotalMB);
+    void signalStartFileDownLoad(int plan, int isPast, KVX_TIME start, KVX_TIME end);
+    void signalConnectDeviceFail(int plan, int kind, int isPast, int deviceSlot, QString text);
+    void signalDiskFull();
+    void signalBackupProgress(int plan, int isPast, int planDoneMB, int planPercent, int itemDoneMB,
+                              int itemPercent);
+    void signalStartQuery();
+    void signalStopQuery();
+    void signalStopTask();
+
+private:
+    TaskInfoList *workList() const;
+    QMutex *workListMutex() const;
+    bool isStopping() const { return m_stopRequest.load() || m_quit.load(); }
+
+    void runQuery();
+    void loadWorkList();
+    bool prepareItem(TASK_INFO *item);
+    void noteLoginResult(bool ok, int deviceSlot, TASK_INFO *item, int &index);
+    void moveItemToEnd(int &index, TASK_INFO *item);
+    bool waitForStorage();
+    void setPlanState(int state);
+    void emitProgress();
+    void reportFailure(const QString &text, bool mail);
+    QString channelDisplayName(const TASK_INFO *item) const;
+    int planStreamType() const;
+    int32_t startPlayback(int loginId, int channel, const FILE_INFO *file);
+    bool openStorageFile(const FILE_INFO *file);
+    void closeStorageFile();
+    void takeBackFileBytes();
+    bool lockDevice(QMutex *lock) const;
+    void sendMail(const QString &text) const;
+
+    // Members in the order of the task's record.
+    std::atomic<bool> m_stopRequest{false};
+    bool m_planStarted = false;
+    std::atomic<bool> m_needQuery{false};
+    std::atomic<bool> m_finished{false};
+    int m_planIndex;
+    int m_isPast;
+    std::atomic<int64_t> m_planTotal{0};
+    std::atomic<int64_t> m_planDone{0};
+    std::atomic<int64_t> m_itemTotal{0};
+    std::atomic<int64_t> m_fileBytes{0};
+    int m_playHandle = -1;
+    int m_deviceSlot = -1;
+    int m_cameraIndex = -1;
+    DEVICE_INFO *m_device = nullptr;
+    TASK_INFO *m_currentItem = nullptr;
+    QString m_baseName;
+    int m_fileType = 0;
+    int m_itemCount = 0;
+    STORAGE_TIME m_fileStart{};
+    STORAGE_TIME m_fileEnd{};
+    STORAGE_FILE_CONTEXT m_fileContext{};
+    int m_planKind;
+    QStringList m_skippedChannels;
+    bool m_released = false;
+    std::atomic<bool> m_diskFullPending{true};
+
+    // Beyond the record: a quit that outlives reset, the current item's
+    // downloaded bytes as the stream callback counts them, the failed writes
+    // of the file being fetched, the storage object held for that file, and
+    // the query running for this task, and whether execute is running.
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<int64_t> m_itemDone{0};
+    std::atomic<int> m_fileFailedWrites{0};
+    std::shared_ptr<CellarixStorage> m_fileStorage;
+    std::atomic<CellarixStorage *> m_writeStorage{nullptr};
+    QByteArray m_baseNameLatin1;
+    QMutex m_queryLock;
+    BackupTaskQuery *m_query = nullptr;
+};

@@ -1,0 +1,221 @@
+// The download tasks' shared, counted login of a device.
+//
+// All tasks on one device share one session: the device record's
+// LoginHandle, with LoginShareCount counting the work items that use the
+// device. Beside the record, the users of every session are counted here, so
+// that a session replaced by a reconnect while other tasks still stream on it
+// stays open until its last user lets go. Both change only under the
+// device's lock (deviceLoginMutex).
+#include "backup/BackupTaskExecute.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <cstring>
+
+#include "backup/DeviceLogin.h"
+#include "datacenter/DataCenter.h"
+#include "qrm_clock.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int kReconnectTries = 60;
+
+// Users of each session of a device, by login id.
+QHash<int32_t, int> g_sessionUsers[DEVICE_LOGIN_MUTEX_NUM];
+
+QHash<int32_t, int> *sessionUsers(int deviceSlot)
+{
+    if (deviceSlot < 0 || deviceSlot >= DEVICE_LOGIN_MUTEX_NUM)
+        return nullptr;
+    return &g_sessionUsers[deviceSlot];
+}
+
+// Callers hold the device's lock.
+void addUser(int deviceSlot, int32_t loginId)
+{
+    QHash<int32_t, int> *users = sessionUsers(deviceSlot);
+    if (users && loginId >= 0)
+        ++(*users)[loginId];
+}
+
+// Takes one user off a session; a session that is no longer the device's
+// shared one is logged out with its last user.
+void dropUser(int deviceSlot, const DEVICE_INFO *device, int32_t loginId)
+{
+    QHash<int32_t, int> *users = sessionUsers(deviceSlot);
+    if (!users || loginId < 0)
+        return;
+    auto it = users->find(loginId);
+    if (it == users->end())
+        return;
+    if (--it.value() > 0)
+        return;
+    users->erase(it);
+    if (loginId != device->LoginHandle)
+        KVX_Logout_V30(loginId);
+}
+
+int usersOf(int deviceSlot, int32_t loginId)
+{
+    QHash<int32_t, int> *users = sessionUsers(deviceSlot);
+    return users ? users->value(loginId, 0) : 0;
+}
+
+} // namespace
+
+bool BackupTaskExecute::lockDevice(QMutex *lock) const
+{
+    while (!lock->tryLock(50)) {
+        if (isStopping())
+            return false;
+    }
+    return true;
+}
+
+bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord80)
+{
+    QMutex *lock = deviceLoginMutex(deviceSlot);
+    if (!device || !loginId || !lock)
+        return false;
+
+    if (!lockDevice(lock))
+        return false;
+    if (device->LoginHandle >= 0) {
+        *loginId = device->LoginHandle;
+        ++device->LoginShareCount;
+        addUser(deviceSlot, *loginId);
+        lock->unlock();
+        return true;
+    }
+    lock->unlock();
+
+    SYSTEM_CONFIG config;
+    g_systemConfig->get(&config);
+    const int tries = std::max(1, static_cast<int>(config.ReconnetNum));
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (isStopping())
+            return false;
+        qrm::sleepMs(1000);
+        if (isStopping())
+            return false;
+        if (!lockDevice(lock))
+            return false;
+        // Another task may have logged in while this one waited.
+        if (device->LoginHandle >= 0) {
+            *loginId = device->LoginHandle;
+            ++device->LoginShareCount;
+            addUser(deviceSlot, *loginId);
+            lock->unlock();
+            return true;
+        }
+        const int32_t id = loginDeviceOnce(device, loginRecord80, lock);
+        if (id >= 0) {
+            device->LoginHandle = id;
+            device->LoginShareCount = std::max(0, static_cast<int>(device->LoginShareCount)) + 1;
+            addUser(deviceSlot, id);
+            *loginId = id;
+            lock->unlock();
+            return true;
+        }
+        lock->unlock();
+    }
+
+    if (config.IsEnableEmail && config.EmailWhenBackupException)
+        sendMail(tr("connect device %1 error").arg(QString::fromLocal8Bit(device->DeviceName)));
+    return false;
+}
+
+void BackupTaskExecute::releaseDevice(int loginId, int deviceSlot)
+{
+    if (m_released)
+        return;
+    m_released = true;
+    QMutex *lock = deviceLoginMutex(deviceSlot);
+    if (!lock || !g_dataCenter)
+        return;
+    // The slot's record even when the device was deleted meanwhile, so its
+    // session still ends.
+    DEVICE_INFO *device = &g_dataCenter->m_devices[deviceSlot];
+    QMutexLocker locker(lock);
+    dropUser(deviceSlot, device, loginId);
+    device->LoginShareCount -= 1;
+    if (device->LoginShareCount < 1) {
+        // Nobody uses the device any more: its shared session ends, and so
+        // does any replaced session that was still counted.
+        if (device->LoginHandle >= 0)
+            KVX_Logout_V30(device->LoginHandle);
+        if (QHash<int32_t, int> *users = sessionUsers(deviceSlot)) {
+            for (auto it = users->cbegin(); it != users->cend(); ++it)
+                if (it.key() != device->LoginHandle)
+                    KVX_Logout_V30(it.key());
+            users->clear();
+        }
+        device->LoginHandle = -1;
+        device->LoginShareCount = 0;
+    }
+}
+
+bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FILE_INFO *file, int deviceSlot)
+{
+    QMutex *lock = deviceLoginMutex(deviceSlot);
+    if (!loginId || !playHandle || !file || !lock)
+        return false;
+    for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
+        if (isStopping())
+            return false;
+        qrm::sleepMs(1000);
+        if (isStopping())
+            return false;
+        DEVICE_INFO *device = g_dataCenter ? g_dataCenter->device(static_cast<unsigned>(deviceSlot)) : nullptr;
+        if (!device)
+            return false;
+        if (!lockDevice(lock))
+            return false;
+
+        const int32_t failed = *loginId;
+        const int32_t shared = device->LoginHandle;
+        int32_t id = -1;
+        if (shared >= 0 && shared != failed) {
+            // Another task has already replaced the session: use its one.
+            dropUser(deviceSlot, device, failed);
+            addUser(deviceSlot, shared);
+            id = shared;
+        } else {
+            dropUser(deviceSlot, device, failed);
+            if (shared >= 0 && usersOf(deviceSlot, shared) == 0) {
+                // This task was the session's only user.
+                KVX_Logout_V30(shared);
+                device->LoginHandle = -1;
+            }
+            // A session that other tasks still use stays open; it is logged
+            // out when its last user lets go.
+            char address[sizeof device->DeviceIP];
+            std::memcpy(address, device->DeviceIP, sizeof address);
+            address[sizeof address - 1] = '\0';
+            KVX_DEVICEINFO_V30 record;
+            std::memset(&record, 0, sizeof record);
+            id = KVX_Login_V30(address, device->Port, device->Username, device->Password, &record);
+            if (id >= 0) {
+                device->LoginHandle = id;
+                if (device->LoginShareCount < 1)
+                    device->LoginShareCount = 1;
+                addUser(deviceSlot, id);
+            }
+        }
+        *loginId = id;
+        lock->unlock();
+
+        if (id < 0)
+            continue;
+        const int32_t handle = startPlayback(id, channel, file);
+        *playHandle = handle;
+        m_playHandle = handle;
+        if (handle >= 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,399 @@
+// End-to-end runs of the download task against recorder-sim and the real
+// storage library.
+#include "execute_support.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <thread>
+
+#include "ThreadManager.h"
+
+using namespace exectest;
+using harbrook_test::RecorderSim;
+
+namespace {
+
+::testing::Environment *const g_environment = ::testing::AddGlobalTestEnvironment(new ProgramFolder);
+
+const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
+const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
+
+// Runs execute on its own thread; the destructor stops a run still going.
+class TaskRun
+{
+public:
+    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
+    {
+        m_thread = std::thread([this]() {
+            m_task->execute();
+            m_done = true;
+        });
+    }
+    ~TaskRun()
+    {
+        if (!m_done)
+            m_task->stop();
+        m_thread.join();
+    }
+    bool done() const { return m_done.load(); }
+    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
+
+private:
+    BackupTaskExecute *m_task;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+};
+
+} // namespace
+
+// A manual plan of three channels on two devices, recordings crossing both
+// edges of its window: the run searches, then stores exactly the clipped spans.
+TEST_F(ExecuteTest, ManualPlanStoresClippedSpansAndFinishesOnce)
+{
+    RecorderSim sim(R"(
+        device nvr1 address=127.0.0.1 password=pw1 analog=4
+        device nvr2 address=127.0.0.2 password=pw2 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T09:50:00 end=2024-05-01T10:10:00 size=1200000
+        record nvr1 ch=1 stream=main start=2024-05-01T10:20:00 end=2024-05-01T10:30:00 size=300000
+        record nvr1 ch=2 stream=main start=2024-05-01T10:50:00 end=2024-05-01T11:10:00 size=2400000
+        record nvr2 ch=3 stream=main start=2024-05-01T09:00:00 end=2024-05-01T12:00:00 size=3600000
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    const int d2 = addDevice(sim, "nvr2", "pw2");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1), PLAN_CHANNEL(d1, 2), PLAN_CHANNEL(d2, 3)});
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    // Count only the task's own logins, not the query's.
+    log.onQueryEnd = [&]() { sim.command("reset"); };
+    std::atomic<int64_t> maxSessions{0};
+    log.onProgress = [&]() {
+        const int64_t open = std::max(sim.counters("nvr1").sessions, sim.counters("nvr2").sessions);
+        int64_t seen = maxSessions.load();
+        while (open > seen && !maxSessions.compare_exchange_weak(seen, open)) {
+        }
+    };
+    task.execute();
+
+    EXPECT_EQ(log.queryStarts.load(), 1);
+    EXPECT_TRUE(log.failures().isEmpty()) << log.failures().join("\n").toStdString();
+
+    // Progress rises and only the last report carries 100.
+    const std::vector<Progress> progress = log.progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(log.hundreds(), 1);
+    EXPECT_EQ(progress.back().planPercent, 100);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].planPercent, progress[i - 1].planPercent) << "report " << i;
+
+    // The database holds every item and file as done.
+    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+    const TaskInfoList &list = g_dataCenter->m_manualTaskLists[0];
+    ASSERT_EQ(list.size(), 3);
+    struct Expected {
+        int entry;
+        std::string device;
+        int channel;
+        std::vector<std::pair<KVX_TIME, KVX_TIME>> spans;
+    };
+    const std::vector<Expected> expected = {
+        {0, "nvr1", 1, {{kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0)},
+                        {kvxTime(2024, 5, 1, 10, 20, 0), kvxTime(2024, 5, 1, 10, 30, 0)}}},
+        {1, "nvr1", 2, {{kvxTime(2024, 5, 1, 10, 50, 0), kWindowEnd}}},
+        {2, "nvr2", 3, {{kWindowStart, kWindowEnd}}},
+    };
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.device + " channel " + std::to_string(e.channel));
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const TASK_INFO &item) { return item.CameraIndex == e.entry; });
+        ASSERT_NE(it, list.end());
+        EXPECT_EQ(it->DownloadState, TASK_STATE_DONE);
+        ASSERT_EQ(it->FileList.size(), static_cast<int>(e.spans.size()));
+        for (size_t k = 0; k < e.spans.size(); ++k) {
+            const FILE_INFO &file = *it->FileList.at(static_cast<int>(k));
+            EXPECT_EQ(file.DownloadState, FILE_STATE_DONE);
+            EXPECT_EQ(timeKey(file.FileStartTime), timeKey(e.spans[k].first));
+            EXPECT_EQ(timeKey(file.FileStopTime), timeKey(e.spans[k].second));
+            const QByteArray stored = storedFile(sim, e.device, e.channel, file);
+            EXPECT_EQ(stored.size(), file.FileSize);
+            EXPECT_TRUE(stored == served(e.device, e.channel, file)) << "file " << k;
+        }
+    }
+
+    // Downloads log in once per item, never hold two sessions to one device
+    // at once, and leave none open.
+    EXPECT_EQ(sim.counters("nvr1").logins, 2u);
+    EXPECT_EQ(sim.counters("nvr2").logins, 1u);
+    EXPECT_LE(maxSessions.load(), 1);
+    EXPECT_EQ(sim.counters("nvr1").sessions, 0);
+    EXPECT_EQ(sim.counters("nvr2").sessions, 0);
+    EXPECT_EQ(g_dataCenter->m_devices[d1].LoginHandle, -1);
+    EXPECT_EQ(g_dataCenter->m_devices[d1].LoginShareCount, 0);
+}
+
+// A stream that breaks half-way is reported, reconnected and fetched again
+// from its start: the stored file is whole and its bytes count once.
+TEST_F(ExecuteTest, BrokenStreamReconnectsAndCompletesOnce)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=3145728
+        fault nvr1 break_at=50
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    log.onFailure = [&](const QString &) { sim.command("fault nvr1 break_at=-1"); };
+    task.execute();
+
+    EXPECT_EQ(log.failuresContaining("Download File Exceptional.Reconnect nvr1_Camera 01"), 1)
+        << log.failures().join("\n").toStdString();
+    EXPECT_EQ(log.hundreds(), 1);
+    // 3 MiB fetched: the broken half was taken back, so the plan counts 3 MB.
+    EXPECT_EQ(log.progress().back().planMB, 3);
+    const QByteArray stored = storedFile(sim, "nvr1", 1, file);
+    EXPECT_EQ(stored.size(), file.FileSize);
+    EXPECT_TRUE(stored == served("nvr1", 1, file));
+    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).DownloadState, TASK_STATE_DONE);
+    EXPECT_EQ(sim.counters("nvr1").sessions, 0);
+}
+
+// One device refuses the password: the other device's channel is fetched,
+// the failure is reported and logged once as skipped, and the failed item
+// stays in the list, not done.
+TEST_F(ExecuteTest, WrongPasswordOnOneDeviceDoesNotStopTheOther)
+{
+    RecorderSim sim(R"(
+        device nvr1 address=127.0.0.1 password=pw1 analog=4
+        device nvr2 address=127.0.0.2 password=right analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+        record nvr2 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    const int d2 = addDevice(sim, "nvr2", "wrong");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d2, 1), PLAN_CHANNEL(d1, 1)});
+    addItem(sim, 0, 0, "nvr2", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+    const FILE_INFO good = addItem(sim, 0, 1, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    {
+        TaskRun run(&task);
+        // The failing item is retried after the good one, for as long as the
+        // run goes on.
+        ASSERT_TRUE(waitUntil([&]() { return log.failuresContaining("Connect Device nvr2 Failed.") >= 2; }));
+        task.stop();
+        ASSERT_TRUE(run.waitDone());
+    }
+
+    EXPECT_EQ(log.failuresContaining("Skip Download nvr2_Camera 01"), 1);
+    EXPECT_GE(log.failuresContaining("Connect Device nvr2 Failed. Error:1"), 1);
+    EXPECT_EQ(log.hundreds(), 0);
+    EXPECT_TRUE(storedFile(sim, "nvr1", 1, good) == served("nvr1", 1, good));
+    EXPECT_EQ(sim.counters("nvr2").logins, 0u);
+    EXPECT_EQ(sim.counters("nvr1").sessions, 0);
+
+    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+    const TaskInfoList &list = g_dataCenter->m_manualTaskLists[0];
+    ASSERT_EQ(list.size(), 2);
+    for (const TASK_INFO &item : list)
+        EXPECT_EQ(item.DownloadState, item.CameraIndex == 1 ? TASK_STATE_DONE : TASK_STATE_NEW);
+}
+
+// Storage faults: opens that fail are retried (one disk notice), and a file
+// with failed writes is neither marked done nor counted; it is fetched again.
+TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=2097152
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+
+    auto faulty = std::make_shared<FaultyStorage>(m_storage);
+    faulty->openFailures = 3;
+    faulty->writeFailures = 12;
+    g_storage.reset(faulty);
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    task.execute();
+
+    // Three failed opens, then the first attempt with failed writes, then a
+    // clean second attempt.
+    EXPECT_EQ(faulty->opens.load(), 5);
+    EXPECT_EQ(faulty->failedWrites.load(), 12);
+    EXPECT_EQ(log.fileStarts.load(), 1 + 2 + 1) << "item prepared twice, a file start per attempt";
+    EXPECT_EQ(log.failuresContaining("Disk cannot be writen."), 1);
+    EXPECT_EQ(log.hundreds(), 1);
+    EXPECT_EQ(log.progress().back().planMB, 2);
+    const QByteArray stored = storedFile(sim, "nvr1", 1, file);
+    EXPECT_EQ(stored.size(), file.FileSize);
+    EXPECT_TRUE(stored == served("nvr1", 1, file));
+    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).DownloadState, TASK_STATE_DONE);
+}
+
+TEST_F(ExecuteTest, FileWithFailedWritesStaysNotDone)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=2097152
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+
+    auto faulty = std::make_shared<FaultyStorage>(m_storage);
+    faulty->writeFailures = -1;
+    g_storage.reset(faulty);
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    {
+        TaskRun run(&task);
+        ASSERT_TRUE(waitUntil([&]() { return log.fileStarts.load() >= 4; })) << "the item is tried again";
+        task.stop();
+        ASSERT_TRUE(run.waitDone());
+    }
+    EXPECT_EQ(log.hundreds(), 0);
+    for (const Progress &p : log.progress())
+        EXPECT_LE(p.planPercent, 99);
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).DownloadState, TASK_STATE_NEW);
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).FileList.at(0)->DownloadState, FILE_STATE_NEW);
+    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).FileList.at(0)->DownloadState, FILE_STATE_NEW);
+}
+
+// A stop request ends the run promptly wherever it waits, leaves no 100
+// and no file in the downloading state.
+TEST_F(ExecuteTest, StopEndsEveryWaitPromptly)
+{
+    enum Where { Search, LoginRetries, Streaming, StorageRetries };
+    for (Where where : {Search, LoginRetries, Streaming, StorageRetries}) {
+        SCOPED_TRACE("case " + std::to_string(where));
+        clearStore();
+        RecorderSim sim(R"(
+            device nvr1 password=pw1 analog=4
+            record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=4194304
+            fault nvr1 find_busy=1000000
+        )");
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        SYSTEM_CONFIG config;
+        g_systemConfig->get(&config);
+        config.ReconnetNum = 100000;
+        ASSERT_TRUE(g_systemConfig->set(config));
+        // Streaming: 8 kB/s, so the file takes minutes.
+        const int d1 = addDevice(sim, "nvr1", where == LoginRetries ? "wrong" : "pw1", where == Streaming ? 8 : -1);
+        addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+        if (where != Search)
+            addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+        auto faulty = std::make_shared<FaultyStorage>(m_storage);
+        if (where == StorageRetries)
+            faulty->openFailures = -1;
+        g_storage.reset(faulty);
+
+        BackupTaskExecute task(0, 0, 1);
+        SignalLog log;
+        log.attach(&task);
+        TaskRun run(&task);
+        switch (where) {
+        case Search:
+            ASSERT_TRUE(waitUntil([&]() { return log.queryStarts.load() == 1 && sim.counters("nvr1").searches > 0; }));
+            break;
+        case LoginRetries:
+            ASSERT_TRUE(waitUntil([&]() { return sim.counters("nvr1").loginFailures >= 2; }));
+            break;
+        case Streaming:
+            ASSERT_TRUE(waitUntil([&]() { return log.progress().size() >= 3; }));
+            break;
+        case StorageRetries:
+            ASSERT_TRUE(waitUntil([&]() { return faulty->opens.load() >= 3; }));
+            break;
+        }
+        task.stop();
+        EXPECT_TRUE(run.waitDone(15000));
+        EXPECT_EQ(log.hundreds(), 0);
+        for (const TASK_INFO &item : g_dataCenter->m_manualTaskLists[0])
+            for (const FILE_INFO *file : item.FileList)
+                EXPECT_EQ(file->DownloadState, FILE_STATE_NEW);
+        if (where == StorageRetries) {
+            EXPECT_EQ(faulty->closes.load(), 0);
+        }
+        EXPECT_TRUE(waitUntil([&]() { return sim.counters("nvr1").sessions == 0; }, 5000));
+    }
+}
+
+// A quit outlives the reset at the start of a run: a task told to quit while
+// it waited for its turn never searches, logs in or reports.
+TEST_F(ExecuteTest, QuitTaskNeverRuns)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+
+    BackupTaskExecute task(0, 0, 1);
+    task.setNeedQuery(true);
+    SignalLog log;
+    log.attach(&task);
+    task.quit();
+    task.reset();
+    task.execute();
+
+    EXPECT_TRUE(task.isFinished());
+    EXPECT_EQ(log.queryStarts.load(), 0);
+    EXPECT_TRUE(log.progress().empty());
+    EXPECT_EQ(sim.counters("nvr1").logins, 0u);
+    EXPECT_EQ(sim.counters("nvr1").searches, 0u);
+}
+
+// The scheduler deletes a quit task once its execute returns; the quit
+// call that waits for it (processing events) must not touch it afterwards.
+TEST_F(ExecuteTest, QuitWhileTheSchedulerDeletesTheTask)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=4194304
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1", 8);
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+
+    ThreadManager scheduler;
+    scheduler.init(1);
+    auto *task = new BackupTaskExecute(0, 0, 1);
+    QPointer<BackupTaskExecute> guard(task);
+    std::atomic<int> progress{0};
+    QObject::connect(
+        task, &BackupTaskExecute::signalBackupProgress, task, [&]() { ++progress; }, Qt::DirectConnection);
+    scheduler.addTask(task);
+    ASSERT_EQ(scheduler.start(task), 1);
+    ASSERT_TRUE(waitUntil([&]() { return progress.load() >= 2; }));
+
+    task->taskState = BaseTask::StateQuit;
+    task->quit();
+    EXPECT_TRUE(waitUntil([&]() { return guard.isNull(); }));
+    EXPECT_TRUE(waitUntil([&]() { return sim.counters("nvr1").sessions == 0; }, 5000));
+}
