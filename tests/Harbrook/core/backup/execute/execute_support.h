@@ -361,7 +361,7 @@ protected:
     // Adds a work item of one file for the plan's channel entry, sized as the
     // simulator streams the span, and saves the list.
     FILE_INFO addItem(harbrook_test::RecorderSim &sim, int plan, int entry, const std::string &device,
-                      int channel, const KVX_TIME &start, const KVX_TIME &end)
+                      int channel, const KVX_TIME &start, const KVX_TIME &end, int stream = 0)
     {
         TASK_INFO item;
         item.TaskTime = QDate::currentDate();
@@ -373,7 +373,7 @@ protected:
         file.FileType = 1;
         file.DownloadState = FILE_STATE_NEW;
         file.FileSize = static_cast<int64_t>(
-            recsim::spanBytes(*sim.device(device), channel, 0, kvxwire::toSeconds(start), kvxwire::toSeconds(end)));
+            recsim::spanBytes(*sim.device(device), channel, stream, kvxwire::toSeconds(start), kvxwire::toSeconds(end)));
         item.appendFile(file);
         item.TotalChannelSize = file.FileSize;
         g_dataCenter->m_manualTaskLists[plan].append(item);
@@ -395,10 +395,10 @@ protected:
     }
 
     // What the simulator serves for the span.
-    static QByteArray served(const std::string &device, int channel, const FILE_INFO &file)
+    static QByteArray served(const std::string &device, int channel, const FILE_INFO &file, int stream = 0)
     {
         const std::vector<uint8_t> bytes = harbrook_test::expectedPayload(
-            device, channel, 0, file.FileStartTime, file.FileStopTime, 0, static_cast<size_t>(file.FileSize));
+            device, channel, static_cast<uint8_t>(stream), file.FileStartTime, file.FileStopTime, 0, static_cast<size_t>(file.FileSize));
         return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
     }
 

@@ -282,6 +282,81 @@ TEST_F(ExecuteTest, FileWithFailedWritesStaysNotDone)
     EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).FileList.at(0)->DownloadState, FILE_STATE_NEW);
 }
 
+// Main and sub-stream plans play back with the stream in the condition; an
+// adaptive plan lets the device choose; an unknown stream type starts no
+// playback, and its reconnect starts none either.
+TEST_F(ExecuteTest, PlaybackFollowsThePlansStreamType)
+{
+    struct Case {
+        int planStream;
+        int channel;
+        int servedStream; // -1: nothing can be played
+    } cases[] = {{0, 1, 0}, {1, 1, 1}, {2, 2, 1}, {3, 1, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("plan stream " + std::to_string(c.planStream));
+        clearStore();
+        RecorderSim sim(R"(
+            device nvr1 password=pw1 analog=4
+            record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=300000
+            record nvr1 ch=1 stream=sub start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=120000
+            record nvr1 ch=2 stream=sub start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=90000
+        )");
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        const int d1 = addDevice(sim, "nvr1", "pw1");
+        addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, c.channel)}, c.planStream);
+        const FILE_INFO file = addItem(sim, 0, 0, "nvr1", c.channel, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0),
+                                       std::max(c.servedStream, 0));
+        BackupTaskExecute task(0, 0, 1);
+        SignalLog log;
+        log.attach(&task);
+        if (c.servedStream >= 0) {
+            task.execute();
+            EXPECT_EQ(log.hundreds(), 1);
+            EXPECT_TRUE(storedFile(sim, "nvr1", c.channel, file) == served("nvr1", c.channel, file, c.servedStream));
+        } else {
+            TaskRun run(&task);
+            ASSERT_TRUE(waitUntil([&]() { return log.failuresContaining("Reconnect nvr1_Camera 01 Failed.") >= 1; }));
+            task.stop();
+            ASSERT_TRUE(run.waitDone());
+            EXPECT_EQ(log.failuresContaining("Download File Exceptional.Reconnect nvr1_Camera 01"), 1);
+            EXPECT_EQ(sim.counters("nvr1").playbacks, 0);
+            EXPECT_TRUE(storedFile(sim, "nvr1", c.channel, file).isEmpty());
+        }
+        EXPECT_TRUE(waitUntil([&]() { return sim.counters("nvr1").sessions == 0; }, 5000));
+    }
+}
+
+// Without a storage object a run does not log in; it waits until storage is
+// there again and then fetches the item.
+TEST_F(ExecuteTest, RunWaitsForStorageBeforeLoggingIn)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int d1 = addDevice(sim, "nvr1", "pw1");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+    g_storage.reset();
+
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    TaskRun run(&task);
+    // Many one-second checks pass on the fast clock.
+    const int64_t from = qrm::nowMs();
+    ASSERT_TRUE(waitUntil([&]() { return qrm::nowMs() - from > 20000; }));
+    EXPECT_FALSE(run.done());
+    EXPECT_EQ(sim.counters("nvr1").logins, 0u);
+    EXPECT_TRUE(log.failures().isEmpty());
+
+    g_storage.reset(m_storage);
+    ASSERT_TRUE(run.waitDone());
+    EXPECT_EQ(log.hundreds(), 1);
+    EXPECT_TRUE(storedFile(sim, "nvr1", 1, file) == served("nvr1", 1, file));
+}
+
 // A stop request ends the run promptly wherever it waits, leaves no 100
 // and no file in the downloading state.
 TEST_F(ExecuteTest, StopEndsEveryWaitPromptly)
