@@ -378,7 +378,7 @@ TEST_F(ControlThreadTest, StartedInsideYesterdaysWindowRunsItAndCarriesUnfinishe
     EXPECT_TRUE(thread->mails().isEmpty());
 }
 
-TEST_F(ControlThreadTest, WindowEndWithEveryItemDoneLeavesBothListsEmpty)
+TEST_F(ControlThreadTest, WindowEndWithEveryItemDoneLeavesBothListsEmptyAndNextDayClearsTheCard)
 {
     setPlan(QTime(10, 0), 3600);
     storeList(0, {item(kDay, 0, true), item(kDay, 1, true)});
@@ -388,6 +388,11 @@ TEST_F(ControlThreadTest, WindowEndWithEveryItemDoneLeavesBothListsEmpty)
     EXPECT_EQ(log.events(), QStringList({"planStart(3)", "planStop(3)"}));
     EXPECT_TRUE(stored(0).isEmpty());
     EXPECT_TRUE(stored(1).isEmpty());
+
+    // The first change of date after a window clears the plan's card.
+    clock->jumpTo(at(kDay, QTime(23, 59, 50)));
+    ASSERT_TRUE(clock->runTo(at(kDay.addDays(1), QTime(0, 0, 30))));
+    EXPECT_EQ(log.events(), QStringList({"planStart(3)", "planStop(3)", "delView(3)"}));
 }
 
 // Yesterday's window is looked at only on a day that has a row of its own.
