@@ -150,26 +150,11 @@ void timeouts(int& connectMs, int& recvMs) {
     recvMs = st().recvTimeoutMs;
 }
 
-std::shared_ptr<Session> findSession(int32_t id) {
-    std::lock_guard<std::mutex> lk(st().mu);
-    if (!st().initialized) {
-        setError(KVX_ERR_NOT_INIT);
-        return nullptr;
-    }
-    auto it = st().sessions.find(id);
-    if (id < 0 || it == st().sessions.end()) {
-        setError(KVX_ERR_USER_NOT_EXIST);
-        return nullptr;
-    }
-    if (it->second->dead) {
-        setError(KVX_ERR_USER_NOT_EXIST);
-        return nullptr;
-    }
-    return it->second;
-}
-
+// The open object behind a handle; with `take` it is also removed from the
+// map. An unknown handle sets `unknownError`.
 template <class T>
-std::shared_ptr<T> findIn(std::map<int32_t, std::shared_ptr<T>>& m, int32_t id) {
+std::shared_ptr<T> findIn(std::map<int32_t, std::shared_ptr<T>>& m, int32_t id,
+                          uint32_t unknownError = KVX_ERR_PARAMETER, bool take = false) {
     std::lock_guard<std::mutex> lk(st().mu);
     if (!st().initialized) {
         setError(KVX_ERR_NOT_INIT);
@@ -177,10 +162,32 @@ std::shared_ptr<T> findIn(std::map<int32_t, std::shared_ptr<T>>& m, int32_t id) 
     }
     auto it = m.find(id);
     if (id < 0 || it == m.end()) {
-        setError(KVX_ERR_PARAMETER);
+        setError(unknownError);
         return nullptr;
     }
-    return it->second;
+    std::shared_ptr<T> found = it->second;
+    if (take) m.erase(it);
+    return found;
+}
+
+std::shared_ptr<Session> findSession(int32_t id) {
+    auto s = findIn(st().sessions, id, KVX_ERR_USER_NOT_EXIST);
+    if (s && s->dead) {
+        setError(KVX_ERR_USER_NOT_EXIST);
+        return nullptr;
+    }
+    return s;
+}
+
+// Room for one more object in `m`, or KVX_ERR_SDK_LIMIT.
+template <class T>
+bool belowLimit(const std::map<int32_t, std::shared_ptr<T>>& m, size_t limit) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (m.size() >= limit) {
+        setError(KVX_ERR_SDK_LIMIT);
+        return false;
+    }
+    return true;
 }
 
 bool textArg(const char* s, size_t maxLen, std::string& out) {
@@ -189,6 +196,34 @@ bool textArg(const char* s, size_t maxLen, std::string& out) {
     if (n > maxLen) return false;
     out.assign(s, n);
     return true;
+}
+
+enum class Answer { Ok, Refused, Broken };
+
+// Reads the answer to a request: the expected frame (Ok), a well-formed
+// ERROR (Refused, its code set), or an I/O failure or malformed frame
+// (Broken). Sets the last error on failure.
+Answer readAnswerFrame(int fd, uint8_t expect, Frame& reply, int recvMs) {
+    Io io = readFrame(fd, reply, recvMs, recvMs, kMaxPayload);
+    if (io != Io::Ok) {
+        setError(ioError(io));
+        return Answer::Broken;
+    }
+    if (reply.type == ERROR) {
+        Reader r(reply.payload);
+        uint32_t code = 0;
+        if (!r.u32(code) || !r.atEnd()) {
+            setError(KVX_ERR_DATA);
+            return Answer::Broken;
+        }
+        setError(code == 0 ? KVX_ERR_OPERATION : code);
+        return Answer::Refused;
+    }
+    if (reply.type != expect) {
+        setError(KVX_ERR_DATA);
+        return Answer::Broken;
+    }
+    return Answer::Ok;
 }
 
 // One request and its answer on a session. An I/O failure or a malformed
@@ -207,59 +242,50 @@ bool request(Session& s, uint8_t type, const std::vector<uint8_t>& payload, uint
         setError(io == Io::Timeout ? KVX_ERR_TIMEOUT : KVX_ERR_SEND);
         return false;
     }
-    io = readFrame(s.fd, reply, recvMs, recvMs, kMaxPayload);
-    if (io != Io::Ok) {
-        s.kill();
-        setError(ioError(io));
-        return false;
-    }
-    if (reply.type == ERROR) {
-        Reader r(reply.payload);
-        uint32_t code = 0;
-        if (!r.u32(code) || !r.atEnd()) {
-            s.kill();
-            setError(KVX_ERR_DATA);
-            return false;
-        }
-        setError(code == 0 ? KVX_ERR_OPERATION : code);
-        return false;
-    }
-    if (reply.type != expect) {
-        s.kill();
-        setError(KVX_ERR_DATA);
-        return false;
-    }
-    return true;
+    Answer a = readAnswerFrame(s.fd, expect, reply, recvMs);
+    if (a == Answer::Broken) s.kill();
+    return a == Answer::Ok;
 }
 
 // Reads the answer to a request on a fresh connection: the expected frame or
 // ERROR. Sets the last error on failure.
 bool readAnswer(int fd, uint8_t expect, Frame& reply, int recvMs) {
-    Io io = readFrame(fd, reply, recvMs, recvMs, kMaxPayload);
-    if (io != Io::Ok) {
-        setError(ioError(io));
-        return false;
-    }
-    if (reply.type == ERROR) {
-        Reader r(reply.payload);
-        uint32_t code = 0;
-        if (!r.u32(code) || !r.atEnd()) {
-            setError(KVX_ERR_DATA);
-            return false;
-        }
-        setError(code == 0 ? KVX_ERR_OPERATION : code);
-        return false;
-    }
-    if (reply.type != expect) {
-        setError(KVX_ERR_DATA);
-        return false;
-    }
-    return true;
+    return readAnswerFrame(fd, expect, reply, recvMs) == Answer::Ok;
 }
 
 int32_t takeHandle(int32_t& counter) {
     if (counter >= kLastHandle) return -1;
     return counter++;
+}
+
+// Gives `obj` the next handle from `counter` and files it in `m`.
+template <class T>
+int32_t addHandle(std::map<int32_t, std::shared_ptr<T>>& m, int32_t& counter, const std::shared_ptr<T>& obj) {
+    std::lock_guard<std::mutex> lk(st().mu);
+    if (!st().initialized) {
+        setError(KVX_ERR_NOT_INIT);
+        return -1;
+    }
+    int32_t id = takeHandle(counter);
+    if (id < 0) {
+        setError(KVX_ERR_RESOURCE);
+        return -1;
+    }
+    obj->id = id;
+    m[id] = obj;
+    setError(0);
+    return id;
+}
+
+// Connects to a device or server with the configured time-outs; sets the last
+// error on failure.
+int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) {
+    int connectMs = 0;
+    timeouts(connectMs, recvMs);
+    uint32_t err = 0;
+    int fd = connectTo(address, port, connectMs, &err);
+    if (fd < 0) setError(err);
+    return fd;
 }
 
 // ---- Playback thread ---------------------------------------------------------------
@@ -356,21 +382,10 @@ int32_t openPlayback(int32_t loginId, uint8_t mode, int32_t channel, uint8_t str
         setError(KVX_ERR_PARAMETER);
         return -1;
     }
-    {
-        std::lock_guard<std::mutex> lk(st().mu);
-        if (st().playbacks.size() >= kMaxPlaybacks) {
-            setError(KVX_ERR_SDK_LIMIT);
-            return -1;
-        }
-    }
-    int connectMs = 0, recvMs = 0;
-    timeouts(connectMs, recvMs);
-    uint32_t err = 0;
-    int fd = connectTo(s->address, s->port, connectMs, &err);
-    if (fd < 0) {
-        setError(err);
-        return -1;
-    }
+    if (!belowLimit(st().playbacks, kMaxPlaybacks)) return -1;
+    int recvMs = 0;
+    int fd = connectWithTimeouts(s->address, s->port, recvMs);
+    if (fd < 0) return -1;
     auto pb = std::make_shared<Playback>();
     pb->fd = fd;
     pb->recvTimeoutMs = recvMs;
@@ -393,20 +408,7 @@ int32_t openPlayback(int32_t loginId, uint8_t mode, int32_t channel, uint8_t str
         setError(KVX_ERR_DATA);
         return -1;
     }
-    std::lock_guard<std::mutex> lk(st().mu);
-    if (!st().initialized) {
-        setError(KVX_ERR_NOT_INIT);
-        return -1;
-    }
-    int32_t id = takeHandle(st().nextPlay);
-    if (id < 0) {
-        setError(KVX_ERR_RESOURCE);
-        return -1;
-    }
-    pb->id = id;
-    st().playbacks[id] = pb;
-    setError(0);
-    return id;
+    return addHandle(st().playbacks, st().nextPlay, pb);
 }
 
 int playControl(int32_t playHandle, uint32_t command, const void* in, uint32_t inLength, void* out,
@@ -480,21 +482,8 @@ int playControl(int32_t playHandle, uint32_t command, const void* in, uint32_t i
 }
 
 int logout(int32_t loginId) {
-    std::shared_ptr<Session> s;
-    {
-        std::lock_guard<std::mutex> lk(st().mu);
-        if (!st().initialized) {
-            setError(KVX_ERR_NOT_INIT);
-            return 0;
-        }
-        auto it = st().sessions.find(loginId);
-        if (loginId < 0 || it == st().sessions.end()) {
-            setError(KVX_ERR_USER_NOT_EXIST);
-            return 0;
-        }
-        s = it->second;
-        st().sessions.erase(it);
-    }
+    auto s = findIn(st().sessions, loginId, KVX_ERR_USER_NOT_EXIST, true);
+    if (!s) return 0;
     if (!s->dead) {
         Frame reply;
         request(*s, LOGOUT, {}, OK, reply);
@@ -609,21 +598,10 @@ int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, cons
         setError(KVX_ERR_PARAMETER);
         return -1;
     }
-    {
-        std::lock_guard<std::mutex> lk(st().mu);
-        if (st().sessions.size() >= kMaxSessions) {
-            setError(KVX_ERR_SDK_LIMIT);
-            return -1;
-        }
-    }
-    int connectMs = 0, recvMs = 0;
-    timeouts(connectMs, recvMs);
-    uint32_t err = 0;
-    int fd = connectTo(addr, port, connectMs, &err);
-    if (fd < 0) {
-        setError(err);
-        return -1;
-    }
+    if (!belowLimit(st().sessions, kMaxSessions)) return -1;
+    int recvMs = 0;
+    int fd = connectWithTimeouts(addr, port, recvMs);
+    if (fd < 0) return -1;
     auto s = std::make_shared<Session>();
     s->fd = fd;
     s->address = addr;
@@ -668,20 +646,8 @@ int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, cons
         }
         dev.serial[sizeof dev.serial - 1] = '\0';
     }
-    std::lock_guard<std::mutex> lk(st().mu);
-    if (!st().initialized) {
-        setError(KVX_ERR_NOT_INIT);
-        return -1;
-    }
-    int32_t id = takeHandle(st().nextLogin);
-    if (id < 0) {
-        setError(KVX_ERR_RESOURCE);
-        return -1;
-    }
-    s->id = id;
-    st().sessions[id] = s;
-    if (info) *info = dev;
-    setError(0);
+    int32_t id = addHandle(st().sessions, st().nextLogin, s);
+    if (id >= 0 && info) *info = dev;
     return id;
 }
 
@@ -706,14 +672,9 @@ int KVX_GetDVRIPByResolveSvr_EX(const char* serverAddress, uint16_t serverPort, 
         setError(KVX_ERR_PARAMETER);
         return 0;
     }
-    int connectMs = 0, recvMs = 0;
-    timeouts(connectMs, recvMs);
-    uint32_t err = 0;
-    int fd = connectTo(server, serverPort, connectMs, &err);
-    if (fd < 0) {
-        setError(err);
-        return 0;
-    }
+    int recvMs = 0;
+    int fd = connectWithTimeouts(server, serverPort, recvMs);
+    if (fd < 0) return 0;
     Writer w;
     w.text(name);
     w.text(sn);
@@ -751,13 +712,7 @@ int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond) {
         setError(KVX_ERR_PARAMETER);
         return -1;
     }
-    {
-        std::lock_guard<std::mutex> lk(st().mu);
-        if (st().finds.size() >= kMaxFinds) {
-            setError(KVX_ERR_SDK_LIMIT);
-            return -1;
-        }
-    }
+    if (!belowLimit(st().finds, kMaxFinds)) return -1;
     Writer w;
     w.i32(cond->channel);
     w.i32(cond->fileType);
@@ -775,20 +730,7 @@ int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond) {
     }
     f->session = s;
     f->channel = cond->channel;
-    std::lock_guard<std::mutex> lk(st().mu);
-    if (!st().initialized) {
-        setError(KVX_ERR_NOT_INIT);
-        return -1;
-    }
-    int32_t id = takeHandle(st().nextFind);
-    if (id < 0) {
-        setError(KVX_ERR_RESOURCE);
-        return -1;
-    }
-    f->id = id;
-    st().finds[id] = f;
-    setError(0);
-    return id;
+    return addHandle(st().finds, st().nextFind, f);
 }
 
 int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FINDDATA_V40* data) {
@@ -858,21 +800,8 @@ int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FINDDATA_V40* data) {
 }
 
 int KVX_FindClose_V30(int32_t findHandle) {
-    std::shared_ptr<Find> f;
-    {
-        std::lock_guard<std::mutex> lk(st().mu);
-        if (!st().initialized) {
-            setError(KVX_ERR_NOT_INIT);
-            return 0;
-        }
-        auto it = st().finds.find(findHandle);
-        if (findHandle < 0 || it == st().finds.end()) {
-            setError(KVX_ERR_PARAMETER);
-            return 0;
-        }
-        f = it->second;
-        st().finds.erase(it);
-    }
+    auto f = findIn(st().finds, findHandle, KVX_ERR_PARAMETER, true);
+    if (!f) return 0;
     if (!f->session->dead) {
         Writer w;
         w.u32(f->serverId);
