@@ -247,9 +247,14 @@ bool request(Session& s, uint8_t type, const std::vector<uint8_t>& payload, uint
     return a == Answer::Ok;
 }
 
-// Reads the answer to a request on a fresh connection: the expected frame or
-// ERROR. Sets the last error on failure.
-bool readAnswer(int fd, uint8_t expect, Frame& reply, int recvMs) {
+// Sends a request on a fresh connection and reads its answer: the expected
+// frame or ERROR. Sets the last error on failure.
+bool exchange(int fd, uint8_t type, const std::vector<uint8_t>& payload, uint8_t expect, Frame& reply,
+              int recvMs) {
+    if (writeFrame(fd, type, payload, recvMs) != Io::Ok) {
+        setError(KVX_ERR_SEND);
+        return false;
+    }
     return readAnswerFrame(fd, expect, reply, recvMs) == Answer::Ok;
 }
 
@@ -397,12 +402,8 @@ int32_t openPlayback(int32_t loginId, uint8_t mode, int32_t channel, uint8_t str
     w.u8(stream);
     w.time(start);
     w.time(end);
-    if (writeFrame(fd, PLAY_OPEN, w.data(), recvMs) != Io::Ok) {
-        setError(KVX_ERR_SEND);
-        return -1;
-    }
     Frame reply;
-    if (!readAnswer(fd, PLAY_OK, reply, recvMs)) return -1;
+    if (!exchange(fd, PLAY_OPEN, w.data(), PLAY_OK, reply, recvMs)) return -1;
     Reader r(reply.payload);
     if (!r.u64(pb->total) || !r.atEnd() || pb->total == 0) {
         setError(KVX_ERR_DATA);
@@ -609,12 +610,8 @@ int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, cons
 
     Writer hello;
     hello.text(name);
-    if (writeFrame(fd, HELLO, hello.data(), recvMs) != Io::Ok) {
-        setError(KVX_ERR_SEND);
-        return -1;
-    }
     Frame reply;
-    if (!readAnswer(fd, CHALLENGE, reply, recvMs)) return -1;
+    if (!exchange(fd, HELLO, hello.data(), CHALLENGE, reply, recvMs)) return -1;
     uint8_t serverNonce[kNonceSize];
     {
         Reader r(reply.payload);
@@ -632,11 +629,7 @@ int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, cons
     Writer auth;
     auth.bytes(clientNonce, kNonceSize);
     auth.bytes(mac, kMacSize);
-    if (writeFrame(fd, AUTH, auth.data(), recvMs) != Io::Ok) {
-        setError(KVX_ERR_SEND);
-        return -1;
-    }
-    if (!readAnswer(fd, LOGIN_OK, reply, recvMs)) return -1;
+    if (!exchange(fd, AUTH, auth.data(), LOGIN_OK, reply, recvMs)) return -1;
     KVX_DEVICEINFO_V30 dev{};
     {
         Reader r(reply.payload);
@@ -679,9 +672,7 @@ int KVX_GetDVRIPByResolveSvr_EX(const char* serverAddress, uint16_t serverPort, 
     w.text(name);
     w.text(sn);
     Frame reply;
-    bool ok = writeFrame(fd, RESOLVE, w.data(), recvMs) == Io::Ok;
-    if (!ok) setError(KVX_ERR_SEND);
-    ok = ok && readAnswer(fd, RESOLVED, reply, recvMs);
+    bool ok = exchange(fd, RESOLVE, w.data(), RESOLVED, reply, recvMs);
     ::close(fd);
     if (!ok) return 0;
     Reader r(reply.payload);
