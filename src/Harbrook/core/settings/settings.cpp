@@ -85,6 +85,59 @@ bool replaceRow(const char *deleteSql, const char *insertSql, const CSQLite3Valu
     return false;
 }
 
+// Reads a table's single row into `c` through `fill`, then copies it into
+// `held` under `mutex` and wipes the local copy. True also when the table has
+// no row (`held` stays as it is); false on a database error or when the row
+// has fewer than `fields` columns, and then `held` is unchanged.
+template <class Config, class Fill>
+bool loadRow(const char *sql, int fields, std::mutex &mutex, Config &held, Fill fill)
+{
+    Config c;
+    try {
+        CSQLite3Recordset rows;
+        if (!CSQLite3DB::instance()->query(sql, rows))
+            return false;
+        if (rows.eof())
+            return true;
+        if (rows.numFields() < fields)
+            return false;
+        fill(c, rows);
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    std::memcpy(static_cast<void *>(&held), &c, sizeof c);
+    OPENSSL_cleanse(&c, sizeof c);
+    return true;
+}
+
+template <class Config>
+int copyOut(std::mutex &mutex, const Config &held, Config *out)
+{
+    if (!out)
+        return 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::memcpy(static_cast<void *>(out), &held, sizeof held);
+    return 0;
+}
+
+// Copies `in` into `held` when any byte differs, then saves the held record
+// with `save` from a copy that is wiped afterwards.
+template <class Config, class Save>
+bool copyInAndSave(std::mutex &mutex, Config &held, const Config &in, Save save)
+{
+    Config copy;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (std::memcmp(&held, &in, sizeof in) != 0)
+            std::memcpy(static_cast<void *>(&held), &in, sizeof in);
+        std::memcpy(static_cast<void *>(&copy), &held, sizeof copy);
+    }
+    const bool ok = save(copy);
+    OPENSSL_cleanse(&copy, sizeof copy);
+    return ok;
+}
+
 bool deleteRows(const char *sql)
 {
     try {
@@ -123,15 +176,8 @@ SystemConfig::SystemConfig() = default;
 
 bool SystemConfig::load()
 {
-    SYSTEM_CONFIG c;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query("SELECT * FROM SystemConfig_Table", rows))
-            return false;
-        if (rows.eof())
-            return true;
-        if (rows.numFields() < 14)
-            return false;
+    return loadRow("SELECT * FROM SystemConfig_Table", 14, m_mutex, m_config,
+                   [](SYSTEM_CONFIG &c, CSQLite3Recordset &rows) {
         c.IsAutoRun = flag(rows.getIntField(0));
         loadSecret(c.OSUsername, rows.getStringField(1));
         loadSecret(c.OSPassword, rows.getStringField(2));
@@ -146,36 +192,17 @@ bool SystemConfig::load()
         c.EmailWhenBackupException = flag(rows.getIntField(11));
         c.EmailWhenDiscardPastRecord = flag(rows.getIntField(12));
         c.AutoChangeToPlanBackup = flag(rows.getIntField(13));
-    } catch (const std::exception &) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(static_cast<void *>(&m_config), &c, sizeof c);
-    OPENSSL_cleanse(&c, sizeof c);
-    return true;
+    });
 }
 
 int SystemConfig::get(SYSTEM_CONFIG *out) const
 {
-    if (!out)
-        return 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(static_cast<void *>(out), &m_config, sizeof m_config);
-    return 0;
+    return copyOut(m_mutex, m_config, out);
 }
 
 bool SystemConfig::set(const SYSTEM_CONFIG &in)
 {
-    SYSTEM_CONFIG copy;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (std::memcmp(&m_config, &in, sizeof in) != 0)
-            std::memcpy(static_cast<void *>(&m_config), &in, sizeof in);
-        std::memcpy(static_cast<void *>(&copy), &m_config, sizeof copy);
-    }
-    const bool ok = save(copy);
-    OPENSSL_cleanse(&copy, sizeof copy);
-    return ok;
+    return copyInAndSave(m_mutex, m_config, in, [this](const SYSTEM_CONFIG &c) { return save(c); });
 }
 
 bool SystemConfig::save(const SYSTEM_CONFIG &c)
@@ -204,15 +231,8 @@ MailConfig::MailConfig() = default;
 
 bool MailConfig::load()
 {
-    MAIL_CONFIG c;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query("SELECT * FROM Mail_Table", rows))
-            return false;
-        if (rows.eof())
-            return true;
-        if (rows.numFields() < 10)
-            return false;
+    return loadRow("SELECT * FROM Mail_Table", 10, m_mutex, m_config,
+                   [](MAIL_CONFIG &c, CSQLite3Recordset &rows) {
         copyTextCut(c.SMTPAddr, rows.getStringField(0));
         copyTextCut(c.MailFrom, rows.getStringField(1));
         copyTextCut(c.MailTo, rows.getStringField(2));
@@ -223,36 +243,17 @@ bool MailConfig::load()
         copyTextCut(c.Subject, rows.getStringField(7));
         c.SMTPPort = static_cast<uint16_t>(rows.getIntField(8));
         c.EncryptionType = rows.getIntField(9);
-    } catch (const std::exception &) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(static_cast<void *>(&m_config), &c, sizeof c);
-    OPENSSL_cleanse(&c, sizeof c);
-    return true;
+    });
 }
 
 int MailConfig::get(MAIL_CONFIG *out) const
 {
-    if (!out)
-        return 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(static_cast<void *>(out), &m_config, sizeof m_config);
-    return 0;
+    return copyOut(m_mutex, m_config, out);
 }
 
 bool MailConfig::set(const MAIL_CONFIG &in)
 {
-    MAIL_CONFIG copy;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (std::memcmp(&m_config, &in, sizeof in) != 0)
-            std::memcpy(static_cast<void *>(&m_config), &in, sizeof in);
-        std::memcpy(static_cast<void *>(&copy), &m_config, sizeof copy);
-    }
-    const bool ok = save(copy);
-    OPENSSL_cleanse(&copy, sizeof copy);
-    return ok;
+    return copyInAndSave(m_mutex, m_config, in, [this](const MAIL_CONFIG &c) { return save(c); });
 }
 
 bool MailConfig::save(const MAIL_CONFIG &c)
