@@ -1,0 +1,494 @@
+#include "backup/BackupTaskQuery.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "backup/DeviceLogin.h"
+#include "datacenter/DataCenter.h"
+#include "log/OperationLog.h"
+#include "mail/EmailSender.h"
+#include "qrm_clock.h"
+#include "records/records.h"
+#include "records/task_info.h"
+#include "settings/settings.h"
+
+struct BackupTaskQuery::FoundFile {
+    FILE_INFO info;
+    KVX_TIME recordStart;
+    KVX_TIME recordEnd;
+};
+
+namespace {
+
+// Pause before each login try.
+constexpr int64_t kLoginPauseMs = 1000;
+// Step in which long pauses look at the stop flag.
+constexpr int64_t kPauseStepMs = 100;
+// Pause after a "still searching" answer, and how many in a row are borne.
+constexpr int64_t kBusyPauseMs = 20;
+constexpr int kMaxBusyAnswers = 1500;
+// Tries to re-open a search after a clipped first file, and the pause
+// between failed tries.
+constexpr int kReopenTries = 3;
+constexpr int64_t kReopenPauseMs = 100;
+
+int64_t seconds(const KVX_TIME &t)
+{
+    // Ordered key of a full date-time; not a count of real seconds.
+    return ((((static_cast<int64_t>(t.dwYear) * 13 + t.dwMonth) * 32 + t.dwDay) * 24 + t.dwHour) * 60 +
+            t.dwMinute) *
+               60 +
+           t.dwSecond;
+}
+
+bool isLaterThan(const KVX_TIME &a, const KVX_TIME &b)
+{
+    return seconds(a) > seconds(b);
+}
+
+bool sameTime(const KVX_TIME &a, const KVX_TIME &b)
+{
+    return seconds(a) == seconds(b);
+}
+
+KVX_TIME toKvxTime(const QDate &day, int hour, int minute, int second)
+{
+    KVX_TIME t;
+    t.dwYear = day.year();
+    t.dwMonth = day.month();
+    t.dwDay = day.day();
+    t.dwHour = hour;
+    t.dwMinute = minute;
+    t.dwSecond = second;
+    return t;
+}
+
+QDate today()
+{
+    return QDateTime::fromMSecsSinceEpoch(qrm::nowMs()).date();
+}
+
+SYSTEM_CONFIG systemConfig()
+{
+    SYSTEM_CONFIG config;
+    if (g_systemConfig)
+        g_systemConfig->get(&config);
+    return config;
+}
+
+void sendMail(const QString &text)
+{
+    if (Email::EmailSender *sender = Email::EmailSender::instance())
+        sender->send(text);
+}
+
+} // namespace
+
+BackupTaskQuery::BackupTaskQuery(int planIndex, bool isPast, int planKind)
+    : QThread(nullptr),
+      m_kind(planKind),
+      m_stop(false),
+      m_loginFailed(false),
+      m_plan(planIndex),
+      m_past(isPast),
+      m_group(nullptr),
+      m_loginId(-1)
+{
+}
+
+BackupTaskQuery::~BackupTaskQuery() = default;
+
+int BackupTaskQuery::fileTypeToSearchType(int fileType)
+{
+    switch (fileType) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    case 8: return 6;
+    default: return 255;
+    }
+}
+
+int BackupTaskQuery::recordTypeToFileType(int recordType)
+{
+    static const int kMap[8] = {1, 2, 3, 4, 5, 6, 8, 7};
+    if (recordType < 0 || recordType > 7)
+        return 0;
+    return kMap[recordType];
+}
+
+int BackupTaskQuery::streamTypeToSearchStream(int streamType)
+{
+    switch (streamType) {
+    case 0: return 3;
+    case 1: return 1;
+    default: return 0;
+    }
+}
+
+void BackupTaskQuery::stop()
+{
+    m_stop.store(true);
+}
+
+bool BackupTaskQuery::pause(int64_t ms)
+{
+    for (int64_t waited = 0; waited < ms; waited += kPauseStepMs) {
+        if (stopRequested())
+            return false;
+        qrm::sleepMs(std::min(kPauseStepMs, ms - waited));
+    }
+    return !stopRequested();
+}
+
+void BackupTaskQuery::logoutOwn()
+{
+    if (m_loginId >= 0)
+        KVX_Logout_V30(m_loginId);
+    m_loginId = -1;
+}
+
+void BackupTaskQuery::clearOwnList()
+{
+    if (!g_dataCenter || m_plan < 0 || m_plan >= TASK_LIST_PLAN_NUM)
+        return;
+    if (m_kind == 0)
+        g_dataCenter->m_taskLists[m_plan][0].clear();
+    else if (m_kind == 1)
+        g_dataCenter->m_manualTaskLists[m_plan].clear();
+}
+
+void BackupTaskQuery::finishStopped()
+{
+    logoutOwn();
+    clearOwnList();
+}
+
+void BackupTaskQuery::run()
+{
+    if (!g_dataCenter || m_plan < 0 || m_plan >= TASK_LIST_PLAN_NUM || (m_kind != 0 && m_kind != 1))
+        return;
+
+    KVX_FILECOND_V40 cond;
+    std::memset(&cond, 0, sizeof(cond));
+    KVX_TIME windowStart{};
+    KVX_TIME windowEnd{};
+    QDate itemDay;
+    PLAN_CHANNEL channels[MAX_GROUP_CHANNEL_NUM];
+
+    clearOwnList();
+    if (m_kind == 0) {
+        m_group = g_dataCenter->group(m_plan);
+        if (!m_group)
+            return;
+        const GROUP_INFO plan = *m_group;
+        itemDay = m_past ? today().addDays(-1) : today();
+        int row = 0;
+        if (!plan.Schedule[0].IsEanbel) {
+            row = itemDay.dayOfWeek();
+            if (!plan.Schedule[row].IsEanbel)
+                return;
+        }
+        const WEEKDAY_SCHEDULE &schedule = plan.Schedule[row];
+        const QDate fileDay = itemDay.addDays(-schedule.FileDate);
+        windowStart = toKvxTime(fileDay, schedule.FileStartTime.Hour, schedule.FileStartTime.Minute,
+                                schedule.FileStartTime.Second);
+        windowEnd = toKvxTime(fileDay, schedule.FileEndTime.Hour, schedule.FileEndTime.Minute,
+                              schedule.FileEndTime.Second);
+        cond.fileType = fileTypeToSearchType(schedule.FileType);
+        cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
+        std::copy(std::begin(plan.Channels), std::end(plan.Channels), channels);
+    } else {
+        const MANUAL_PLAN_INFO plan = g_dataCenter->m_manualPlans[m_plan];
+        // A free slot holds no plan (and zeroed channel entries).
+        if (plan.GroupName[0] == '\0')
+            return;
+        itemDay = today();
+        windowStart = plan.FileStartTime;
+        windowEnd = plan.FileEndTime;
+        cond.fileType = fileTypeToSearchType(plan.FileType);
+        cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
+        std::copy(std::begin(plan.Channels), std::end(plan.Channels), channels);
+    }
+    cond.lockState = 255;
+    cond.reserved1 = 0;
+
+    TaskInfoList built;
+    for (int entry = 0; entry < MAX_GROUP_CHANNEL_NUM; ++entry) {
+        if (stopRequested()) {
+            finishStopped();
+            return;
+        }
+        const PLAN_CHANNEL pair = channels[entry];
+        if (pair.DeviceID < 0)
+            continue;
+        DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(pair.DeviceID));
+        if (!device)
+            continue;
+        const short deviceSlot = pair.DeviceID;
+        const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
+
+        m_loginId = -1;
+        cond.channel = pair.CameraIndex;
+        KVX_DEVICEINFO_V30 loginRecord;
+        std::memset(&loginRecord, 0, sizeof(loginRecord));
+        if (!connectDevice(device, &m_loginId, deviceSlot, &loginRecord)) {
+            if (stopRequested()) {
+                finishStopped();
+                return;
+            }
+            const uint32_t error = KVX_GetLastError();
+            m_loginFailed.store(true);
+            if (!channelName.isEmpty()) {
+                const QString text = tr("Get Backup Task Work List Failed.Connect Device ") + channelName +
+                                     tr(" Error:") + QString::number(error);
+                writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+                emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot, text);
+                if (systemConfig().IsEnableEmail)
+                    sendMail(text);
+            }
+            continue;
+        }
+
+        TASK_INFO item;
+        item.TaskTime = itemDay;
+        item.GroupID = static_cast<int16_t>(m_plan);
+        item.CameraIndex = static_cast<int16_t>(entry);
+
+        // Every channel searches the whole window; paging moves the start.
+        cond.startTime = windowStart;
+        cond.stopTime = windowEnd;
+        std::vector<FoundFile> collected;
+        while (!stopRequested()) {
+            int skipped = 0;
+            std::vector<FoundFile> page;
+            if (!findFiles(page, &skipped, cond, m_loginId, deviceSlot)) {
+                collected.insert(collected.end(), page.begin(), page.end());
+                break;
+            }
+            if (page.empty())
+                break;
+            const int returned = static_cast<int>(page.size());
+            auto first = page.begin();
+            if (!collected.empty() && sameTime(first->recordStart, collected.back().recordStart) &&
+                sameTime(first->recordEnd, collected.back().recordEnd))
+                ++first;
+            collected.insert(collected.end(), first, page.end());
+            if (returned < kPageRecords - skipped || stopRequested())
+                break;
+            // A full page: search on from the end of the last file.
+            const KVX_TIME next = collected.back().info.FileStopTime;
+            if (!isLaterThan(next, cond.startTime))
+                break;
+            cond.startTime = next;
+        }
+        if (stopRequested()) {
+            finishStopped();
+            return;
+        }
+
+        for (const FoundFile &found : collected) {
+            item.appendFile(found.info);
+            item.TotalChannelSize += found.info.FileSize;
+        }
+        logoutOwn();
+
+        if (!item.FileList.isEmpty() && item.TotalChannelSize > 0)
+            built.append(item);
+        if (item.FileList.isEmpty())
+            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
+                                         channelName + " " + tr("no video to backup"));
+    }
+
+    if (stopRequested()) {
+        finishStopped();
+        return;
+    }
+    if (m_kind == 0)
+        g_dataCenter->m_taskLists[m_plan][0] = built;
+    else
+        g_dataCenter->m_manualTaskLists[m_plan] = built;
+    g_dataCenter->saveTaskList(m_plan, m_kind, 0);
+}
+
+bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord)
+{
+    if (!device || !loginId)
+        return false;
+    const SYSTEM_CONFIG config = systemConfig();
+    const int tries = std::max(1, static_cast<int>(config.ReconnetNum));
+    QMutex *lock = deviceLoginMutex(deviceSlot);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (!pause(kLoginPauseMs)) {
+            // Stopped: the caller logs out and empties the list on this thread.
+            if (*loginId >= 0)
+                KVX_Logout_V30(*loginId);
+            *loginId = -1;
+            return false;
+        }
+        *loginId = loginDeviceOnce(device, loginRecord, lock);
+        if (*loginId >= 0)
+            return true;
+    }
+    if (config.IsEnableEmail && config.EmailWhenBackupException) {
+        char name[sizeof(DEVICE_INFO::DeviceName)];
+        {
+            QMutexLocker locker(lock);
+            std::memcpy(name, device->DeviceName, sizeof(name));
+        }
+        name[sizeof(name) - 1] = '\0';
+        sendMail(tr("connect device %1 error").arg(QString::fromLocal8Bit(name)));
+    }
+    return false;
+}
+
+int64_t BackupTaskQuery::measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
+                                     int64_t recordSize)
+{
+    const int32_t play = KVX_PlayBackByTime(loginId, channel, &start, &end, nullptr);
+    if (play < 0)
+        return recordSize;
+    uint64_t total = 0;
+    const int ok = KVX_PlayBackControl_V40(play, KVX_PLAY_GET_TOTAL, nullptr, 0, &total, nullptr);
+    KVX_StopPlayBack(play);
+    if (!ok || total < 1 || total > static_cast<uint64_t>(recordSize))
+        return recordSize;
+    return static_cast<int64_t>(total);
+}
+
+bool BackupTaskQuery::reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond, int loginId, int consumed)
+{
+    for (int attempt = 0; attempt < kReopenTries; ++attempt) {
+        if (handle >= 0)
+            KVX_FindClose_V30(handle);
+        handle = -1;
+        if (attempt > 0 && !pause(kReopenPauseMs))
+            return false;
+        if (stopRequested())
+            return false;
+        handle = KVX_FindFile_V40(loginId, &cond);
+        if (handle < 0)
+            continue;
+        int read = 0;
+        int busy = 0;
+        while (read < consumed) {
+            if (stopRequested())
+                return false;
+            KVX_FINDDATA_V40 record;
+            std::memset(&record, 0, sizeof(record));
+            const int32_t answer = KVX_FindNextFile_V40(handle, &record);
+            if (answer == KVX_FIND_FOUND) {
+                ++read;
+                busy = 0;
+            } else if (answer == KVX_FIND_BUSY && ++busy <= kMaxBusyAnswers) {
+                if (!pause(kBusyPauseMs))
+                    return false;
+            } else {
+                break;
+            }
+        }
+        if (read == consumed)
+            return true;
+    }
+    return false;
+}
+
+bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_FILECOND_V40 &cond, int loginId,
+                                short deviceSlot)
+{
+    int localSkipped = 0;
+    int &counter = skipped ? *skipped : localSkipped;
+    counter = 0;
+    out.clear();
+
+    int32_t handle = KVX_FindFile_V40(loginId, &cond);
+    if (handle < 0) {
+        emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
+                                     tr("Find file error! ERROR: %1").arg(KVX_GetLastError()));
+        return false;
+    }
+
+    const KVX_TIME windowStart = cond.startTime;
+    const KVX_TIME windowEnd = cond.stopTime;
+    int consumed = 0;
+    int busy = 0;
+    bool result = false;
+    for (;;) {
+        if (stopRequested()) {
+            result = false;
+            break;
+        }
+        KVX_FINDDATA_V40 record;
+        std::memset(&record, 0, sizeof(record));
+        const int32_t answer = KVX_FindNextFile_V40(handle, &record);
+        if (answer == KVX_FIND_BUSY) {
+            if (++busy > kMaxBusyAnswers || !pause(kBusyPauseMs)) {
+                result = false;
+                break;
+            }
+            continue;
+        }
+        if (answer == KVX_FIND_FAILED) {
+            result = false;
+            break;
+        }
+        if (answer != KVX_FIND_FOUND) {
+            result = true;
+            break;
+        }
+        busy = 0;
+        ++consumed;
+
+        const KVX_TIME s = record.startTime;
+        const KVX_TIME e = record.stopTime;
+        const int64_t recordSize = record.fileSize;
+        const bool startsInside = isLaterThan(s, windowStart);
+        const bool endsOutside = isLaterThan(e, windowEnd);
+
+        FoundFile found;
+        found.recordStart = s;
+        found.recordEnd = e;
+        found.info.DownloadState = FILE_STATE_NEW;
+        found.info.FileType = static_cast<uint8_t>(recordTypeToFileType(record.recordType));
+        bool clippedBefore = false;
+        if (!startsInside) {
+            found.info.FileStartTime = windowStart;
+            found.info.FileStopTime = endsOutside ? windowEnd : e;
+            clippedBefore = !endsOutside;
+        } else if (endsOutside) {
+            found.info.FileStartTime = s;
+            found.info.FileStopTime = windowEnd;
+        } else if (sameTime(s, e)) {
+            // A record of no length: nothing to fetch, but it fills the page.
+            ++counter;
+            continue;
+        } else {
+            found.info.FileStartTime = s;
+            found.info.FileStopTime = e;
+            found.info.FileSize = recordSize;
+            out.push_back(found);
+            continue;
+        }
+
+        // A clipped span that is empty holds nothing to fetch.
+        if (!isLaterThan(found.info.FileStopTime, found.info.FileStartTime)) {
+            ++counter;
+            continue;
+        }
+        found.info.FileSize =
+            measureSpan(loginId, cond.channel, found.info.FileStartTime, found.info.FileStopTime, recordSize);
+        out.push_back(found);
+
+        if (clippedBefore && !reopenAfter(handle, cond, loginId, consumed)) {
+            result = false;
+            break;
+        }
+    }
+    if (handle >= 0)
+        KVX_FindClose_V30(handle);
+    return result;
+}
