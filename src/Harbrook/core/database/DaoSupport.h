@@ -6,7 +6,10 @@
 #include <string>
 
 #include <QDate>
+#include <QMutex>
+#include <QMutexLocker>
 
+#include "database/DeviceDao.h"
 #include "db/CSQLite3DB.h"
 #include "korvex_time.h"
 
@@ -20,6 +23,25 @@ inline bool exec(const char *sql, const CSQLite3Values &values = CSQLite3Values(
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// Runs body between beginTransaction and commitTransaction of the calling
+// thread, under the caller's own mutex. The transaction is begun before the
+// mutex is taken: a thread holding the mutex then always holds the database
+// lock too, so a writer called inside another thread's transaction can never
+// wait for the mutex while that thread waits for the database.
+template <typename Body>
+bool inTransaction(QMutex &mutex, Body body)
+{
+    const bool began = beginTransaction();
+    bool result;
+    {
+        QMutexLocker lock(&mutex);
+        result = body();
+    }
+    if (began)
+        commitTransaction();
+    return result;
 }
 
 // "%d-%02d-%02d %02d:%02d:%02d" of the six parts.

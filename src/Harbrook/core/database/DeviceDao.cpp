@@ -4,9 +4,6 @@
 #include "database/DaoSupport.h"
 #include "utils/utils.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <string>
 
 using dao::exec;
+using dao::inTransaction;
 
 namespace {
 
@@ -59,25 +57,6 @@ void decipherField(char (&field)[N], const std::string &stored)
 uint8_t flag(int value)
 {
     return value != 0 ? 1 : 0;
-}
-
-// Runs body between beginTransaction and commitTransaction of the calling
-// thread, under the caller's own mutex. The transaction is begun before the
-// mutex is taken: a thread holding the mutex then always holds the database
-// lock too, so a writer called inside another thread's transaction can never
-// wait for the mutex while that thread waits for the database.
-template <typename Body>
-bool inTransaction(QMutex &mutex, Body body)
-{
-    const bool began = beginTransaction();
-    bool result;
-    {
-        QMutexLocker lock(&mutex);
-        result = body();
-    }
-    if (began)
-        commitTransaction();
-    return result;
 }
 
 const char *const kInsertDevice =

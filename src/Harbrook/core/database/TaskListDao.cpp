@@ -3,12 +3,10 @@
 #include "database/DaoSupport.h"
 #include "database/DeviceDao.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <exception>
 
 using dao::exec;
+using dao::inTransaction;
 
 namespace {
 
@@ -30,22 +28,6 @@ bool insertItems(const TaskInfoList &items, int kind, int isPast)
         if (!insertTaskInfo(item, kind, isPast))
             ok = false;
     return ok;
-}
-
-// Runs body in a transaction of the calling thread under the caller's mutex,
-// the transaction first (see DeviceDao.cpp).
-template <typename Body>
-bool inTransaction(QMutex &mutex, Body body)
-{
-    const bool began = beginTransaction();
-    bool result;
-    {
-        QMutexLocker lock(&mutex);
-        result = body();
-    }
-    if (began)
-        commitTransaction();
-    return result;
 }
 
 } // namespace
