@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the data-access functions (not part of their interface).
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <QDate>
 #include <QMutex>
@@ -42,6 +45,54 @@ bool inTransaction(QMutex &mutex, Body body)
     if (began)
         commitTransaction();
     return result;
+}
+
+enum class FirstRow { Failed, None, Read };
+
+// Runs a query and hands its first row, if any, to read. Failed when the
+// query or read fails (a database error is caught).
+template <typename Read>
+FirstRow readFirstRow(const char *sql, const CSQLite3Values &values, Read read)
+{
+    try {
+        CSQLite3Recordset rows;
+        if (!CSQLite3DB::instance()->query(sql, values, rows))
+            return FirstRow::Failed;
+        if (rows.eof())
+            return FirstRow::None;
+        read(rows);
+    } catch (const std::exception &) {
+        return FirstRow::Failed;
+    }
+    return FirstRow::Read;
+}
+
+// Runs a query and hands each row to read; false when the query or a read
+// fails (a database error is caught).
+template <typename Read>
+bool readEachRow(const char *sql, const CSQLite3Values &values, Read read)
+{
+    try {
+        CSQLite3Recordset rows;
+        if (!CSQLite3DB::instance()->query(sql, values, rows))
+            return false;
+        for (; !rows.eof(); rows.nextRow())
+            read(rows);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// Copies the first elements of from into to, as many as fit; returns how
+// many were copied.
+template <typename T, size_t N>
+size_t copyFirst(const std::vector<T> &from, T (&to)[N])
+{
+    const size_t count = std::min<size_t>(from.size(), N);
+    for (size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+    return count;
 }
 
 // "%d-%02d-%02d %02d:%02d:%02d" of the six parts.

@@ -192,12 +192,7 @@ bool selectDevice(int slot, DEVICE_INFO &device)
 {
     if (!validDeviceSlot(slot))
         return false;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(kSelectDevice, {slot}, rows))
-            return false;
-        if (rows.eof())
-            return true;
+    const dao::FirstRow row = dao::readFirstRow(kSelectDevice, {slot}, [&](CSQLite3Recordset &rows) {
         device.DeviceID = slot;
         device.IsUsed = flag(rows.getIntField(0));
         copyTextCut(device.DeviceIP, rows.getStringField(1));
@@ -213,19 +208,16 @@ bool selectDevice(int slot, DEVICE_INFO &device)
         copyTextCut(device.DeviceAddr, rows.getStringField(11));
         device.ServerPort = static_cast<uint16_t>(rows.getIntField(12));
         copyTextCut(device.OsdUpdateTime, rows.getStringField(13));
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
+    if (row != dao::FirstRow::Read)
+        return row == dao::FirstRow::None;
 
     std::vector<CHANNEL_INFO> channels;
     if (!selectDeviceCameras(slot, channels)) {
         device.ChannelCount = 0;
         return false;
     }
-    const size_t count = std::min<size_t>(channels.size(), MAX_CHANNEL_NUM);
-    for (size_t i = 0; i < count; ++i)
-        device.Channels[i] = channels[i];
-    device.ChannelCount = static_cast<int16_t>(count);
+    device.ChannelCount = static_cast<int16_t>(dao::copyFirst(channels, device.Channels));
     return true;
 }
 
@@ -233,14 +225,10 @@ bool selectDeviceCameras(int slot, std::vector<CHANNEL_INFO> &channels)
 {
     if (!validDeviceSlot(slot))
         return false;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT DeviceID, CameraIndex, IsAddToGroup, GroupID, IsAddToManual, IsIP, "
-                "OsdChannelName FROM Camera_Table WHERE DeviceID = ? ORDER BY CameraIndex, rowid",
-                {slot}, rows))
-            return false;
-        for (; !rows.eof(); rows.nextRow()) {
+    return dao::readEachRow(
+        "SELECT DeviceID, CameraIndex, IsAddToGroup, GroupID, IsAddToManual, IsIP, "
+        "OsdChannelName FROM Camera_Table WHERE DeviceID = ? ORDER BY CameraIndex, rowid",
+        {slot}, [&](CSQLite3Recordset &rows) {
             CHANNEL_INFO c;
             c.DeviceID = static_cast<int16_t>(rows.getIntField(0));
             c.CameraIndex = static_cast<int16_t>(rows.getIntField(1));
@@ -250,11 +238,7 @@ bool selectDeviceCameras(int slot, std::vector<CHANNEL_INFO> &channels)
             c.IsIP = flag(rows.getIntField(5));
             copyTextCut(c.OsdChannelName, rows.getStringField(6));
             channels.push_back(c);
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -323,42 +307,31 @@ bool selectGroup(int slot, GROUP_INFO &plan)
 {
     if (!validPlanSlot(slot))
         return false;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT GroupID, IsUsed, GroupName, FilePath, OrderIndex, State, StreamType "
-                "FROM Group_Table WHERE GroupID = ? ORDER BY rowid",
-                {slot}, rows))
-            return false;
-        if (rows.eof())
-            return true;
-        plan.IsUsed = flag(rows.getIntField(1));
-        copyTextCut(plan.GroupName, rows.getStringField(2));
-        copyTextCut(plan.FilePath, rows.getStringField(3));
-        plan.OrderIndex = rows.getIntField(4);
-        plan.State = rows.getIntField(5);
-        plan.StreamType = rows.getIntField(6);
-    } catch (const std::exception &) {
-        return false;
-    }
+    const dao::FirstRow row = dao::readFirstRow(
+        "SELECT GroupID, IsUsed, GroupName, FilePath, OrderIndex, State, StreamType "
+        "FROM Group_Table WHERE GroupID = ? ORDER BY rowid",
+        {slot}, [&](CSQLite3Recordset &rows) {
+            plan.IsUsed = flag(rows.getIntField(1));
+            copyTextCut(plan.GroupName, rows.getStringField(2));
+            copyTextCut(plan.FilePath, rows.getStringField(3));
+            plan.OrderIndex = rows.getIntField(4);
+            plan.State = rows.getIntField(5);
+            plan.StreamType = rows.getIntField(6);
+        });
+    if (row != dao::FirstRow::Read)
+        return row == dao::FirstRow::None;
 
     bool ok = true;
     std::vector<WEEKDAY_SCHEDULE> schedule;
-    if (selectWeekdaySchedules(slot, schedule)) {
-        const size_t count = std::min<size_t>(schedule.size(), WEEKDAY_SCHEDULE_NUM);
-        for (size_t i = 0; i < count; ++i)
-            plan.Schedule[i] = schedule[i];
-    } else {
+    if (selectWeekdaySchedules(slot, schedule))
+        dao::copyFirst(schedule, plan.Schedule);
+    else
         ok = false;
-    }
     std::vector<PLAN_CHANNEL> pairs;
-    if (selectGroupCameras(slot, pairs)) {
-        const size_t count = std::min<size_t>(pairs.size(), MAX_GROUP_CHANNEL_NUM);
-        for (size_t i = 0; i < count; ++i)
-            plan.Channels[i] = pairs[i];
-    } else {
+    if (selectGroupCameras(slot, pairs))
+        dao::copyFirst(pairs, plan.Channels);
+    else
         ok = false;
-    }
     return ok;
 }
 
@@ -366,20 +339,16 @@ bool selectWeekdaySchedules(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
 {
     if (!validPlanSlot(slot))
         return false;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT IsEanbel, Weekday, TaskStartTime, Duration, FileDate, FileStartTime, "
-                "FileEndTime, FileType, StreamType FROM ScheduleWeekday_Table "
-                "WHERE GroupID = ? ORDER BY rowid",
-                {slot}, rows))
-            return false;
-        auto timeOfDay = [&rows](int column) {
-            const KVX_TIME t = dao::localParts(rows.getTimeField(column));
-            return SCHEDULE_TIME{static_cast<int16_t>(t.dwHour), static_cast<int16_t>(t.dwMinute),
-                                 static_cast<int16_t>(t.dwSecond)};
-        };
-        for (; !rows.eof(); rows.nextRow()) {
+    return dao::readEachRow(
+        "SELECT IsEanbel, Weekday, TaskStartTime, Duration, FileDate, FileStartTime, "
+        "FileEndTime, FileType, StreamType FROM ScheduleWeekday_Table "
+        "WHERE GroupID = ? ORDER BY rowid",
+        {slot}, [&](CSQLite3Recordset &rows) {
+            auto timeOfDay = [&rows](int column) {
+                const KVX_TIME t = dao::localParts(rows.getTimeField(column));
+                return SCHEDULE_TIME{static_cast<int16_t>(t.dwHour), static_cast<int16_t>(t.dwMinute),
+                                     static_cast<int16_t>(t.dwSecond)};
+            };
             WEEKDAY_SCHEDULE r;
             r.GroupID = static_cast<int16_t>(slot);
             r.IsEanbel = flag(rows.getIntField(0));
@@ -392,28 +361,17 @@ bool selectWeekdaySchedules(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
             r.FileType = rows.getIntField(7);
             r.StreamType = rows.getIntField(8);
             out.push_back(r);
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+        });
 }
 
 namespace {
 
 bool selectPairs(const char *sql, int plan, std::vector<PLAN_CHANNEL> &pairs)
 {
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(sql, {plan}, rows))
-            return false;
-        for (; !rows.eof(); rows.nextRow())
-            pairs.emplace_back(static_cast<int16_t>(rows.getIntField(0)),
-                               static_cast<int16_t>(rows.getIntField(1)));
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+    return dao::readEachRow(sql, {plan}, [&](CSQLite3Recordset &rows) {
+        pairs.emplace_back(static_cast<int16_t>(rows.getIntField(0)),
+                           static_cast<int16_t>(rows.getIntField(1)));
+    });
 }
 
 } // namespace
@@ -470,33 +428,26 @@ bool selectManualPlan(int planNumber, MANUAL_PLAN_INFO &plan)
 {
     if (!validPlanSlot(planNumber))
         return false;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT ManualPlanId, GroupName, FileStartTime, FileEndTime, FileType, StreamType, "
-                "FilePath, OrderIndex, State FROM ScheduleManul_Table WHERE ManualPlanId = ? "
-                "ORDER BY rowid",
-                {planNumber}, rows))
-            return false;
-        if (rows.eof())
-            return true;
-        copyTextCut(plan.GroupName, rows.getStringField(1));
-        plan.FileStartTime = dao::localParts(rows.getDateTimeField(2));
-        plan.FileEndTime = dao::localParts(rows.getDateTimeField(3));
-        plan.FileType = rows.getIntField(4);
-        plan.StreamType = rows.getIntField(5);
-        copyTextCut(plan.FilePath, rows.getStringField(6));
-        plan.OrderIndex = rows.getIntField(7);
-        plan.State = rows.getIntField(8);
-    } catch (const std::exception &) {
-        return false;
-    }
+    const dao::FirstRow row = dao::readFirstRow(
+        "SELECT ManualPlanId, GroupName, FileStartTime, FileEndTime, FileType, StreamType, "
+        "FilePath, OrderIndex, State FROM ScheduleManul_Table WHERE ManualPlanId = ? "
+        "ORDER BY rowid",
+        {planNumber}, [&](CSQLite3Recordset &rows) {
+            copyTextCut(plan.GroupName, rows.getStringField(1));
+            plan.FileStartTime = dao::localParts(rows.getDateTimeField(2));
+            plan.FileEndTime = dao::localParts(rows.getDateTimeField(3));
+            plan.FileType = rows.getIntField(4);
+            plan.StreamType = rows.getIntField(5);
+            copyTextCut(plan.FilePath, rows.getStringField(6));
+            plan.OrderIndex = rows.getIntField(7);
+            plan.State = rows.getIntField(8);
+        });
+    if (row != dao::FirstRow::Read)
+        return row == dao::FirstRow::None;
     std::vector<PLAN_CHANNEL> pairs;
     if (!selectManualPlanCameras(planNumber, pairs))
         return false;
-    const size_t count = std::min<size_t>(pairs.size(), MAX_GROUP_CHANNEL_NUM);
-    for (size_t i = 0; i < count; ++i)
-        plan.Channels[i] = pairs[i];
+    dao::copyFirst(pairs, plan.Channels);
     return true;
 }
 

@@ -3,8 +3,6 @@
 #include "database/DaoSupport.h"
 #include "database/DeviceDao.h"
 
-#include <exception>
-
 using dao::exec;
 using dao::inTransaction;
 
@@ -125,15 +123,11 @@ bool deleteAllTasks()
 
 bool selectTaskInfos(TaskInfoList &items, int plan, int kind, int isPast)
 {
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT * FROM TaskInfo_Table WHERE GroupID = ? AND IsPast = ? AND BackupType = ? "
-                "ORDER BY rowid",
-                {plan, isPast, kind}, rows))
-            return false;
-        bool ok = true;
-        for (; !rows.eof(); rows.nextRow()) {
+    bool ok = true;
+    const bool read = dao::readEachRow(
+        "SELECT * FROM TaskInfo_Table WHERE GroupID = ? AND IsPast = ? AND BackupType = ? "
+        "ORDER BY rowid",
+        {plan, isPast, kind}, [&](CSQLite3Recordset &rows) {
             TASK_INFO item;
             item.TaskTime = dao::localDate(rows.getDateTimeField(0));
             item.GroupID = static_cast<int16_t>(rows.getIntField(1));
@@ -143,23 +137,16 @@ bool selectTaskInfos(TaskInfoList &items, int plan, int kind, int isPast)
             if (!selectFileInfos(item, item.GroupID, item.CameraIndex, kind, isPast))
                 ok = false;
             items.append(std::move(item));
-        }
-        return ok;
-    } catch (const std::exception &) {
-        return false;
-    }
+        });
+    return read && ok;
 }
 
 bool selectFileInfos(TASK_INFO &item, int plan, int channelSlot, int kind, int isPast)
 {
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(
-                "SELECT * FROM FileInfo_Table WHERE GroupID = ? AND CameraIndex = ? AND IsPast = ? "
-                "AND BackupType = ? ORDER BY rowid",
-                {plan, channelSlot, isPast, kind}, rows))
-            return false;
-        for (; !rows.eof(); rows.nextRow()) {
+    return dao::readEachRow(
+        "SELECT * FROM FileInfo_Table WHERE GroupID = ? AND CameraIndex = ? AND IsPast = ? "
+        "AND BackupType = ? ORDER BY rowid",
+        {plan, channelSlot, isPast, kind}, [&](CSQLite3Recordset &rows) {
             FILE_INFO file;
             file.FileStartTime = dao::localParts(rows.getDateTimeField(0));
             file.FileStopTime = dao::localParts(rows.getDateTimeField(1));
@@ -167,11 +154,7 @@ bool selectFileInfos(TASK_INFO &item, int plan, int channelSlot, int kind, int i
             file.DownloadState = static_cast<uint16_t>(rows.getIntField(3));
             file.FileSize = rows.getInt64Field(4);
             item.appendFile(file);
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+        });
 }
 
 void loadAllTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual)
