@@ -69,7 +69,13 @@ public:
         s_disk = m_dir->filePath("disk");
     }
 
-    void TearDown() override { KVX_Cleanup(); }
+    void TearDown() override
+    {
+        KVX_Cleanup();
+        // Before the exit handlers tear down what the application uses.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.reset();
+    }
 
     static QString s_disk;
 
