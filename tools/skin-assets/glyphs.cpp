@@ -26,6 +26,19 @@ void fill(QPainter &p, const QColor &c)
     p.setBrush(c);
 }
 
+void polyline(QPainter &p, std::initializer_list<QPointF> points, bool closed)
+{
+    if (points.size() == 0)
+        return;
+    auto it = points.begin();
+    QPainterPath path(*it);
+    for (++it; it != points.end(); ++it)
+        path.lineTo(*it);
+    if (closed)
+        path.closeSubpath();
+    p.drawPath(path);
+}
+
 void plus(QPainter &p, const QColor &c)
 {
     outline(p, c, 2.0);
@@ -49,10 +62,7 @@ void cross(QPainter &p, const QColor &c, qreal inset)
 void check(QPainter &p, const QColor &c)
 {
     outline(p, c, 2.2);
-    QPainterPath path(QPointF(6, 12.5));
-    path.lineTo(10.5, 17);
-    path.lineTo(18.5, 8);
-    p.drawPath(path);
+    polyline(p, {{6, 12.5}, {10.5, 17}, {18.5, 8}});
 }
 
 static QTransform turned(Dir d)
@@ -77,10 +87,7 @@ void chevron(QPainter &p, const QColor &c, Dir d, qreal size)
     p.save();
     p.setTransform(turned(d), true);
     outline(p, c, 2.0);
-    QPainterPath path(QPointF(12 - size * 1.4, 12 - size * 0.6));
-    path.lineTo(12, 12 + size * 0.8);
-    path.lineTo(12 + size * 1.4, 12 - size * 0.6);
-    p.drawPath(path);
+    polyline(p, {{12 - size * 1.4, 12 - size * 0.6}, {12, 12 + size * 0.8}, {12 + size * 1.4, 12 - size * 0.6}});
     p.restore();
 }
 
@@ -102,10 +109,7 @@ void arrow(QPainter &p, const QColor &c, Dir d)
     p.setTransform(turned(d), true);
     outline(p, c, 2.0);
     p.drawLine(QPointF(12, 5), QPointF(12, 18.5));
-    QPainterPath head(QPointF(6.5, 13));
-    head.lineTo(12, 18.5);
-    head.lineTo(17.5, 13);
-    p.drawPath(head);
+    polyline(p, {{6.5, 13}, {12, 18.5}, {17.5, 13}});
     p.restore();
 }
 
@@ -207,10 +211,7 @@ void clock(QPainter &p, const QColor &c)
 {
     outline(p, c);
     p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-    QPainterPath hands(QPointF(12, 7));
-    hands.lineTo(12, 12);
-    hands.lineTo(15.5, 14);
-    p.drawPath(hands);
+    polyline(p, {{12, 7}, {12, 12}, {15.5, 14}});
 }
 
 void calendar(QPainter &p, const QColor &c)
@@ -251,11 +252,7 @@ void videoCamera(QPainter &p, const QColor &c)
 {
     outline(p, c);
     p.drawRoundedRect(QRectF(3.5, 7, 12, 10), 2, 2);
-    QPainterPath lens(QPointF(15.5, 10.5));
-    lens.lineTo(20.5, 7.5);
-    lens.lineTo(20.5, 16.5);
-    lens.lineTo(15.5, 13.5);
-    p.drawPath(lens);
+    polyline(p, {{15.5, 10.5}, {20.5, 7.5}, {20.5, 16.5}, {15.5, 13.5}});
 }
 
 void domeCamera(QPainter &p, const QColor &c)
@@ -263,10 +260,7 @@ void domeCamera(QPainter &p, const QColor &c)
     // A bullet camera on a wall bracket.
     outline(p, c);
     p.drawRoundedRect(QRectF(3.5, 6.5, 13.5, 7), 1.5, 1.5);
-    QPainterPath bracket(QPointF(12.5, 13.5));
-    bracket.lineTo(12.5, 17.5);
-    bracket.lineTo(19.5, 17.5);
-    p.drawPath(bracket);
+    polyline(p, {{12.5, 13.5}, {12.5, 17.5}, {19.5, 17.5}});
     p.drawLine(QPointF(20.5, 14), QPointF(20.5, 21));
     fill(p, c);
     p.drawEllipse(QPointF(7, 10), 1.5, 1.5);
@@ -314,10 +308,7 @@ void playback(QPainter &p, const QColor &c)
     arc.arcTo(QRectF(3.5, 3.5, 17, 17), 120, 300);
     p.drawPath(arc);
     // Arrow head at the open end of the ring.
-    QPainterPath head(QPointF(4.2, 4.6));
-    head.lineTo(7.7, 4.7);
-    head.lineTo(7.6, 8.3);
-    p.drawPath(head);
+    polyline(p, {{4.2, 4.6}, {7.7, 4.7}, {7.6, 8.3}});
     fill(p, c);
     QPolygonF tri;
     tri << QPointF(10, 8.5) << QPointF(16, 12) << QPointF(10, 15.5);
@@ -346,46 +337,23 @@ void download(QPainter &p, const QColor &c)
 {
     outline(p, c);
     p.drawLine(QPointF(12, 3.5), QPointF(12, 14));
-    QPainterPath head(QPointF(7.5, 9.8));
-    head.lineTo(12, 14.3);
-    head.lineTo(16.5, 9.8);
-    p.drawPath(head);
-    QPainterPath tray(QPointF(4.5, 14.5));
-    tray.lineTo(4.5, 19.5);
-    tray.lineTo(19.5, 19.5);
-    tray.lineTo(19.5, 14.5);
-    p.drawPath(tray);
+    polyline(p, {{7.5, 9.8}, {12, 14.3}, {16.5, 9.8}});
+    polyline(p, {{4.5, 14.5}, {4.5, 19.5}, {19.5, 19.5}, {19.5, 14.5}});
 }
 
 void exportTray(QPainter &p, const QColor &c)
 {
     outline(p, c);
     p.drawLine(QPointF(12, 14.5), QPointF(12, 4));
-    QPainterPath head(QPointF(7.5, 8.5));
-    head.lineTo(12, 4);
-    head.lineTo(16.5, 8.5);
-    p.drawPath(head);
-    QPainterPath tray(QPointF(4.5, 14.5));
-    tray.lineTo(4.5, 19.5);
-    tray.lineTo(19.5, 19.5);
-    tray.lineTo(19.5, 14.5);
-    p.drawPath(tray);
+    polyline(p, {{7.5, 8.5}, {12, 4}, {16.5, 8.5}});
+    polyline(p, {{4.5, 14.5}, {4.5, 19.5}, {19.5, 19.5}, {19.5, 14.5}});
 }
 
 void file(QPainter &p, const QColor &c)
 {
     outline(p, c);
-    QPainterPath page(QPointF(6, 3.5));
-    page.lineTo(14, 3.5);
-    page.lineTo(18.5, 8);
-    page.lineTo(18.5, 20.5);
-    page.lineTo(6, 20.5);
-    page.closeSubpath();
-    p.drawPath(page);
-    QPainterPath fold(QPointF(14, 3.5));
-    fold.lineTo(14, 8);
-    fold.lineTo(18.5, 8);
-    p.drawPath(fold);
+    polyline(p, {{6, 3.5}, {14, 3.5}, {18.5, 8}, {18.5, 20.5}, {6, 20.5}}, true);
+    polyline(p, {{14, 3.5}, {14, 8}, {18.5, 8}});
     p.drawLine(QPointF(9, 12.5), QPointF(15.5, 12.5));
     p.drawLine(QPointF(9, 16.5), QPointF(15.5, 16.5));
 }
@@ -424,16 +392,8 @@ void trash(QPainter &p, const QColor &c)
 {
     outline(p, c);
     p.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
-    QPainterPath lid(QPointF(9.5, 6.5));
-    lid.lineTo(9.5, 4);
-    lid.lineTo(14.5, 4);
-    lid.lineTo(14.5, 6.5);
-    p.drawPath(lid);
-    QPainterPath can(QPointF(6.5, 6.5));
-    can.lineTo(7.5, 20);
-    can.lineTo(16.5, 20);
-    can.lineTo(17.5, 6.5);
-    p.drawPath(can);
+    polyline(p, {{9.5, 6.5}, {9.5, 4}, {14.5, 4}, {14.5, 6.5}});
+    polyline(p, {{6.5, 6.5}, {7.5, 20}, {16.5, 20}, {17.5, 6.5}});
     p.drawLine(QPointF(10.2, 10), QPointF(10.2, 16.5));
     p.drawLine(QPointF(13.8, 10), QPointF(13.8, 16.5));
 }
@@ -441,13 +401,7 @@ void trash(QPainter &p, const QColor &c)
 void pencil(QPainter &p, const QColor &c)
 {
     outline(p, c);
-    QPainterPath body(QPointF(5, 19));
-    body.lineTo(5.8, 15);
-    body.lineTo(15.5, 5.3);
-    body.lineTo(18.7, 8.5);
-    body.lineTo(9, 18.2);
-    body.closeSubpath();
-    p.drawPath(body);
+    polyline(p, {{5, 19}, {5.8, 15}, {15.5, 5.3}, {18.7, 8.5}, {9, 18.2}}, true);
     p.drawLine(QPointF(13.3, 7.5), QPointF(16.5, 10.7));
     p.drawLine(QPointF(5, 21), QPointF(19, 21));
 }
@@ -471,10 +425,7 @@ void refresh(QPainter &p, const QColor &c)
     arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
     arc.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 280);
     p.drawPath(arc);
-    QPainterPath head(QPointF(14.3, 3.2));
-    head.lineTo(16.2, 6.2);
-    head.lineTo(12.8, 7.6);
-    p.drawPath(head);
+    polyline(p, {{14.3, 3.2}, {16.2, 6.2}, {12.8, 7.6}});
 }
 
 void magnifier(QPainter &p, const QColor &c, int lines)
@@ -500,10 +451,7 @@ void magnifier(QPainter &p, const QColor &c, int lines)
 void back(QPainter &p, const QColor &c)
 {
     outline(p, c);
-    QPainterPath path(QPointF(9, 5.5));
-    path.lineTo(4, 10.5);
-    path.lineTo(9, 15.5);
-    p.drawPath(path);
+    polyline(p, {{9, 5.5}, {4, 10.5}, {9, 15.5}});
     QPainterPath tail(QPointF(4, 10.5));
     tail.lineTo(14, 10.5);
     tail.cubicTo(18, 10.5, 20, 13, 20, 15);
@@ -557,14 +505,8 @@ void pastClock(QPainter &p, const QColor &c)
     arc.arcMoveTo(QRectF(3.5, 3.5, 17, 17), 200);
     arc.arcTo(QRectF(3.5, 3.5, 17, 17), 200, -320);
     p.drawPath(arc);
-    QPainterPath head(QPointF(3, 9.5));
-    head.lineTo(4.2, 13.5);
-    head.lineTo(7.8, 11.5);
-    p.drawPath(head);
-    QPainterPath hands(QPointF(12, 7.5));
-    hands.lineTo(12, 12);
-    hands.lineTo(15, 14);
-    p.drawPath(hands);
+    polyline(p, {{3, 9.5}, {4.2, 13.5}, {7.8, 11.5}});
+    polyline(p, {{12, 7.5}, {12, 12}, {15, 14}});
 }
 
 void licence(QPainter &p, const QColor &c)
@@ -594,21 +536,8 @@ void helpBook(QPainter &p, const QColor &c)
 void emptyTray(QPainter &p, const QColor &c)
 {
     outline(p, c);
-    QPainterPath tray(QPointF(3.5, 13));
-    tray.lineTo(6.5, 5.5);
-    tray.lineTo(17.5, 5.5);
-    tray.lineTo(20.5, 13);
-    tray.lineTo(20.5, 19);
-    tray.lineTo(3.5, 19);
-    tray.closeSubpath();
-    p.drawPath(tray);
-    QPainterPath slot(QPointF(3.5, 13));
-    slot.lineTo(8.5, 13);
-    slot.lineTo(9.5, 15.5);
-    slot.lineTo(14.5, 15.5);
-    slot.lineTo(15.5, 13);
-    slot.lineTo(20.5, 13);
-    p.drawPath(slot);
+    polyline(p, {{3.5, 13}, {6.5, 5.5}, {17.5, 5.5}, {20.5, 13}, {20.5, 19}, {3.5, 19}}, true);
+    polyline(p, {{3.5, 13}, {8.5, 13}, {9.5, 15.5}, {14.5, 15.5}, {15.5, 13}, {20.5, 13}});
 }
 
 void spinner(QPainter &p, const QColor &c, int frame, int frames)
@@ -632,10 +561,7 @@ void logo(QPainter &p)
     // A stream going down into a drive: copying recordings onto local disks.
     outline(p, colour::white, 2.2);
     p.drawLine(QPointF(12, 4.5), QPointF(12, 12.5));
-    QPainterPath head(QPointF(8.5, 9.5));
-    head.lineTo(12, 13);
-    head.lineTo(15.5, 9.5);
-    p.drawPath(head);
+    polyline(p, {{8.5, 9.5}, {12, 13}, {15.5, 9.5}});
     p.drawRoundedRect(QRectF(5, 15, 14, 4.5), 1.2, 1.2);
     fill(p, colour::white);
     p.drawEllipse(QPointF(16, 17.25), 0.9, 0.9);

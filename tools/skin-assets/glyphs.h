@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPainter>
 
+#include <initializer_list>
+
 // Drawing primitives of the skin's pictures. Icon glyphs are drawn in a
 // 24 x 24 design box; the caller scales the painter to the target size.
 namespace skin {
@@ -32,6 +34,10 @@ enum class Dir { Up, Down, Left, Right };
 void setStrokeScale(qreal factor);
 void outline(QPainter &p, const QColor &c, qreal width = 1.8);
 void fill(QPainter &p, const QColor &c);
+
+// Draws straight lines through the points with the current pen and brush,
+// back to the first point when `closed`.
+void polyline(QPainter &p, std::initializer_list<QPointF> points, bool closed = false);
 
 // Simple marks.
 void plus(QPainter &p, const QColor &c);

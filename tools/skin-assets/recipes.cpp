@@ -214,10 +214,7 @@ Glyph scheduleGlyph(const QColor &c)
         p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
         p.drawEllipse(QPointF(17, 17), 4.5, 4.5);
         outline(p, c, 1.4);
-        QPainterPath hands(QPointF(17, 14.8));
-        hands.lineTo(17, 17);
-        hands.lineTo(18.6, 18);
-        p.drawPath(hands);
+        polyline(p, {{17, 14.8}, {17, 17}, {18.6, 18}});
     };
 }
 
@@ -270,12 +267,7 @@ Recipe foldTab(Dir d)
 {
     return pixels(QSize(66, 12), [d](QPainter &p) {
         fill(p, colour::bar);
-        QPainterPath tab(QPointF(0, 12));
-        tab.lineTo(6, 0);
-        tab.lineTo(60, 0);
-        tab.lineTo(66, 12);
-        tab.closeSubpath();
-        p.drawPath(tab);
+        polyline(p, {{0, 12}, {6, 0}, {60, 0}, {66, 12}}, true);
         p.translate(27, -0);
         p.scale(12 / 24.0, 12 / 24.0);
         chevron(p, colour::icon, d, 4.5);
@@ -464,13 +456,7 @@ QHash<QString, Recipe> build()
         });
         r[sc + "scenetag" + st.first + ".png"] = pixels(QSize(60, 24), [face, s](QPainter &p) {
             fill(p, face);
-            QPainterPath tag(QPointF(0, 2));
-            tag.lineTo(50, 2);
-            tag.lineTo(59, 12);
-            tag.lineTo(50, 22);
-            tag.lineTo(0, 22);
-            tag.closeSubpath();
-            p.drawPath(tag);
+            polyline(p, {{0, 2}, {50, 2}, {59, 12}, {50, 22}, {0, 22}}, true);
             fill(p, s == State::Pressed ? colour::white : colour::light);
             p.drawEllipse(QPointF(50, 12), 2, 2);
         });
@@ -487,12 +473,7 @@ QHash<QString, Recipe> build()
     const Glyph recoverGlyph = [](QPainter &p) {
         outline(p, colour::icon);
         p.drawRect(QRectF(5.5, 9, 9.5, 9.5));
-        QPainterPath back(QPointF(9, 9));
-        back.lineTo(9, 5.5);
-        back.lineTo(18.5, 5.5);
-        back.lineTo(18.5, 15);
-        back.lineTo(15, 15);
-        p.drawPath(back);
+        polyline(p, {{9, 9}, {9, 5.5}, {18.5, 5.5}, {18.5, 15}, {15, 15}});
     };
     const Glyph infoGlyph = [](QPainter &p) {
         outline(p, colour::icon);
