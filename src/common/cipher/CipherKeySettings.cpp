@@ -123,24 +123,29 @@ bool loadCipherKeySettings(const std::string &path, CipherKeySettings &out, std:
     return ok;
 }
 
-CipherKey defaultCipherKey()
+namespace {
+
+// One pair of the installation's settings file; the other is wiped.
+CipherKey loadedPair(CipherKey CipherKeySettings::*which)
 {
     CipherKeySettings settings;
     loadCipherKeySettings(cipherKeySettingsPath(), settings);
-    CipherKey pair = settings.defaultPair;
+    CipherKey pair = settings.*which;
     settings.defaultPair.clear();
     settings.keyFilePair.clear();
     return pair;
 }
 
+} // namespace
+
+CipherKey defaultCipherKey()
+{
+    return loadedPair(&CipherKeySettings::defaultPair);
+}
+
 CipherKey keyFileCipherKey()
 {
-    CipherKeySettings settings;
-    loadCipherKeySettings(cipherKeySettingsPath(), settings);
-    CipherKey pair = settings.keyFilePair;
-    settings.defaultPair.clear();
-    settings.keyFilePair.clear();
-    return pair;
+    return loadedPair(&CipherKeySettings::keyFilePair);
 }
 
 std::string newCipherKeySettingsText()
