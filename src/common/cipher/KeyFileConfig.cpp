@@ -88,43 +88,53 @@ QString decryptKeyFileText(const QString &path)
     return document;
 }
 
-bool KeyFileConfig::readKeyFile(const QString &path)
+namespace {
+
+// Deciphers and parses a key file. `opened` is set to the path once the file
+// deciphers to a non-empty text, also when that text is no well-formed XML.
+bool openKeyFile(const QString &path, velui::GenericDS &ds, QString &opened)
 {
     const QString document = decryptKeyFileText(path);
     if (document.isEmpty())
         return false;
-    m_path = path;
-    velui::GenericDS ds;
-    if (!ds.loadXmlString(document))
-        return false;
-    QStringList segments;
+    opened = path;
+    return ds.loadXmlString(document);
+}
+
+// Hands each child of every segments element to visit, in document order.
+template <typename Visit>
+void forEachSegment(velui::GenericDS &ds, Visit visit)
+{
     for (int i = 0; i < ds.GetChildrenCount(); ++i) {
-        const velui::GenericDS *child = ds.GetChild(i);
+        velui::GenericDS *child = ds.GetChild(i);
         if (child->GetName() != QLatin1String(kSegmentsElement))
             continue;
         for (int j = 0; j < child->GetChildrenCount(); ++j)
-            segments.append(child->GetChild(j)->GetValue());
+            visit(*child->GetChild(j));
     }
+}
+
+} // namespace
+
+bool KeyFileConfig::readKeyFile(const QString &path)
+{
+    velui::GenericDS ds;
+    if (!openKeyFile(path, ds, m_path))
+        return false;
+    QStringList segments;
+    forEachSegment(ds, [&segments](velui::GenericDS &segment) { segments.append(segment.GetValue()); });
     deriveKey(segments);
     return true;
 }
 
 bool KeyFileConfig::writeNewKeyFile(const QString &path)
 {
-    const QString document = decryptKeyFileText(path);
-    if (document.isEmpty())
-        return false;
-    m_path = path;
     velui::GenericDS ds;
-    if (!ds.loadXmlString(document))
+    if (!openKeyFile(path, ds, m_path))
         return false;
-    for (int i = 0; i < ds.GetChildrenCount(); ++i) {
-        velui::GenericDS *child = ds.GetChild(i);
-        if (child->GetName() != QLatin1String(kSegmentsElement))
-            continue;
-        for (int j = 0; j < child->GetChildrenCount(); ++j)
-            child->GetChild(j)->SetValue(QString::fromStdString(newGuidText()));
-    }
+    forEachSegment(ds, [](velui::GenericDS &segment) {
+        segment.SetValue(QString::fromStdString(newGuidText()));
+    });
     const QByteArray local = velui::ConvertFromUnicode(ds.toString(1));
 
     std::string stored;
