@@ -40,6 +40,22 @@ void disposeNow(BaseTask *task)
         task->deleteLater();
 }
 
+// Work done outside the lock after each operation.
+struct Aftermath {
+    std::vector<BaseTask *> toDelete;
+    std::vector<std::thread> toJoin;
+
+    ~Aftermath()
+    {
+        for (std::thread &t : toJoin) {
+            if (t.joinable())
+                t.join();
+        }
+        for (BaseTask *task : toDelete)
+            disposeLater(task);
+    }
+};
+
 } // namespace
 
 struct ThreadManager::Impl {
@@ -167,26 +183,19 @@ struct ThreadManager::Impl {
         return BaseTask::StateWaiting;
     }
 
+    // Drops the tasks told to quit and hands finished runner threads to
+    // `after`; with `fill`, first starts waiting tasks on the free places.
+    void tidy(Aftermath &after, bool fill = false)
+    {
+        sweep(after.toDelete);
+        if (fill)
+            fillPlaces(after.toDelete);
+        collectDoneRunners(after.toJoin);
+    }
+
     void runnerMain(std::list<Runner>::iterator self, BaseTask *task);
 };
 
-// Work done outside the lock after each operation.
-namespace {
-struct Aftermath {
-    std::vector<BaseTask *> toDelete;
-    std::vector<std::thread> toJoin;
-
-    ~Aftermath()
-    {
-        for (std::thread &t : toJoin) {
-            if (t.joinable())
-                t.join();
-        }
-        for (BaseTask *task : toDelete)
-            disposeLater(task);
-    }
-};
-} // namespace
 
 void ThreadManager::Impl::runnerMain(std::list<Runner>::iterator self, BaseTask *task)
 {
@@ -302,9 +311,7 @@ void ThreadManager::init(int maxRunning)
     if (d->destroying)
         return;
     d->maxRunning = std::max(1, maxRunning);
-    d->sweep(after.toDelete);
-    d->fillPlaces(after.toDelete);
-    d->collectDoneRunners(after.toJoin);
+    d->tidy(after, true);
 }
 
 void ThreadManager::addTask(BaseTask *task)
@@ -316,8 +323,7 @@ void ThreadManager::addTask(BaseTask *task)
     if (d->destroying)
         return;
     d->hold(task);
-    d->sweep(after.toDelete);
-    d->collectDoneRunners(after.toJoin);
+    d->tidy(after);
 }
 
 int ThreadManager::start(BaseTask *task)
@@ -331,8 +337,7 @@ int ThreadManager::start(BaseTask *task)
         if (d->destroying)
             return task->taskState.load();
         d->hold(task);
-        d->sweep(after.toDelete);
-        d->collectDoneRunners(after.toJoin);
+        d->tidy(after);
         if (!d->tasks.count(task))
             return BaseTask::StateQuit;
         Entry &entry = d->tasks[task];
@@ -367,8 +372,7 @@ void ThreadManager::pause(BaseTask *task)
         std::lock_guard<std::mutex> lock(d->mutex);
         if (d->destroying)
             return;
-        d->sweep(after.toDelete);
-        d->collectDoneRunners(after.toJoin);
+        d->tidy(after);
         auto it = d->tasks.find(task);
         if (it == d->tasks.end())
             return;
@@ -400,8 +404,7 @@ int ThreadManager::continueTask(BaseTask *task)
         std::lock_guard<std::mutex> lock(d->mutex);
         if (d->destroying)
             return task->taskState.load();
-        d->sweep(after.toDelete);
-        d->collectDoneRunners(after.toJoin);
+        d->tidy(after);
         auto it = d->tasks.find(task);
         if (it == d->tasks.end())
             return task->taskState.load();
@@ -436,7 +439,5 @@ void ThreadManager::setAutoRunIdleTask(bool autoRun)
     if (d->destroying)
         return;
     d->autoRun = autoRun;
-    d->sweep(after.toDelete);
-    d->fillPlaces(after.toDelete);
-    d->collectDoneRunners(after.toJoin);
+    d->tidy(after, true);
 }
