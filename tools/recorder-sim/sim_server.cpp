@@ -60,7 +60,7 @@ void Counters::reset() {
 }
 
 struct Server::DeviceRt {
-    Device spec;
+    Device def;
     uint16_t port = 0;
     std::mutex mu;
     Faults faults;
@@ -120,7 +120,7 @@ bool Server::bindAll(const Scenario& sc, std::vector<Listener>& out,
                      std::string& error) {
     for (const auto& d : sc.devices) {
         auto rt = std::make_shared<DeviceRt>();
-        rt->spec = d;
+        rt->def = d;
         rt->faults = d.faults;
         Listener l;
         l.kind = Kind::Device;
@@ -322,7 +322,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     if (fl.loginDelayMs > 0 && !pause(fl.loginDelayMs)) return;
 
     uint8_t expected[kMacSize];
-    bool match = user == d->spec.user && loginMac(d->spec.password, nonce, clientNonce, user, expected) &&
+    bool match = user == d->def.user && loginMac(d->def.password, nonce, clientNonce, user, expected) &&
                  CRYPTO_memcmp(expected, mac, kMacSize) == 0;
     uint32_t code = 0;
     uint8_t token[kTokenSize];
@@ -357,7 +357,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     }
     Writer ok;
     ok.bytes(token, kTokenSize);
-    KVX_DEVICEINFO_V30 info = deviceInfo(d->spec);
+    KVX_DEVICEINFO_V30 info = deviceInfo(d->def);
     ok.bytes(&info, sizeof info);
 
     std::map<uint32_t, FindState> finds;
@@ -399,7 +399,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
             if (!validTime(s) || !validTime(e) || toSeconds(s) > toSeconds(e) || type < 0 || type > 255 ||
                 (stream != 0 && stream != 1 && stream != 3))
                 err = 17;
-            else if (!d->spec.channelExists(ch))
+            else if (!d->def.channelExists(ch))
                 err = 4;
             else if (fl.findError)
                 err = static_cast<uint32_t>(fl.findError);
@@ -407,7 +407,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
                 err = 29;
             if (err) break;
             FindState fs;
-            fs.results = searchRecordings(d->spec, ch, type, stream, toSeconds(s), toSeconds(e),
+            fs.results = searchRecordings(d->def, ch, type, stream, toSeconds(s), toSeconds(e),
                                           static_cast<size_t>(fl.pageCap));
             fs.busyLeft = fl.findBusy;
             fs.failAfter = fl.findFailAfter;
@@ -476,7 +476,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
                 malformed = true;
                 break;
             }
-            const Device& dev = d->spec;
+            const Device& dev = d->def;
             answer = CONFIG;
             if (cmd == 1062) {
                 if (!dev.ipSupport) {
@@ -511,15 +511,15 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
                 malformed = true;
                 break;
             }
-            if (!d->spec.channelExists(ch)) {
+            if (!d->def.channelExists(ch)) {
                 err = 4;
                 break;
             }
-            if (!d->spec.snapshotSizes.empty() && !d->spec.snapshotSizes.count(size)) {
+            if (!d->def.snapshotSizes.empty() && !d->def.snapshotSizes.count(size)) {
                 err = 23;
                 break;
             }
-            std::string comment = "recorder-sim device=" + d->spec.name + " channel=" + std::to_string(ch) +
+            std::string comment = "recorder-sim device=" + d->def.name + " channel=" + std::to_string(ch) +
                                   " size=" + std::to_string(size);
             auto jpeg = makeJpeg(comment);
             w.bytes(jpeg.data(), jpeg.size());
@@ -576,13 +576,13 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
     else if (!validTime(s) || !validTime(e) || toSeconds(s) >= toSeconds(e) || mode > PLAY_BY_STREAM ||
              (mode == PLAY_BY_STREAM && stream > 1))
         err = 17;
-    else if (!d->spec.channelExists(ch))
+    else if (!d->def.channelExists(ch))
         err = 4;
     else if (fl.playError)
         err = static_cast<uint32_t>(fl.playError);
     if (!err) {
-        chosen = mode == PLAY_BY_TIME ? adaptiveStream(d->spec, ch, toSeconds(s), toSeconds(e)) : stream;
-        if (chosen >= 0) total = spanBytes(d->spec, ch, chosen, toSeconds(s), toSeconds(e));
+        chosen = mode == PLAY_BY_TIME ? adaptiveStream(d->def, ch, toSeconds(s), toSeconds(e)) : stream;
+        if (chosen >= 0) total = spanBytes(d->def, ch, chosen, toSeconds(s), toSeconds(e));
         if (total == 0) err = 33;
     }
     if (err) {
@@ -590,7 +590,7 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
         return;
     }
     SpanKey key;
-    key.device = d->spec.name;
+    key.device = d->def.name;
     key.channel = ch;
     key.stream = static_cast<uint8_t>(chosen);
     key.start = toSeconds(s);
@@ -736,7 +736,7 @@ void Server::serveResolver(int fd) {
             if (!e.device.empty()) {
                 auto it = devices_.find(e.device);
                 if (it == devices_.end()) continue;
-                address = it->second->spec.address;
+                address = it->second->def.address;
                 port = it->second->port;
             } else {
                 address = e.address;

@@ -28,7 +28,7 @@ namespace {
 std::mutex g_mapMutex;
 
 // File systems that hold no user data: kernel views, memory file systems,
-// automounter placeholders and read-only package images.
+// automount points and read-only package images.
 const std::set<std::string> &pseudoFileSystems()
 {
     static const std::set<std::string> types = {
@@ -209,11 +209,11 @@ LetterMap &processMap()
     return map;
 }
 
-std::vector<Drive> overrideDrives(const char *spec)
+std::vector<Drive> overrideDrives(const char *mapText)
 {
     std::vector<Drive> drives;
     std::set<char> used;
-    std::string text(spec);
+    std::string text(mapText);
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find(';', pos);
@@ -289,9 +289,9 @@ bool isDriveLetter(char letter)
 
 std::vector<Drive> listDrives()
 {
-    const char *spec = std::getenv("HARBROOK_DRIVES");
-    if (spec && *spec)
-        return overrideDrives(spec);
+    const char *mapText = std::getenv("HARBROOK_DRIVES");
+    if (mapText && *mapText)
+        return overrideDrives(mapText);
     return mappedDrives();
 }
 

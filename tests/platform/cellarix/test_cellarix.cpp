@@ -525,9 +525,9 @@ TEST_F(DriveMapTest, OverrideListsValidPresentEntriesOnly)
     fs::create_directories(m_dir / "two");
     const std::string one = (m_dir / "one").string();
     const std::string two = (m_dir / "two").string();
-    const std::string spec = "E=" + two + "/;D=" + one + ";F=" + (m_dir / "missing").string() + ";g=" + one
+    const std::string mapText = "E=" + two + "/;D=" + one + ";F=" + (m_dir / "missing").string() + ";g=" + one
         + ";H=relative;D=" + two + ";junk;;";
-    ::setenv("HARBROOK_DRIVES", spec.c_str(), 1);
+    ::setenv("HARBROOK_DRIVES", mapText.c_str(), 1);
 
     const std::vector<qrm::Drive> drives = qrm::listDrives();
     ASSERT_EQ(drives.size(), 2u);
