@@ -194,25 +194,32 @@ std::vector<std::string> entriesOf(const std::string &dir)
     return names;
 }
 
+// Appends to `found` the recordings of one base name under one backup root
+// that `keep` accepts and that are regular files.
+template <typename Keep>
+void recordingsOf(const std::string &root, const std::string &base, std::vector<Recording> &found, Keep keep)
+{
+    const std::string dir = root + "/" + base;
+    if (!isRealDirectory(dir))
+        return;
+    for (const std::string &name : entriesOf(dir)) {
+        Recording rec;
+        if (!parseRecordingName(name, rec))
+            continue;
+        rec.path = dir + "/" + name;
+        rec.root = root;
+        if (keep(rec) && isRegularFile(rec.path))
+            found.push_back(rec);
+    }
+}
+
 // The recordings of every base name under the given backup roots.
 std::vector<Recording> allRecordings(const std::vector<std::string> &roots)
 {
     std::vector<Recording> found;
     for (const std::string &root : roots) {
-        for (const std::string &base : entriesOf(root)) {
-            const std::string dir = root + "/" + base;
-            if (!isRealDirectory(dir))
-                continue;
-            for (const std::string &name : entriesOf(dir)) {
-                Recording rec;
-                if (!parseRecordingName(name, rec))
-                    continue;
-                rec.path = dir + "/" + name;
-                rec.root = root;
-                if (isRegularFile(rec.path))
-                    found.push_back(rec);
-            }
-        }
+        for (const std::string &base : entriesOf(root))
+            recordingsOf(root, base, found, [](const Recording &) { return true; });
     }
     return found;
 }
@@ -702,22 +709,10 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
     const uint64_t to = timeKey(cond->struStopTime);
     std::vector<Recording> matches;
     for (const std::string &root : presentRoots(s.letters)) {
-        const std::string dir = root + "/" + key;
-        if (!isRealDirectory(dir))
-            continue;
-        for (const std::string &name : entriesOf(dir)) {
-            Recording rec;
-            if (!parseRecordingName(name, rec))
-                continue;
-            if (cond->dwFileType != 0 && rec.type != cond->dwFileType)
-                continue;
-            if (rec.start > to || rec.end < from)
-                continue;
-            rec.path = dir + "/" + name;
-            if (rec.path.size() >= sizeof(STORAGE_RESULT_NODE::szFilePath) || !isRegularFile(rec.path))
-                continue;
-            matches.push_back(rec);
-        }
+        recordingsOf(root, key, matches, [&](const Recording &rec) {
+            return (cond->dwFileType == 0 || rec.type == cond->dwFileType) && rec.start <= to &&
+                   rec.end >= from && rec.path.size() < sizeof(STORAGE_RESULT_NODE::szFilePath);
+        });
     }
     std::sort(matches.begin(), matches.end(), olderFirst);
 
