@@ -18,29 +18,35 @@ TASK_INFO::TASK_INFO()
 {
 }
 
-TASK_INFO::TASK_INFO(const TASK_INFO &other)
-    : TaskTime(other.TaskTime),
-      GroupID(other.GroupID),
-      CameraIndex(other.CameraIndex),
-      DownloadState(other.DownloadState),
-      TotalChannelSize(other.TotalChannelSize),
-      DownloadedSize(other.DownloadedSize),
-      CurrentFile(other.CurrentFile)
+namespace {
+
+// Every field but the file list.
+void copyFields(TASK_INFO &to, const TASK_INFO &from)
 {
+    to.TaskTime = from.TaskTime;
+    to.GroupID = from.GroupID;
+    to.CameraIndex = from.CameraIndex;
+    to.DownloadState = from.DownloadState;
+    to.TotalChannelSize = from.TotalChannelSize;
+    to.DownloadedSize = from.DownloadedSize;
+    to.CurrentFile = from.CurrentFile;
+}
+
+} // namespace
+
+TASK_INFO::TASK_INFO(const TASK_INFO &other)
+    : TASK_INFO()
+{
+    copyFields(*this, other);
     FileList.reserve(other.FileList.size());
     for (const FILE_INFO *file : other.FileList)
         FileList.append(new FILE_INFO(file ? *file : FILE_INFO()));
 }
 
 TASK_INFO::TASK_INFO(TASK_INFO &&other) noexcept
-    : TaskTime(other.TaskTime),
-      GroupID(other.GroupID),
-      CameraIndex(other.CameraIndex),
-      DownloadState(other.DownloadState),
-      TotalChannelSize(other.TotalChannelSize),
-      DownloadedSize(other.DownloadedSize),
-      CurrentFile(other.CurrentFile)
+    : TASK_INFO()
 {
+    copyFields(*this, other);
     FileList.swap(other.FileList);
 }
 
@@ -56,13 +62,7 @@ TASK_INFO &TASK_INFO::operator=(const TASK_INFO &other)
 TASK_INFO &TASK_INFO::operator=(TASK_INFO &&other) noexcept
 {
     if (this != &other) {
-        TaskTime = other.TaskTime;
-        GroupID = other.GroupID;
-        CameraIndex = other.CameraIndex;
-        DownloadState = other.DownloadState;
-        TotalChannelSize = other.TotalChannelSize;
-        DownloadedSize = other.DownloadedSize;
-        CurrentFile = other.CurrentFile;
+        copyFields(*this, other);
         // The old nodes go with other, which frees them.
         FileList.swap(other.FileList);
     }
