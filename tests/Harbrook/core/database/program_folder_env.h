@@ -3,13 +3,12 @@
 // shipped "Quayhold.db" and a key settings file with known pairs, in place
 // before the first database or cipher use of the process.
 #include "db/CSQLite3DB.h"
+#include "program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -30,14 +29,7 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        const QString db = m_dir->filePath("Quayhold.db");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db));
-        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile keys(m_dir->filePath("CipherKeys.ini"));
-        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
-        keys.write(keySettingsText());
-        keys.close();
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path(), keySettingsText()));
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
         // A throw-away copy: no need to wait for the disk after each statement.
         CSQLite3DB::instance()->execDML("PRAGMA synchronous = OFF");

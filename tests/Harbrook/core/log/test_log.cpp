@@ -6,6 +6,7 @@
 
 #include "cipher/KeyFileConfig.h"
 #include "db/CSQLite3DB.h"
+#include "program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -362,11 +363,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid() ||
-        !QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), dir.filePath("Quayhold.db")))
+    if (!dir.isValid() || !harbrook_test::setUpProgramFolder(dir.path()))
         return 2;
-    QFile::setPermissions(dir.filePath("Quayhold.db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    setenv("HARBROOK_APP_DIR", dir.path().toUtf8().constData(), 1);
     g_programDir = &dir;
     if (!CSQLite3DB::instance()->isOpen())
         return 3;

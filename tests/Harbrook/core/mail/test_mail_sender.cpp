@@ -4,6 +4,7 @@
 
 #include "cipher/StringCipher.h"
 #include "db/CSQLite3DB.h"
+#include "program_folder.h"
 #include "smtp_test_server.h"
 #include "test_pki.h"
 
@@ -35,11 +36,7 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"),
-                                m_dir->filePath("Quayhold.db")));
-        QFile::setPermissions(m_dir->filePath("Quayhold.db"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        ::setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path()));
         swapCipherKey(CipherKey{"mail key 16 byte", "mail iv 16 bytes"});
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
 

@@ -2,13 +2,12 @@
 
 #include "cipher/StringCipher.h"
 #include "db/CSQLite3DB.h"
+#include "program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,11 +26,7 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"),
-                                m_dir->filePath("Quayhold.db")));
-        QFile::setPermissions(m_dir->filePath("Quayhold.db"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path()));
         swapCipherKey(kTestPair);
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
     }

@@ -5,6 +5,7 @@
 #include "cipher/StringCipher.h"
 #include "db/CSQLite3DB.h"
 #include "log/LogTable.h"
+#include "program_folder.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,8 @@ public:
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
         g_dir = m_dir.get();
-        const QString db = m_dir->filePath("Quayhold.db");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db));
-        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path()));
         ASSERT_TRUE(QDir(m_dir->path()).mkdir("diskD"));
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
         setenv("HARBROOK_DRIVES", ("D=" + m_dir->filePath("diskD")).toUtf8().constData(), 1);
         setenv("HARBROOK_STORAGE_RESERVE_MB", "0", 1);
         swapCipherKey(CipherKey{"storage key 16 b", "storage iv 16 by"});
