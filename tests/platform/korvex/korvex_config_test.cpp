@@ -25,17 +25,9 @@ resolve serial=SN-2 device=old
 resolve name=fixed address=127.0.0.9 port=9000
 )";
 
-class Config : public KorvexTest {
+class Config : public LoggedInTest {
 protected:
-    void SetUp() override {
-        KorvexTest::SetUp();
-        sim_ = std::make_unique<RecorderSim>(kScenario);
-        ASSERT_TRUE(sim_->ok()) << sim_->error();
-        id_ = login(*sim_, "nvr");
-        ASSERT_GE(id_, 0) << KVX_GetLastError();
-    }
-    std::unique_ptr<RecorderSim> sim_;
-    int32_t id_ = -1;
+    Config() : LoggedInTest(kScenario) {}
 };
 
 // Which stream source entries a reader of the block takes as configured.

@@ -33,20 +33,24 @@ uint64_t totalOf(int32_t play) {
     return total;
 }
 
-class Playback : public KorvexTest {
+// Hands the stream to receiver's callback and starts it (results unchecked).
+template <class Receiver>
+void startInto(int32_t play, Receiver& receiver) {
+    KVX_SetPlayDataCallBack_V40(play, &Receiver::callback, &receiver);
+    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+}
+
+class Playback : public LoggedInTest {
 protected:
-    void SetUp() override {
-        KorvexTest::SetUp();
-        sim_ = std::make_unique<RecorderSim>(kScenario);
-        ASSERT_TRUE(sim_->ok()) << sim_->error();
-        id_ = login(*sim_, "nvr");
-        ASSERT_GE(id_, 0) << KVX_GetLastError();
+    Playback() : LoggedInTest(kScenario) {}
+    // A playback of channel 1's main stream.
+    int32_t openMain(const KVX_TIME& s, const KVX_TIME& e) {
+        auto cond = playCondition(1, s, e, 0);
+        return KVX_PlayBackByTime_V40(id_, &cond);
     }
     uint64_t spanBytes(int ch, int stream, const KVX_TIME& s, const KVX_TIME& e) {
         return recsim::spanBytes(*sim_->device("nvr"), ch, stream, kvxwire::toSeconds(s), kvxwire::toSeconds(e));
     }
-    std::unique_ptr<RecorderSim> sim_;
-    int32_t id_ = -1;
 };
 
 }  // namespace
@@ -143,8 +147,7 @@ TEST_F(Playback, OpeningFailsWithACode) {
 TEST_F(Playback, SpeedLimitSlowsTheStream) {
     // 240,000 bytes at 800 kbit/s (100,000 bytes/s) take about 2.4 s.
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 0, 48);
-    auto cond = playCondition(1, s, e, 0);
-    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    int32_t play = openMain(s, e);
     ASSERT_GE(play, 0);
     ASSERT_EQ(totalOf(play), 240000u);
     Collector col;
@@ -166,12 +169,10 @@ TEST_F(Playback, SpeedLimitSlowsTheStream) {
 TEST_F(Playback, BrokenStreamGives200AndKeepsTheBytesSoFar) {
     ASSERT_EQ(sim_->command("fault nvr break_at=50"), "OK");
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 10);
-    auto cond = playCondition(1, s, e, 0);
-    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    int32_t play = openMain(s, e);
     ASSERT_GE(play, 0);
     Collector col;
-    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
-    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    startInto(play, col);
     EXPECT_EQ(waitEnd(play), KVX_POS_BROKEN);
     EXPECT_EQ(col.bytes.size(), totalOf(play) / 2);
     EXPECT_EQ(recsim::firstMismatch(recsim::spanKey("nvr", 1, 0, s, e), 0, col.bytes.data(), col.bytes.size()), -1);
@@ -182,12 +183,10 @@ TEST_F(Playback, BrokenStreamGives200AndKeepsTheBytesSoFar) {
 TEST_F(Playback, StalledStreamGives200AfterTheReceiveTimeout) {
     ASSERT_EQ(sim_->command("fault nvr stall_at=30"), "OK");
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 1);
-    auto cond = playCondition(1, s, e, 0);
-    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    int32_t play = openMain(s, e);
     ASSERT_GE(play, 0);
     Collector col;
-    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
-    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    startInto(play, col);
     EXPECT_EQ(waitEnd(play), KVX_POS_BROKEN);
     EXPECT_EQ(col.bytes.size(), totalOf(play) * 30 / 100);
     KVX_StopPlayBack(play);
@@ -195,13 +194,11 @@ TEST_F(Playback, StalledStreamGives200AfterTheReceiveTimeout) {
 
 TEST_F(Playback, StopReturnsOnlyAfterTheLastCallback) {
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
-    auto cond = playCondition(1, s, e, 0);
-    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    int32_t play = openMain(s, e);
     ASSERT_GE(play, 0);
     Collector col;
     col.sleepMs = 30;
-    KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
-    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    startInto(play, col);
     while (col.calls < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(KVX_StopPlayBack(play), 1);
     EXPECT_EQ(col.inside, 0) << "a callback was still running";
@@ -225,12 +222,10 @@ struct SelfStop {
 
 TEST_F(Playback, StopFromInsideTheCallbackDoesNotDeadlock) {
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
-    auto cond = playCondition(1, s, e, 0);
-    int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
+    int32_t play = openMain(s, e);
     ASSERT_GE(play, 0);
     SelfStop st;
-    KVX_SetPlayDataCallBack_V40(play, &SelfStop::callback, &st);
-    KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+    startInto(play, st);
     for (int i = 0; i < 500 && st.stopResult < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(st.stopResult, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -280,8 +275,7 @@ TEST_F(Playback, CleanupStopsRunningPlaybacks) {
     for (int i = 0; i < 3; ++i) {
         int32_t play = KVX_PlayBackByTime_V40(id_, &cond);
         ASSERT_GE(play, 0);
-        KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
-        KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+        startInto(play, col);
         plays.push_back(play);
     }
     while (col.calls < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));

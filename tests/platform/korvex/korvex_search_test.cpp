@@ -48,17 +48,9 @@ Walk walk(int32_t find, int limit = 100000) {
     return w;
 }
 
-class Search : public KorvexTest {
+class Search : public LoggedInTest {
 protected:
-    void SetUp() override {
-        KorvexTest::SetUp();
-        sim_ = std::make_unique<RecorderSim>(kScenario);
-        ASSERT_TRUE(sim_->ok()) << sim_->error();
-        id_ = login(*sim_, "nvr");
-        ASSERT_GE(id_, 0) << KVX_GetLastError();
-    }
-    std::unique_ptr<RecorderSim> sim_;
-    int32_t id_ = -1;
+    Search() : LoggedInTest(kScenario) {}
 };
 
 }  // namespace

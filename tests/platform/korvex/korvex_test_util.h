@@ -7,6 +7,7 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,24 @@ protected:
         KVX_DEVICEINFO_V30 local{};
         return KVX_Login_V30(sim.address(dev).c_str(), sim.port(dev), user, password, info ? info : &local);
     }
+};
+
+// A simulator serving `scenario` and a login to its device "nvr".
+class LoggedInTest : public KorvexTest {
+protected:
+    explicit LoggedInTest(const char* scenario) : scenario_(scenario) {}
+    void SetUp() override {
+        KorvexTest::SetUp();
+        sim_ = std::make_unique<harbrook_test::RecorderSim>(scenario_);
+        ASSERT_TRUE(sim_->ok()) << sim_->error();
+        id_ = login(*sim_, "nvr");
+        ASSERT_GE(id_, 0) << KVX_GetLastError();
+    }
+    std::unique_ptr<harbrook_test::RecorderSim> sim_;
+    int32_t id_ = -1;
+
+private:
+    const char* scenario_;
 };
 
 // Collects what a playback hands to its callback.
