@@ -65,14 +65,26 @@ void payloadBytes(const SpanKey& key, uint64_t offset, uint8_t* out, size_t n) {
         out[i] = header[offset + i];
         ++i;
     }
-    while (i < n) {
-        uint64_t o = offset + i;
-        uint64_t word = splitmix(seed + o / 8);
-        unsigned b = static_cast<unsigned>(o % 8);
-        while (b < 8 && i < n) {
+    // Byte o of the body is byte o % 8 of word o / 8 (little-endian): a
+    // partial first word, whole words, then a partial last word.
+    if (i < n && (offset + i) % 8 != 0) {
+        const uint64_t o = offset + i;
+        const uint64_t word = splitmix(seed + o / 8);
+        for (unsigned b = static_cast<unsigned>(o % 8); b < 8 && i < n; ++b)
             out[i++] = static_cast<uint8_t>(word >> (8 * b));
-            ++b;
-        }
+    }
+    uint64_t index = (offset + i) / 8;
+    for (; n - i >= 8; i += 8) {
+        const uint64_t word = splitmix(seed + index++);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(out + i, &word, 8);
+#else
+        put64(out + i, word);
+#endif
+    }
+    if (i < n) {
+        const uint64_t word = splitmix(seed + index);
+        for (unsigned b = 0; i < n; ++b) out[i++] = static_cast<uint8_t>(word >> (8 * b));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "korvex_test_util.h"
@@ -34,6 +36,45 @@ TEST(SimulatorScenario, ErrorsNameTheLineAndTheProblem) {
         std::string error;
         EXPECT_FALSE(recsim::parseScenario(c.text, sc, error)) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+// The payload is defined byte by byte: after the 40-byte header (whose last
+// 8 bytes hold the seed), byte o is byte o % 8 of splitmix(seed + o / 8),
+// little-endian. Any offset and length must give the same bytes.
+TEST(SimulatorPayload, AnySliceMatchesTheByteDefinition) {
+    auto splitmix = [](uint64_t x) {
+        x += 0x9E3779B97F4A7C15ULL;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return x ^ (x >> 31);
+    };
+    const recsim::SpanKey key =
+        recsim::spanKey("nvr", 3, 1, KVX_TIME{2024, 5, 1, 10, 0, 0}, KVX_TIME{2024, 5, 1, 11, 0, 0});
+    const size_t kTotal = 4096;
+    const std::vector<uint8_t> whole = recsim::payloadRange(key, 0, kTotal);
+    ASSERT_EQ(std::memcmp(whole.data(), "QHSV", 4), 0);
+    uint64_t seed = 0;
+    for (int i = 0; i < 8; ++i) seed |= static_cast<uint64_t>(whole[32 + i]) << (8 * i);
+    for (size_t o = kvxwire::kHeaderBytes; o < kTotal; ++o)
+        ASSERT_EQ(whole[o], static_cast<uint8_t>(splitmix(seed + o / 8) >> (8 * (o % 8)))) << "byte " << o;
+
+    // Slices that start and end inside the header, inside a word and on word
+    // edges, and one far into a long recording.
+    struct Slice {
+        uint64_t offset;
+        size_t length;
+    } slices[] = {{0, 1}, {3, 50}, {39, 2}, {40, 8}, {41, 7}, {45, 3}, {47, 100}, {64, 1000}, {1001, 3000}, {4095, 1}};
+    for (const Slice& sl : slices) {
+        const std::vector<uint8_t> part = recsim::payloadRange(key, sl.offset, sl.length);
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + static_cast<long>(sl.offset)))
+            << sl.offset << "+" << sl.length;
+    }
+    const uint64_t far = (uint64_t{5} << 32) + 3;
+    const std::vector<uint8_t> tail = recsim::payloadRange(key, far, 21);
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const uint64_t o = far + i;
+        EXPECT_EQ(tail[i], static_cast<uint8_t>(splitmix(seed + o / 8) >> (8 * (o % 8)))) << "byte " << o;
     }
 }
 
