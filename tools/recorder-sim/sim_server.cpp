@@ -667,7 +667,8 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
             alive = false;
             break;
         }
-        uint64_t chunk = rateBps > 0 ? std::clamp<int64_t>(rateBps / 10, 512, 32768) : 32768;
+        // Unthrottled streams go in the largest frames the protocol allows.
+        uint64_t chunk = rateBps > 0 ? std::clamp<int64_t>(rateBps / 10, 512, 32768) : kMaxDataChunk;
         uint8_t dataType = off < kHeaderBytes ? 1 : 2;
         if (off < kHeaderBytes) chunk = std::min<uint64_t>(chunk, kHeaderBytes - off);
         chunk = std::min({chunk, total - off, breakOff > off ? breakOff - off : chunk,
@@ -682,10 +683,19 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
                 continue;
             }
         }
-        buf.resize(1 + chunk);
-        buf[0] = dataType;
-        payloadBytes(key, off, buf.data() + 1, chunk);
-        if (writeFrame(fd, DATA, buf, kSendTimeoutMs) != Io::Ok) {
+        // The frame is built in place and sent with one call: frame header,
+        // data type, stream bytes.
+        const size_t payload = 1 + chunk;
+        buf.resize(kHeaderSize + payload);
+        std::memcpy(buf.data(), kMagic, 4);
+        buf[4] = kVersion;
+        buf[5] = DATA;
+        buf[6] = 0;
+        buf[7] = 0;
+        for (int i = 0; i < 4; ++i) buf[8 + i] = static_cast<uint8_t>(payload >> (8 * i));
+        buf[kHeaderSize] = dataType;
+        payloadBytes(key, off, buf.data() + kHeaderSize + 1, chunk);
+        if (sendAll(fd, buf.data(), buf.size(), kSendTimeoutMs) != Io::Ok) {
             alive = false;
             break;
         }
