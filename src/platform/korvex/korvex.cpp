@@ -2,12 +2,15 @@
 // over the recorder protocol.
 #include "korvex.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -295,22 +298,103 @@ int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) 
 
 // ---- Playback thread ---------------------------------------------------------------
 
+// Reads a playback's frames through one large buffer: a single receive call
+// brings in as many frames as the socket holds, and each frame's payload is
+// handed out in place, without a copy. Same checks, time-outs and
+// cancellation as readFrame.
+class FrameReader {
+public:
+    struct View {
+        uint8_t type = 0;
+        uint8_t* payload = nullptr;
+        size_t size = 0;
+    };
+
+    explicit FrameReader(uint32_t maxPayload)
+        : maxPayload_(std::min(maxPayload, kMaxPayload)),
+          buf_(std::max<size_t>(kReadBuffer, 2 * (kHeaderSize + maxPayload_))) {}
+
+    // The view stays valid until the next call.
+    Io next(int fd, int timeoutMs, const std::atomic<bool>& cancel, View& out) {
+        Io io = fill(fd, kHeaderSize, timeoutMs, cancel);
+        if (io != Io::Ok) return io;
+        const uint8_t* h = buf_.data() + begin_;
+        if (std::memcmp(h, kMagic, 4) != 0 || h[4] != kVersion || h[6] != 0 || h[7] != 0) return Io::Malformed;
+        uint32_t len = 0;
+        for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(h[8 + i]) << (8 * i);
+        if (len > maxPayload_) return Io::Malformed;
+        io = fill(fd, kHeaderSize + len, timeoutMs, cancel);
+        if (io != Io::Ok) return io;
+        out.type = buf_[begin_ + 5];
+        out.payload = buf_.data() + begin_ + kHeaderSize;
+        out.size = len;
+        begin_ += kHeaderSize + len;
+        return Io::Ok;
+    }
+
+private:
+    static constexpr size_t kReadBuffer = 128 * 1024;
+
+    // Makes at least need bytes available from begin_, waiting at most
+    // timeoutMs after the last byte that arrived.
+    Io fill(int fd, size_t need, int timeoutMs, const std::atomic<bool>& cancel) {
+        if (end_ - begin_ >= need) return Io::Ok;
+        if (begin_ == end_) {
+            begin_ = end_ = 0;
+        } else if (begin_ + need > buf_.size()) {
+            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        auto last = std::chrono::steady_clock::now();
+        while (end_ - begin_ < need) {
+            if (cancel.load()) return Io::Cancelled;
+            ssize_t k = ::recv(fd, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
+            if (k > 0) {
+                end_ += static_cast<size_t>(k);
+                last = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (k == 0) return Io::Closed;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == ECONNRESET ? Io::Closed : Io::Error;
+            int wait = 200;
+            if (timeoutMs >= 0) {
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - last)
+                                        .count();
+                if (waited >= timeoutMs) return Io::Timeout;
+                wait = static_cast<int>(std::min<int64_t>(wait, timeoutMs - waited));
+            }
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, wait) < 0 && errno != EINTR) return Io::Error;
+        }
+        return Io::Ok;
+    }
+
+    const uint32_t maxPayload_;
+    std::vector<uint8_t> buf_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
 void playbackRun(std::shared_ptr<Playback> pb) {
     pb->runner = std::this_thread::get_id();
-    Frame f;
+    FrameReader reader(kMaxDataChunk + 1);
+    FrameReader::View f;
     while (!pb->stopping) {
-        Io io = readFrame(pb->fd, f, pb->recvTimeoutMs, pb->recvTimeoutMs, kMaxDataChunk + 1, &pb->stopping);
+        Io io = reader.next(pb->fd, pb->recvTimeoutMs, pb->stopping, f);
         if (io != Io::Ok) {
             if (!pb->stopping) pb->state = 2;
             break;
         }
         if (f.type == DATA) {
-            if (f.payload.size() < 2) {
+            if (f.size < 2) {
                 pb->state = 2;
                 break;
             }
             uint8_t dataType = f.payload[0];
-            uint64_t n = f.payload.size() - 1;
+            uint64_t n = f.size - 1;
             if ((dataType != KVX_DATA_HEADER && dataType != KVX_DATA_STREAM) ||
                 pb->delivered.load() + n > pb->total) {
                 pb->state = 2;
@@ -324,10 +408,10 @@ void playbackRun(std::shared_ptr<Playback> pb) {
                 user = pb->user;
             }
             if (pb->stopping) break;
-            if (cb) cb(pb->id, dataType, f.payload.data() + 1, static_cast<uint32_t>(n), user);
+            if (cb) cb(pb->id, dataType, f.payload + 1, static_cast<uint32_t>(n), user);
             pb->delivered += n;
         } else if (f.type == END) {
-            Reader r(f.payload);
+            Reader r(f.payload, f.size);
             uint64_t sent = 0;
             bool complete = r.u64(sent) && r.atEnd() && sent == pb->delivered.load() &&
                             pb->delivered.load() == pb->total;

@@ -1,10 +1,13 @@
 // Malformed traffic in both directions and sessions dropped by the device.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -283,6 +286,77 @@ TEST_F(Robustness, MalformedStreamDataMarksThePlaybackBroken) {
         EXPECT_EQ(waitEnd(play, 10000), KVX_POS_BROKEN) << "stream " << i;
         EXPECT_LE(col.bytes.size(), 100u);
         KVX_StopPlayBack(play);
+    }
+    KVX_Logout_V30(id);
+}
+
+// Stream frames reach the callback whole, one call per frame and in order,
+// however the bytes are cut on the way: many frames in one send, headers and
+// payloads split into small pieces, and runs of full-size frames.
+TEST_F(Robustness, StreamFramesCutAnyWayArriveWhole) {
+    const std::vector<size_t> sizes = {40, 1, 2, 100, kMaxDataChunk, 7, kMaxDataChunk, kMaxDataChunk, 1000,
+                                       kMaxDataChunk - 1, 3, kMaxDataChunk};
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        std::vector<uint8_t> d(1 + sizes[i]);
+        d[0] = i == 0 ? 1 : 2;
+        for (size_t k = 1; k < d.size(); ++k) d[k] = static_cast<uint8_t>(expected.size() + k * 31 + i);
+        expected.insert(expected.end(), d.begin() + 1, d.end());
+        const std::vector<uint8_t> f = frameBytes(DATA, d, static_cast<uint32_t>(d.size()));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    Writer end;
+    end.u64(expected.size());
+    const std::vector<uint8_t> endFrame = frameBytes(END, end.data(), static_cast<uint32_t>(end.data().size()));
+    stream.insert(stream.end(), endFrame.begin(), endFrame.end());
+
+    // Piece sizes per playback; the last piece size repeats to the end.
+    const std::vector<std::vector<size_t>> cuts = {
+        {stream.size()},                          // everything at once
+        {5, 7, 1, 1, 39, 3, 1, 12, 60, 13, 4096},  // headers and payloads in pieces
+        {kMaxDataChunk + 13, 1, 65000, 777},      // across whole-frame edges
+    };
+    FakeDevice dev([&](int fd, int index) {
+        if (index == 0) {
+            Frame f;
+            if (fakeLogin(fd) && readFrame(fd, f, 30000, 3000, 4096) == Io::Ok && f.type == LOGOUT)
+                writeFrame(fd, OK, nullptr, 0, 3000);
+            return;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Frame f;
+        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_OPEN) return;
+        Writer w;
+        w.u64(expected.size());
+        writeFrame(fd, PLAY_OK, w.data(), 3000);
+        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_START) return;
+        const std::vector<size_t>& cut = cuts[static_cast<size_t>(index - 1) % cuts.size()];
+        size_t sent = 0;
+        for (size_t piece = 0; sent < stream.size(); ++piece) {
+            const size_t n = std::min(cut[std::min(piece, cut.size() - 1)], stream.size() - sent);
+            if (sendAll(fd, stream.data() + sent, n, 3000) != Io::Ok) return;
+            sent += n;
+            if (piece < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        waitClose(fd);
+    });
+    int32_t id = KVX_Login_V30("127.0.0.1", dev.port(), "admin", "pw", nullptr);
+    ASSERT_GE(id, 0) << KVX_GetLastError();
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        KVX_TIME s = at(0, 8), e = at(0, 9);
+        int32_t play = KVX_PlayBackByTime(id, 1, &s, &e, nullptr);
+        ASSERT_GE(play, 0) << i << " " << KVX_GetLastError();
+        Collector col;
+        KVX_SetPlayDataCallBack_V40(play, &Collector::callback, &col);
+        KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
+        EXPECT_EQ(waitEnd(play, 10000), 100) << "cut " << i;
+        KVX_StopPlayBack(play);
+        EXPECT_EQ(col.calls.load(), static_cast<int>(sizes.size())) << "cut " << i;
+        ASSERT_EQ(col.types.size(), sizes.size()) << "cut " << i;
+        EXPECT_EQ(col.types.front(), 1u);
+        EXPECT_TRUE(col.bytes == expected) << "cut " << i;
     }
     KVX_Logout_V30(id);
 }
