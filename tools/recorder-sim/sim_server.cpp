@@ -667,10 +667,15 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
             alive = false;
             break;
         }
-        // Unthrottled streams go in the largest frames the protocol allows.
+        // Unthrottled streams go in the largest frames the protocol allows,
+        // cut at multiples of the frame size in the stream (after the header,
+        // the first frame fills up the first 64 KiB).
         uint64_t chunk = rateBps > 0 ? std::clamp<int64_t>(rateBps / 10, 512, 32768) : kMaxDataChunk;
         uint8_t dataType = off < kHeaderBytes ? 1 : 2;
-        if (off < kHeaderBytes) chunk = std::min<uint64_t>(chunk, kHeaderBytes - off);
+        if (off < kHeaderBytes)
+            chunk = std::min<uint64_t>(chunk, kHeaderBytes - off);
+        else if (rateBps == 0)
+            chunk = std::min<uint64_t>(chunk, kMaxDataChunk - off % kMaxDataChunk);
         chunk = std::min({chunk, total - off, breakOff > off ? breakOff - off : chunk,
                           stallOff > off ? stallOff - off : chunk});
         if (rateBps > 0) {
