@@ -3,20 +3,30 @@
 // run: the same bytes sent over loopback sockets and written into files with
 // no program logic.
 //
-//   bench_backup_throughput [--channels 1,16] [--mib 512] [--dir PATH]
+//   bench_backup_throughput [--channels 1,16] [--mib 512] [--repeat 3] [--dir PATH]
 //
 // --channels  the channel counts to measure, each run with that many
 //             one-channel plans downloading at once (default 1,16)
 // --mib       MiB fetched in total per measurement, split over the channels
 //             (default 512)
+// --repeat    measurements per channel count; the medians are printed
+//             (default 3), since the machine may be busy with other work
 // --dir       where the temporary program and storage folders go (default
 //             the system's temporary folder)
 //
+// "MB/s" is end to end: for the program from the start of the tasks until
+// every task has finished (login, playback, storage and the bookkeeping in
+// the database), for the baseline from connecting until the last write.
+// "transfer MB/s" counts only the span from the first stored byte to the
+// last one (for the baseline: first received byte to last write), the data
+// path without the per-plan work before and after it.
+//
 // The program's fixed waits (one-second login pause, the second after a
-// playback starts, the position polls) run on a clock sped up 100 times, so
-// the figures show the data path. CPU time is this process's (device client,
-// task and storage threads); the simulator and the baseline's senders run
-// outside that count.
+// playback starts, the position polls) run on a clock sped up 100 times.
+// CPU time is this process's (device client, task and storage threads) for
+// the program and the receiving threads' for the baseline; the simulator and
+// the baseline's senders run outside that count. Each measurement deletes
+// its files when it ends, so the next one does not pay for their write-back.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -30,6 +40,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -81,9 +92,76 @@ double threadCpuSeconds()
 struct Result {
     uint64_t bytes = 0;
     double seconds = 0;
+    double transferSeconds = 0;
     double cpu = 0;
     bool ok = false;
 };
+
+// First and last moment of a measurement's data path, from any thread.
+class Span
+{
+public:
+    void reset()
+    {
+        m_first = 0;
+        m_last = 0;
+    }
+    void begin()
+    {
+        double none = 0;
+        m_first.compare_exchange_strong(none, nowSeconds());
+    }
+    void end()
+    {
+        const double now = nowSeconds();
+        double last = m_last.load();
+        while (last < now && !m_last.compare_exchange_weak(last, now)) {
+        }
+    }
+    double seconds() const { return m_first > 0 && m_last > m_first ? m_last - m_first : 0; }
+
+private:
+    std::atomic<double> m_first{0};
+    std::atomic<double> m_last{0};
+};
+
+// The storage the tasks write to: passes every call on and notes when the
+// first write started and the last one returned.
+class TimedStorage final : public CellarixStorage
+{
+public:
+    TimedStorage(std::shared_ptr<CellarixStorage> inner, Span *span) : m_inner(std::move(inner)), m_span(span) {}
+    bool init(const STORAGE_INIT_PARAM *param) override { return m_inner->init(param); }
+    void release() override { m_inner->release(); }
+    bool openFile(const char *baseName, int reserved, STORAGE_FILE_CONTEXT *context) override
+    {
+        return m_inner->openFile(baseName, reserved, context);
+    }
+    bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) override
+    {
+        return m_inner->closeFile(baseName, context);
+    }
+    int write(const char *baseName, int kind, const void *buffer, uint32_t length,
+              STORAGE_FILE_CONTEXT *context) override
+    {
+        m_span->begin();
+        const int written = m_inner->write(baseName, kind, buffer, length, context);
+        m_span->end();
+        return written;
+    }
+    int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) override
+    {
+        return m_inner->search(cond, head);
+    }
+    void setReserve(uint64_t bytes) override { m_inner->setReserve(bytes); }
+    int32_t lastError() override { return m_inner->lastError(); }
+
+private:
+    std::shared_ptr<CellarixStorage> m_inner;
+    Span *m_span;
+};
+
+Span g_programSpan;
 
 std::shared_ptr<CellarixStorage> makeStorage()
 {
@@ -129,6 +207,7 @@ void clearStore()
 Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
 {
     Result result;
+    g_programSpan.reset();
     clearStore();
     QDir(disk + "/QuayholdBackup").removeRecursively();
 
@@ -195,6 +274,7 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
         t.join();
     result.seconds = nowSeconds() - t0;
     result.cpu = processCpuSeconds() - cpu0;
+    result.transferSeconds = g_programSpan.seconds();
 
     result.ok = true;
     for (int plan = 0; plan < channels; ++plan) {
@@ -202,6 +282,9 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
         result.ok = result.ok && item.DownloadState == TASK_STATE_DONE;
         result.bytes += static_cast<uint64_t>(item.TotalChannelSize);
     }
+    // Deleting the files drops their dirty pages, so the next measurement
+    // does not pay for this one's write-back.
+    QDir(disk + "/QuayholdBackup").removeRecursively();
     return result;
 }
 
@@ -255,6 +338,7 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &folder
 
     std::atomic<uint64_t> received{0};
     std::vector<double> cpu(channels, 0.0);
+    Span span;
     const double t0 = nowSeconds();
     std::vector<std::thread> receivers;
     for (int i = 0; i < channels; ++i) {
@@ -276,8 +360,10 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &folder
                 const ssize_t r = ::recv(fd, buffer.data(), buffer.size(), MSG_WAITALL);
                 if (r <= 0)
                     break;
+                span.begin();
                 if (::write(out, buffer.data(), static_cast<size_t>(r)) != r)
                     break;
+                span.end();
                 received += static_cast<uint64_t>(r);
             }
             ::close(out);
@@ -288,6 +374,7 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &folder
     for (std::thread &t : receivers)
         t.join();
     result.seconds = nowSeconds() - t0;
+    result.transferSeconds = span.seconds();
     for (std::thread &t : senders)
         t.join();
     for (int fd : listeners)
@@ -296,12 +383,25 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &folder
         result.cpu += c;
     result.bytes = received.load();
     result.ok = result.bytes == bytesPerChannel * static_cast<uint64_t>(channels);
+    QDir(folder).removeRecursively();
     return result;
 }
 
 double mbPerSecond(const Result &r)
 {
     return r.seconds > 0 ? r.bytes / 1048576.0 / r.seconds : 0;
+}
+
+double transferMbPerSecond(const Result &r)
+{
+    return r.transferSeconds > 0 ? r.bytes / 1048576.0 / r.transferSeconds : 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double cpuPerGb(const Result &r)
@@ -315,6 +415,7 @@ int main(int argc, char **argv)
 {
     std::vector<int> channelCounts = {1, 16};
     uint64_t totalMib = 512;
+    int repeat = 3;
     QString base = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -326,10 +427,12 @@ int main(int argc, char **argv)
                 channelCounts.push_back(std::max(1, std::min(16, std::atoi(item.c_str()))));
         } else if (arg == "--mib" && i + 1 < argc) {
             totalMib = std::max<uint64_t>(1, std::strtoull(argv[++i], nullptr, 10));
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            repeat = std::max(1, std::min(50, std::atoi(argv[++i])));
         } else if (arg == "--dir" && i + 1 < argc) {
             base = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 512] [--dir PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 512] [--repeat 3] [--dir PATH]\n", argv[0]);
             return 2;
         }
     }
@@ -366,26 +469,48 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot initialise the storage in %s\n", disk.toLocal8Bit().constData());
         return 1;
     }
-    g_storage.reset(storage);
+    g_storage.reset(std::make_shared<TimedStorage>(storage, &g_programSpan));
 
-    std::printf("%-9s %10s %14s %14s %7s %16s %16s\n", "channels", "MiB", "program MB/s", "baseline MB/s",
-                "ratio", "program CPU s/GB", "baseline CPU s/GB");
+    std::printf("medians of %d measurements each\n", repeat);
+    std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "", "", "program", "baseline", "",
+                "program", "baseline", "", "program", "baseline");
+    std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "channels", "MiB", "MB/s", "MB/s", "ratio",
+                "transfer", "transfer", "ratio", "CPU s/GB", "CPU s/GB");
     int status = 0;
     for (int channels : channelCounts) {
         const uint64_t perChannel = totalMib * 1048576 / static_cast<uint64_t>(channels);
-        const Result program = runProgram(channels, perChannel, disk);
-        const Result baseline = runBaseline(channels, perChannel, dir.filePath("baseline"));
-        QDir(disk + "/QuayholdBackup").removeRecursively();
-        QDir(dir.filePath("baseline")).removeRecursively();
-        if (!program.ok || !baseline.ok) {
-            std::printf("%-9d measurement failed (program %s, baseline %s)\n", channels,
-                        program.ok ? "ok" : "failed", baseline.ok ? "ok" : "failed");
+        std::vector<double> figures[8];
+        uint64_t bytes = 0;
+        bool ok = true;
+        for (int run = 0; run < repeat && ok; ++run) {
+            const Result program = runProgram(channels, perChannel, disk);
+            const Result baseline = runBaseline(channels, perChannel, dir.filePath("baseline"));
+            if (!program.ok || !baseline.ok) {
+                std::printf("%-8d measurement failed (program %s, baseline %s)\n", channels,
+                            program.ok ? "ok" : "failed", baseline.ok ? "ok" : "failed");
+                ok = false;
+                break;
+            }
+            bytes = program.bytes;
+            const double values[8] = {mbPerSecond(program),
+                                      mbPerSecond(baseline),
+                                      100.0 * mbPerSecond(program) / mbPerSecond(baseline),
+                                      transferMbPerSecond(program),
+                                      transferMbPerSecond(baseline),
+                                      100.0 * transferMbPerSecond(program) / transferMbPerSecond(baseline),
+                                      cpuPerGb(program),
+                                      cpuPerGb(baseline)};
+            for (int k = 0; k < 8; ++k)
+                figures[k].push_back(values[k]);
+        }
+        if (!ok) {
             status = 1;
             continue;
         }
-        std::printf("%-9d %10.0f %14.1f %14.1f %6.0f%% %16.2f %16.2f\n", channels, program.bytes / 1048576.0,
-                    mbPerSecond(program), mbPerSecond(baseline), 100.0 * mbPerSecond(program) / mbPerSecond(baseline),
-                    cpuPerGb(program), cpuPerGb(baseline));
+        std::printf("%-8d %6.0f | %9.1f %9.1f %5.0f%% | %9.1f %9.1f %5.0f%% | %11.2f %11.2f\n", channels,
+                    bytes / 1048576.0, median(figures[0]), median(figures[1]), median(figures[2]),
+                    median(figures[3]), median(figures[4]), median(figures[5]), median(figures[6]),
+                    median(figures[7]));
         std::fflush(stdout);
     }
 
