@@ -3,14 +3,14 @@
 // run: the same bytes sent over loopback sockets and written into files with
 // no program logic.
 //
-//   bench_backup_throughput [--channels 1,16] [--mib 512] [--repeat 3] [--dir PATH]
+//   bench_backup_throughput [--channels 1,16] [--mib 512] [--repeat 5] [--dir PATH]
 //
 // --channels  the channel counts to measure, each run with that many
 //             one-channel plans downloading at once (default 1,16)
 // --mib       MiB fetched in total per measurement, split over the channels
 //             (default 512)
 // --repeat    measurements per channel count; the medians are printed
-//             (default 3), since the machine may be busy with other work
+//             (default 5), since the machine may be busy with other work
 // --dir       where the temporary program and storage folders go (default
 //             the system's temporary folder)
 //
@@ -415,7 +415,7 @@ int main(int argc, char **argv)
 {
     std::vector<int> channelCounts = {1, 16};
     uint64_t totalMib = 512;
-    int repeat = 3;
+    int repeat = 5;
     QString base = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -432,7 +432,7 @@ int main(int argc, char **argv)
         } else if (arg == "--dir" && i + 1 < argc) {
             base = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 512] [--repeat 3] [--dir PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 512] [--repeat 5] [--dir PATH]\n", argv[0]);
             return 2;
         }
     }
