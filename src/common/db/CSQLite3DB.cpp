@@ -397,6 +397,14 @@ void CSQLite3DB::open(const std::string &path)
     if (rc != SQLITE_OK)
         throw connectionError(db, rc);
     sqlite3_extended_result_codes(db, 1);
+    // Write-ahead logging: a commit appends to the log and syncs once, instead
+    // of rewriting and syncing the database file several times. Work-list saves
+    // commit after every finished file, so this keeps the bookkeeping off the
+    // download's path. A committed change survives a crash of the program; a
+    // power loss may drop the last commits, never corrupt the file. Where the
+    // mode cannot be switched (a read-only folder) the default journal stays.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
 }
 
 int CSQLite3DB::close()
