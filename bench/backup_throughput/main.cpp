@@ -3,12 +3,13 @@
 // run: the same bytes sent over loopback sockets and written into files with
 // no program logic.
 //
-//   bench_backup_throughput [--channels 1,16] [--mib 512] [--repeat 5] [--dir PATH]
+//   bench_backup_throughput [--channels 1,16] [--mib 2048] [--repeat 5] [--dir PATH]
 //
 // --channels  the channel counts to measure, each run with that many
 //             one-channel plans downloading at once (default 1,16)
 // --mib       MiB fetched in total per measurement, split over the channels
-//             (default 512)
+//             (default 2048; one channel's share is one recording, which a
+//             device describes with a 32-bit size, so at most 4095 MiB)
 // --repeat    measurements per channel count; the medians are printed
 //             (default 5), since the machine may be busy with other work
 // --dir       where the temporary program and storage folders go (default
@@ -414,7 +415,7 @@ double cpuPerGb(const Result &r)
 int main(int argc, char **argv)
 {
     std::vector<int> channelCounts = {1, 16};
-    uint64_t totalMib = 512;
+    uint64_t totalMib = 2048;
     int repeat = 5;
     QString base = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
@@ -432,7 +433,15 @@ int main(int argc, char **argv)
         } else if (arg == "--dir" && i + 1 < argc) {
             base = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 512] [--repeat 5] [--dir PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 2048] [--repeat 5] [--dir PATH]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    for (int channels : channelCounts) {
+        if (totalMib / static_cast<uint64_t>(channels) > 4095) {
+            std::fprintf(stderr, "--mib %llu gives one channel more than 4095 MiB (one recording's size is 32-bit)\n",
+                         static_cast<unsigned long long>(totalMib));
             return 2;
         }
     }
