@@ -114,7 +114,7 @@ std::vector<std::string> volumeFolders()
     if (!in)
         return folders;
 
-    struct stat homeStat;
+    struct stat homeStat {};
     const std::string home = homeFolder();
     const bool haveHome = !home.empty() && isDirectory(home, &homeStat);
 
