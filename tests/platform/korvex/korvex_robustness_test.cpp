@@ -126,6 +126,24 @@ void waitClose(int fd) {
     }
 }
 
+// The device side of a session connection: the login, then the logout.
+void serveFakeSession(int fd) {
+    Frame f;
+    if (fakeLogin(fd) && readFrame(fd, f, 30000, 3000, 4096) == Io::Ok && f.type == LOGOUT)
+        writeFrame(fd, OK, nullptr, 0, 3000);
+}
+
+// The device side of a playback connection up to its start command; the
+// span's total size is announced as given.
+bool acceptFakePlayback(int fd, uint64_t total) {
+    Frame f;
+    if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_OPEN) return false;
+    Writer w;
+    w.u64(total);
+    writeFrame(fd, PLAY_OK, w.data(), 3000);
+    return readFrame(fd, f, 3000, 3000, 4096) == Io::Ok && f.type == PLAY_START;
+}
+
 class Robustness : public KorvexTest {};
 
 }  // namespace
@@ -259,17 +277,10 @@ TEST_F(Robustness, MalformedStreamDataMarksThePlaybackBroken) {
     };
     FakeDevice dev([&](int fd, int index) {
         if (index == 0) {
-            Frame f;
-            if (fakeLogin(fd) && readFrame(fd, f, 30000, 3000, 4096) == Io::Ok && f.type == LOGOUT)
-                writeFrame(fd, OK, nullptr, 0, 3000);
+            serveFakeSession(fd);
             return;
         }
-        Frame f;
-        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_OPEN) return;
-        Writer w;
-        w.u64(100);
-        writeFrame(fd, PLAY_OK, w.data(), 3000);
-        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_START) return;
+        if (!acceptFakePlayback(fd, 100)) return;
         if (index - 1 < static_cast<int>(streams.size())) streams[index - 1](fd);
         ::shutdown(fd, SHUT_WR);
         waitClose(fd);
@@ -319,19 +330,12 @@ TEST_F(Robustness, StreamFramesCutAnyWayArriveWhole) {
     };
     FakeDevice dev([&](int fd, int index) {
         if (index == 0) {
-            Frame f;
-            if (fakeLogin(fd) && readFrame(fd, f, 30000, 3000, 4096) == Io::Ok && f.type == LOGOUT)
-                writeFrame(fd, OK, nullptr, 0, 3000);
+            serveFakeSession(fd);
             return;
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Frame f;
-        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_OPEN) return;
-        Writer w;
-        w.u64(expected.size());
-        writeFrame(fd, PLAY_OK, w.data(), 3000);
-        if (readFrame(fd, f, 3000, 3000, 4096) != Io::Ok || f.type != PLAY_START) return;
+        if (!acceptFakePlayback(fd, expected.size())) return;
         const std::vector<size_t>& cut = cuts[static_cast<size_t>(index - 1) % cuts.size()];
         size_t sent = 0;
         for (size_t piece = 0; sent < stream.size(); ++piece) {
