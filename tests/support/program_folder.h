@@ -11,6 +11,14 @@
 
 namespace harbrook_test {
 
+// Key settings for tests: default pair "0123456789abcdef" / "fedcba9876543210",
+// key-file pair "another key 16b!" / "another iv 16 b!".
+inline const char *testKeySettings()
+{
+    return "DefaultKey=MDEyMzQ1Njc4OWFiY2RlZg==\nDefaultIV=ZmVkY2JhOTg3NjU0MzIxMA==\n"
+           "KeyFileKey=YW5vdGhlciBrZXkgMTZiIQ==\nKeyFileIV=YW5vdGhlciBpdiAxNiBiIQ==\n";
+}
+
 // Fills folder and points HARBROOK_APP_DIR at it; keySettings, when not null,
 // is written as the folder's key settings file. False when a file cannot be
 // made.

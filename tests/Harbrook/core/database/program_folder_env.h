@@ -14,14 +14,6 @@
 
 namespace testenv {
 
-// Default pair "0123456789abcdef" / "fedcba9876543210"; key-file pair
-// "another key 16b!" / "another iv 16 b!".
-inline const char *keySettingsText()
-{
-    return "DefaultKey=MDEyMzQ1Njc4OWFiY2RlZg==\nDefaultIV=ZmVkY2JhOTg3NjU0MzIxMA==\n"
-           "KeyFileKey=YW5vdGhlciBrZXkgMTZiIQ==\nKeyFileIV=YW5vdGhlciBpdiAxNiBiIQ==\n";
-}
-
 class ProgramFolder : public ::testing::Environment
 {
 public:
@@ -29,7 +21,7 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path(), keySettingsText()));
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path(), harbrook_test::testKeySettings()));
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
         // A throw-away copy: no need to wait for the disk after each statement.
         CSQLite3DB::instance()->execDML("PRAGMA synchronous = OFF");

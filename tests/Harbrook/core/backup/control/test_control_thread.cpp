@@ -12,6 +12,7 @@
 #include "korvex.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,7 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        const QString db = m_dir->filePath("Quayhold.db");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db));
-        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path()));
         // Saving the settings enciphers their secrets.
         swapCipherKey(CipherKey{"control key 16 b", "control iv 16 by"});
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());

@@ -30,6 +30,7 @@
 #include "korvex_wire.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "program_folder.h"
 #include "settings/settings.h"
 #include "storage/StorageSetup.h"
 
@@ -49,16 +50,9 @@ public:
 
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        const QString db = m_dir->filePath("Quayhold.db");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db));
-        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile keys(m_dir->filePath("CipherKeys.ini"));
-        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
-        keys.write("DefaultKey=MDEyMzQ1Njc4OWFiY2RlZg==\nDefaultIV=ZmVkY2JhOTg3NjU0MzIxMA==\n"
-                   "KeyFileKey=YW5vdGhlciBrZXkgMTZiIQ==\nKeyFileIV=YW5vdGhlciBpdiAxNiBiIQ==\n");
-        keys.close();
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(
+            m_dir->path(), harbrook_test::testKeySettings()));
         ASSERT_TRUE(QDir().mkpath(m_dir->filePath("disk")));
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
         setenv("HARBROOK_DRIVES", ("D=" + m_dir->filePath("disk")).toUtf8().constData(), 1);
         setenv("HARBROOK_STORAGE_RESERVE_MB", "0", 1);
         // A stalled stream counts as broken after this long.

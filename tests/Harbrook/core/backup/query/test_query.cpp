@@ -8,6 +8,7 @@
 #include "log/OperationLog.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "program_folder.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,8 @@ public:
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        for (const char *name : {"Quayhold.db", "CipherKeys.ini"}) {
-            const QString target = m_dir->filePath(name);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/") + name, target)) << name;
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(
+            m_dir->path(), harbrook_test::testKeySettings()));
         setenv("HARBROOK_KVX_CONNECT_TIMEOUT_MS", "3000", 1);
         setenv("HARBROOK_KVX_RECV_TIMEOUT_MS", "5000", 1);
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
