@@ -240,8 +240,8 @@ Recipe illustration(QSize size, Glyph g, bool redAccent)
     });
 }
 
-// Video placeholder: a pale frame with a camera in the middle.
-Recipe videoPlaceholder()
+// Default video picture: a pale frame with a camera in the middle.
+Recipe defaultVideoPicture()
 {
     return pixels(QSize(128, 72), [](QPainter &p) {
         fill(p, colour::bar);
@@ -598,8 +598,8 @@ QHash<QString, Recipe> build()
     r[ic + "confrim.png"] = icon(32, [](QPainter &p) { badge(p, colour::accent, Mark::Question); });
     r[ic + "message_up.png"] = foldTab(Dir::Up);
     r[ic + "message_down.png"] = foldTab(Dir::Down);
-    r[ic + "videodefaulf.png"] = videoPlaceholder();
-    r[ic + "ic_video_default.png"] = videoPlaceholder();
+    r[ic + "videodefaulf.png"] = defaultVideoPicture();
+    r[ic + "ic_video_default.png"] = defaultVideoPicture();
     for (int n = 1; n <= 4; ++n) {
         r[ic + QString::number(n) + "_click.png"] = stepMark(n, true);
         if (n > 1)
