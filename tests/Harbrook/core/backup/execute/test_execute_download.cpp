@@ -368,14 +368,16 @@ TEST_F(ExecuteTest, StopEndsEveryWaitPromptly)
         RecorderSim sim(R"(
             device nvr1 password=pw1 analog=4
             record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=4194304
-            fault nvr1 find_busy=1000000
+            fault nvr1 find_busy=1000000 stall_at=50
         )");
         ASSERT_TRUE(sim.ok()) << sim.error();
         SYSTEM_CONFIG config;
         g_systemConfig->get(&config);
         config.ReconnetNum = 100000;
         ASSERT_TRUE(g_systemConfig->set(config));
-        // Streaming: 8 kB/s, so the file takes minutes.
+        // Streaming: limited to 8 kB/s, and the stream stalls half-way (the
+        // limit alone can come too late: the device sends at full speed until
+        // the command arrives).
         const int d1 = addDevice(sim, "nvr1", where == LoginRetries ? "wrong" : "pw1", where == Streaming ? 8 : -1);
         addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
         if (where != Search)
@@ -450,8 +452,10 @@ TEST_F(ExecuteTest, QuitWhileTheSchedulerDeletesTheTask)
     RecorderSim sim(R"(
         device nvr1 password=pw1 analog=4
         record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=4194304
+        fault nvr1 stall_at=50
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
+    // The stream stalls half-way, so the run is still going when it is quit.
     const int d1 = addDevice(sim, "nvr1", "pw1", 8);
     addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
     addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
