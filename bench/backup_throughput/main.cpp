@@ -166,24 +166,17 @@ Span g_programSpan;
 
 std::shared_ptr<CellarixStorage> makeStorage()
 {
-    CellarixStorage *raw = nullptr;
-    if (!NewCellarixClass(&raw))
-        return nullptr;
     STORAGE_INIT_PARAM param;
     std::memset(&param, 0, sizeof param);
     param.dwMaxOpenFiles = 64;
     param.byEnable = 1;
     std::strcpy(param.szRoot, "D:");
     param.dwBlockSizeKB = 256;
-    if (!raw->init(&param)) {
-        DelCellarixClass(&raw);
+    std::shared_ptr<CellarixStorage> storage;
+    if (openStorage(param, storage) != 0)
         return nullptr;
-    }
-    raw->setReserve(0);
-    return std::shared_ptr<CellarixStorage>(raw, [](CellarixStorage *p) {
-        p->release();
-        DelCellarixClass(&p);
-    });
+    storage->setReserve(0);
+    return storage;
 }
 
 void clearStore()

@@ -80,17 +80,25 @@ int createStorage(STORAGE_WRITE_ERROR_CALLBACK callback)
     if (fieldText(config.Disk).empty())
         return 0;
 
+    std::shared_ptr<CellarixStorage> storage;
+    const int result = openStorage(makeStorageInitParam(config, callback), storage);
+    if (result == 0)
+        g_storage.reset(std::move(storage));
+    return result;
+}
+
+int openStorage(const STORAGE_INIT_PARAM &param, std::shared_ptr<CellarixStorage> &storage)
+{
+    storage.reset();
     CellarixStorage *raw = nullptr;
     if (!NewCellarixClass(&raw) || !raw)
         return 1;
-
-    const STORAGE_INIT_PARAM param = makeStorageInitParam(config, callback);
     if (!raw->init(&param)) {
         const int code = raw->lastError();
         DelCellarixClass(&raw);
         return code;
     }
-    g_storage.reset(std::shared_ptr<CellarixStorage>(raw, destroyStorage));
+    storage = std::shared_ptr<CellarixStorage>(raw, destroyStorage);
     return 0;
 }
 

@@ -52,6 +52,12 @@ STORAGE_INIT_PARAM makeStorageInitParam(const SYSTEM_CONFIG &config, STORAGE_WRI
 // while no download is running.
 int createStorage(STORAGE_WRITE_ERROR_CALLBACK callback);
 
+// Makes and initialises one storage object from an init record, owned by the
+// returned pointer (released and deleted with its last copy). Returns 0 when
+// done, 1 when the library could not make an object, otherwise the library's
+// error code from the failed initialisation (storage then stays empty).
+int openStorage(const STORAGE_INIT_PARAM &param, std::shared_ptr<CellarixStorage> &storage);
+
 // Drops the program's reference to the current object (at shut-down).
 void releaseStorage();
 

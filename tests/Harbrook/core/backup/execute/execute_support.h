@@ -84,24 +84,17 @@ inline QString ProgramFolder::s_disk;
 
 inline std::shared_ptr<CellarixStorage> makeStorage()
 {
-    CellarixStorage *raw = nullptr;
-    if (!NewCellarixClass(&raw))
-        return nullptr;
     STORAGE_INIT_PARAM param;
     std::memset(&param, 0, sizeof param);
     param.dwMaxOpenFiles = 64;
     param.byEnable = 1;
     std::strcpy(param.szRoot, "D:");
     param.dwBlockSizeKB = 256;
-    if (!raw->init(&param)) {
-        DelCellarixClass(&raw);
+    std::shared_ptr<CellarixStorage> storage;
+    if (openStorage(param, storage) != 0)
         return nullptr;
-    }
-    raw->setReserve(0);
-    return std::shared_ptr<CellarixStorage>(raw, [](CellarixStorage *p) {
-        p->release();
-        DelCellarixClass(&p);
-    });
+    storage->setReserve(0);
+    return storage;
 }
 
 // The real storage with scripted failures: a number of failed opens, failed
@@ -271,6 +264,12 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
 
 // ---------------------------------------------------------------- fixture
 
+// One device with one ten-minute recording on channel 1.
+constexpr const char *kOneRecordingScenario = R"(
+    device nvr1 password=pw1 analog=4
+    record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+)";
+
 class ExecuteTest : public ::testing::Test
 {
 protected:
@@ -356,6 +355,14 @@ protected:
         for (size_t i = 0; i < channels.size(); ++i)
             p.Channels[i] = channels[i];
         ASSERT_EQ(g_dataCenter->addManualPlan(p, plan), DC_OK);
+    }
+
+    // Device nvr1 (password pw1) and manual plan 0 over [start, end] holding
+    // its channel 1.
+    void addOneChannelPlan(harbrook_test::RecorderSim &sim, const KVX_TIME &start, const KVX_TIME &end)
+    {
+        const int slot = addDevice(sim, "nvr1", "pw1");
+        addManualPlan(0, start, end, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
     }
 
     // Adds a work item of one file for the plan's channel entry, sized as the

@@ -144,8 +144,7 @@ TEST_F(ExecuteTest, BrokenStreamReconnectsAndCompletesOnce)
         fault nvr1 break_at=50
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int d1 = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
     const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
 
     BackupTaskExecute task(0, 0, 1);
@@ -220,8 +219,7 @@ TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
         record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=2097152
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int d1 = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
     const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
 
     auto faulty = std::make_shared<FaultyStorage>(m_storage);
@@ -256,8 +254,7 @@ TEST_F(ExecuteTest, FileWithFailedWritesStaysNotDone)
         record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=2097152
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int d1 = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
     addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
 
     auto faulty = std::make_shared<FaultyStorage>(m_storage);
@@ -330,13 +327,9 @@ TEST_F(ExecuteTest, PlaybackFollowsThePlansStreamType)
 // there again and then fetches the item.
 TEST_F(ExecuteTest, RunWaitsForStorageBeforeLoggingIn)
 {
-    RecorderSim sim(R"(
-        device nvr1 password=pw1 analog=4
-        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
-    )");
+    RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int d1 = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
     const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
     g_storage.reset();
 
@@ -422,13 +415,9 @@ TEST_F(ExecuteTest, StopEndsEveryWaitPromptly)
 // it waited for its turn never searches, logs in or reports.
 TEST_F(ExecuteTest, QuitTaskNeverRuns)
 {
-    RecorderSim sim(R"(
-        device nvr1 password=pw1 analog=4
-        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
-    )");
+    RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int d1 = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1)});
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
 
     BackupTaskExecute task(0, 0, 1);
     task.setNeedQuery(true);

@@ -11,11 +11,6 @@ namespace {
 const KVX_TIME kStart = kvxTime(2024, 5, 1, 10, 0, 0);
 const KVX_TIME kEnd = kvxTime(2024, 5, 1, 10, 10, 0);
 
-const char *kScenario = R"(
-    device nvr1 password=pw1 analog=4
-    record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
-)";
-
 // True while the session still answers a request.
 bool sessionOpen(int32_t loginId)
 {
@@ -57,7 +52,7 @@ TEST(ExecuteFigures, PercentNeverReachesHundredBeforeTheEnd)
 // same item changes nothing.
 TEST_F(ExecuteTest, ConcurrentConnectsShareOneLogin)
 {
-    RecorderSim sim(kScenario);
+    RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
     const int slot = addDevice(sim, "nvr1", "pw1");
     addManualPlan(0, kStart, kEnd, {PLAN_CHANNEL(slot, 1)});
@@ -95,7 +90,7 @@ TEST_F(ExecuteTest, ConcurrentConnectsShareOneLogin)
 // every session ends with its last user.
 TEST_F(ExecuteTest, ReconnectKeepsTheOtherTasksSessionOpen)
 {
-    RecorderSim sim(kScenario);
+    RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
     const int slot = addDevice(sim, "nvr1", "pw1");
     addManualPlan(0, kStart, kEnd, {PLAN_CHANNEL(slot, 1)});
@@ -147,7 +142,7 @@ TEST_F(ExecuteTest, ReconnectKeepsTheOtherTasksSessionOpen)
 // makes one try.
 TEST_F(ExecuteTest, LoginTriesAndStop)
 {
-    RecorderSim sim(kScenario);
+    RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
     const int slot = addDevice(sim, "nvr1", "wrong");
     addManualPlan(0, kStart, kEnd, {PLAN_CHANNEL(slot, 1)});
