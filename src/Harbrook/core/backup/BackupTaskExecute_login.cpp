@@ -42,6 +42,19 @@ void addUser(int deviceSlot, int32_t loginId)
         ++(*users)[loginId];
 }
 
+// Joins the device's shared login when it has one: the caller's login id
+// becomes the shared handle and the share count grows. Callers hold the
+// device's lock.
+bool joinSharedLogin(DEVICE_INFO *device, int deviceSlot, int *loginId)
+{
+    if (device->LoginHandle < 0)
+        return false;
+    *loginId = device->LoginHandle;
+    ++device->LoginShareCount;
+    addUser(deviceSlot, *loginId);
+    return true;
+}
+
 // Takes one user off a session; a session that is no longer the device's
 // shared one is logged out with its last user.
 void dropUser(int deviceSlot, const DEVICE_INFO *device, int32_t loginId)
@@ -84,10 +97,7 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
 
     if (!lockDevice(lock))
         return false;
-    if (device->LoginHandle >= 0) {
-        *loginId = device->LoginHandle;
-        ++device->LoginShareCount;
-        addUser(deviceSlot, *loginId);
+    if (joinSharedLogin(device, deviceSlot, loginId)) {
         lock->unlock();
         return true;
     }
@@ -105,10 +115,7 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
         if (!lockDevice(lock))
             return false;
         // Another task may have logged in while this one waited.
-        if (device->LoginHandle >= 0) {
-            *loginId = device->LoginHandle;
-            ++device->LoginShareCount;
-            addUser(deviceSlot, *loginId);
+        if (joinSharedLogin(device, deviceSlot, loginId)) {
             lock->unlock();
             return true;
         }
