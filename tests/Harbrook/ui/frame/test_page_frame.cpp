@@ -1,7 +1,7 @@
 // The tool bar and the frame of the full pages.
 
-#include "ToolBar/ToolBar.h"
-#include "ToolWidget/ToolWidget.h"
+#include "frame/ToolBar.h"
+#include "frame/ToolWidget.h"
 
 #include <velui_controls.h>
 

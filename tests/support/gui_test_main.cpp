@@ -1,3 +1,4 @@
+// The main of widget tests: one QApplication for the whole executable.
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The about box and its popup: the manual and the licence folder of the
 // program folder, the version text, the update entry and the popup's frame.
 
-#include "About/AboutDialog.h"
-#include "About/AboutPopupDialog.h"
+#include "frame/AboutDialog.h"
+#include "frame/AboutPopupDialog.h"
 
 #include <framework/ToolApplicationHull.h>
 #include <velui_testing.h>

@@ -1,6 +1,6 @@
 #include "ToolWidget.h"
 
-#include "ToolTitle/ToolTitle.h"
+#include "frame/ToolTitle.h"
 #include "ui_ToolWidget.h"
 
 #include <widgets/ConnectReport.h>
