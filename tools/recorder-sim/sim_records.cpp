@@ -14,8 +14,8 @@ void copyText(char* dst, size_t width, const std::string& s) {
 
 }  // namespace
 
-KVX_DEVICEINFO_V30 deviceInfo(const Device& d) {
-    KVX_DEVICEINFO_V30 info{};
+KVX_LOGIN_INFO deviceInfo(const Device& d) {
+    KVX_LOGIN_INFO info{};
     copyText(info.serial, sizeof info.serial, d.serial);
     info.analogChannels = static_cast<uint8_t>(d.analog);
     info.firstChannel = static_cast<uint8_t>(d.first);

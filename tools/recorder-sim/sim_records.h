@@ -10,7 +10,7 @@
 
 namespace recsim {
 
-KVX_DEVICEINFO_V30 deviceInfo(const Device& d);
+KVX_LOGIN_INFO deviceInfo(const Device& d);
 KVX_IPCHANNEL_CFG ipChannelConfig(const Device& d);
 KVX_CHANNELNAME_CFG channelNameConfig(const Device& d, int channel);
 KVX_PICTURE_CFG pictureConfig(const Device& d, int channel);

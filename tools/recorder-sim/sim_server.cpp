@@ -357,7 +357,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     }
     Writer ok;
     ok.bytes(token, kTokenSize);
-    KVX_DEVICEINFO_V30 info = deviceInfo(d->def);
+    KVX_LOGIN_INFO info = deviceInfo(d->def);
     ok.bytes(&info, sizeof info);
 
     std::map<uint32_t, FindState> finds;

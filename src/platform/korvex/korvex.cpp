@@ -675,7 +675,7 @@ const char* KVX_GetErrorMsg(int32_t* errorNo) {
 }
 
 int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
-                      KVX_DEVICEINFO_V30* info) {
+                      KVX_LOGIN_INFO* info) {
     if (!checkInit()) return -1;
     std::string addr, name, pass;
     if (!textArg(address, kMaxTextArg, addr) || !textArg(user, kMaxTextArg, name) ||
@@ -714,7 +714,7 @@ int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, cons
     auth.bytes(clientNonce, kNonceSize);
     auth.bytes(mac, kMacSize);
     if (!exchange(fd, AUTH, auth.data(), LOGIN_OK, reply, recvMs)) return -1;
-    KVX_DEVICEINFO_V30 dev{};
+    KVX_LOGIN_INFO dev{};
     {
         Reader r(reply.payload);
         if (!r.bytes(s->token, kTokenSize) || !r.bytes(&dev, sizeof dev) || !r.atEnd()) {
@@ -779,7 +779,7 @@ int KVX_GetDVRIPByResolveSvr_EX(const char* serverAddress, uint16_t serverPort, 
     return 1;
 }
 
-int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond) {
+int32_t KVX_FindFile_V40(int32_t loginId, const KVX_SEARCH_COND* cond) {
     auto s = findSession(loginId);
     if (!s) return -1;
     if (!cond || !validTime(cond->startTime) || !validTime(cond->stopTime) ||
@@ -808,7 +808,7 @@ int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond) {
     return addHandle(st().finds, st().nextFind, f);
 }
 
-int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FINDDATA_V40* data) {
+int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FOUND_FILE* data) {
     auto f = findIn(st().finds, findHandle);
     if (!f) return -1;
     if (!data) {
@@ -898,7 +898,7 @@ int32_t KVX_PlayBackByTime(int32_t loginId, int32_t channel, const KVX_TIME* sta
     return openPlayback(loginId, PLAY_BY_TIME, channel, 0, *start, *end);
 }
 
-int32_t KVX_PlayBackByTime_V40(int32_t loginId, const KVX_PLAYCOND_V40* cond) {
+int32_t KVX_PlayBackByTime_V40(int32_t loginId, const KVX_PLAY_COND* cond) {
     if (!checkInit()) return -1;
     if (!cond || cond->streamType > 1) {
         setError(KVX_ERR_PARAMETER);
@@ -975,7 +975,7 @@ int KVX_GetDVRConfig(int32_t loginId, uint32_t command, int32_t channel, void* o
     return 1;
 }
 
-int KVX_CaptureJPEGPicture(int32_t loginId, int32_t channel, const KVX_JPEGPARA* para, const char* path) {
+int KVX_CaptureJPEGPicture(int32_t loginId, int32_t channel, const KVX_SNAPSHOT_PARAM* para, const char* path) {
     auto s = findSession(loginId);
     if (!s) return 0;
     if (!para || !path || !*path || ::strnlen(path, PATH_MAX) >= PATH_MAX) {

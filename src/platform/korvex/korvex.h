@@ -75,7 +75,7 @@ enum : uint32_t {
 #pragma pack(push, 1)
 
 // Login output record (80 bytes).
-struct KVX_DEVICEINFO_V30 {
+struct KVX_LOGIN_INFO {
     char serial[48];            // device serial number, zero-terminated
     uint8_t reserved1[4];
     uint8_t analogChannels;     // offset 52: number of analog channels
@@ -85,7 +85,7 @@ struct KVX_DEVICEINFO_V30 {
 };
 
 // Search condition (160 bytes).
-struct KVX_FILECOND_V40 {
+struct KVX_SEARCH_COND {
     int32_t channel;            // 0
     int32_t fileType;           // 4: record type, 255 = all
     int32_t lockState;          // 8
@@ -99,7 +99,7 @@ struct KVX_FILECOND_V40 {
 };
 
 // Found-file record (188 bytes).
-struct KVX_FINDDATA_V40 {
+struct KVX_FOUND_FILE {
     char fileName[100];         // 0
     KVX_TIME startTime;         // 100
     KVX_TIME stopTime;          // 124
@@ -110,7 +110,7 @@ struct KVX_FINDDATA_V40 {
 };
 
 // Playback condition (160 bytes).
-struct KVX_PLAYCOND_V40 {
+struct KVX_PLAY_COND {
     uint8_t reserved1[40];      // 0
     int32_t channel;            // 40
     uint8_t reserved2[32];      // 44
@@ -122,7 +122,7 @@ struct KVX_PLAYCOND_V40 {
 };
 
 // Snapshot parameters (4 bytes).
-struct KVX_JPEGPARA {
+struct KVX_SNAPSHOT_PARAM {
     uint16_t sizeCode;
     uint16_t quality;
 };
@@ -158,26 +158,26 @@ struct KVX_PICTURE_CFG {
 
 #pragma pack(pop)
 
-static_assert(sizeof(KVX_DEVICEINFO_V30) == 80, "login output record");
-static_assert(offsetof(KVX_DEVICEINFO_V30, analogChannels) == 52, "analog count");
-static_assert(offsetof(KVX_DEVICEINFO_V30, firstChannel) == 53, "first channel");
-static_assert(sizeof(KVX_FILECOND_V40) == 160, "search condition");
-static_assert(offsetof(KVX_FILECOND_V40, fileType) == 4, "search type");
-static_assert(offsetof(KVX_FILECOND_V40, lockState) == 8, "search lock state");
-static_assert(offsetof(KVX_FILECOND_V40, startTime) == 48, "search start");
-static_assert(offsetof(KVX_FILECOND_V40, stopTime) == 72, "search end");
-static_assert(offsetof(KVX_FILECOND_V40, streamType) == 128, "search stream");
-static_assert(sizeof(KVX_FINDDATA_V40) == 188, "found-file record");
-static_assert(offsetof(KVX_FINDDATA_V40, startTime) == 100, "found start");
-static_assert(offsetof(KVX_FINDDATA_V40, stopTime) == 124, "found end");
-static_assert(offsetof(KVX_FINDDATA_V40, fileSize) == 148, "found size");
-static_assert(offsetof(KVX_FINDDATA_V40, recordType) == 185, "found record type");
-static_assert(sizeof(KVX_PLAYCOND_V40) == 160, "playback condition");
-static_assert(offsetof(KVX_PLAYCOND_V40, channel) == 40, "playback channel");
-static_assert(offsetof(KVX_PLAYCOND_V40, startTime) == 76, "playback start");
-static_assert(offsetof(KVX_PLAYCOND_V40, stopTime) == 100, "playback end");
-static_assert(offsetof(KVX_PLAYCOND_V40, streamType) == 131, "playback stream");
-static_assert(sizeof(KVX_JPEGPARA) == 4, "snapshot parameters");
+static_assert(sizeof(KVX_LOGIN_INFO) == 80, "login output record");
+static_assert(offsetof(KVX_LOGIN_INFO, analogChannels) == 52, "analog count");
+static_assert(offsetof(KVX_LOGIN_INFO, firstChannel) == 53, "first channel");
+static_assert(sizeof(KVX_SEARCH_COND) == 160, "search condition");
+static_assert(offsetof(KVX_SEARCH_COND, fileType) == 4, "search type");
+static_assert(offsetof(KVX_SEARCH_COND, lockState) == 8, "search lock state");
+static_assert(offsetof(KVX_SEARCH_COND, startTime) == 48, "search start");
+static_assert(offsetof(KVX_SEARCH_COND, stopTime) == 72, "search end");
+static_assert(offsetof(KVX_SEARCH_COND, streamType) == 128, "search stream");
+static_assert(sizeof(KVX_FOUND_FILE) == 188, "found-file record");
+static_assert(offsetof(KVX_FOUND_FILE, startTime) == 100, "found start");
+static_assert(offsetof(KVX_FOUND_FILE, stopTime) == 124, "found end");
+static_assert(offsetof(KVX_FOUND_FILE, fileSize) == 148, "found size");
+static_assert(offsetof(KVX_FOUND_FILE, recordType) == 185, "found record type");
+static_assert(sizeof(KVX_PLAY_COND) == 160, "playback condition");
+static_assert(offsetof(KVX_PLAY_COND, channel) == 40, "playback channel");
+static_assert(offsetof(KVX_PLAY_COND, startTime) == 76, "playback start");
+static_assert(offsetof(KVX_PLAY_COND, stopTime) == 100, "playback end");
+static_assert(offsetof(KVX_PLAY_COND, streamType) == 131, "playback stream");
+static_assert(sizeof(KVX_SNAPSHOT_PARAM) == 4, "snapshot parameters");
 static_assert(sizeof(KVX_IPCHANNEL_CFG) == 50792, "IP channel configuration");
 static_assert(offsetof(KVX_IPCHANNEL_CFG, firstIpChannel) == 16, "first IP channel");
 static_assert(offsetof(KVX_IPCHANNEL_CFG, ipDevice) == 84, "IP device entries");
@@ -202,7 +202,7 @@ uint32_t KVX_GetLastError(void);
 const char* KVX_GetErrorMsg(int32_t* errorNo);
 
 int32_t KVX_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
-                      KVX_DEVICEINFO_V30* info);
+                      KVX_LOGIN_INFO* info);
 int KVX_Logout_V30(int32_t loginId);
 int KVX_Logout(int32_t loginId);
 
@@ -212,13 +212,13 @@ int KVX_GetDVRIPByResolveSvr_EX(const char* serverAddress, uint16_t serverPort,
                                 const char* serial, uint16_t serialLength, char* outAddress,
                                 uint32_t* outPort);
 
-int32_t KVX_FindFile_V40(int32_t loginId, const KVX_FILECOND_V40* cond);
-int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FINDDATA_V40* data);
+int32_t KVX_FindFile_V40(int32_t loginId, const KVX_SEARCH_COND* cond);
+int32_t KVX_FindNextFile_V40(int32_t findHandle, KVX_FOUND_FILE* data);
 int KVX_FindClose_V30(int32_t findHandle);
 
 int32_t KVX_PlayBackByTime(int32_t loginId, int32_t channel, const KVX_TIME* start,
                            const KVX_TIME* end, void* window);
-int32_t KVX_PlayBackByTime_V40(int32_t loginId, const KVX_PLAYCOND_V40* cond);
+int32_t KVX_PlayBackByTime_V40(int32_t loginId, const KVX_PLAY_COND* cond);
 int KVX_SetPlayDataCallBack_V40(int32_t playHandle, KVX_PlayDataCallBack callback, void* user);
 int KVX_SetPlayDataCallBack(int32_t playHandle, KVX_PlayDataCallBack callback, void* user);
 int KVX_PlayBackControl_V40(int32_t playHandle, uint32_t command, const void* inBuffer,
@@ -229,7 +229,7 @@ int KVX_StopPlayBack(int32_t playHandle);
 
 int KVX_GetDVRConfig(int32_t loginId, uint32_t command, int32_t channel, void* outBuffer,
                      uint32_t outSize, uint32_t* returnedSize);
-int KVX_CaptureJPEGPicture(int32_t loginId, int32_t channel, const KVX_JPEGPARA* para,
+int KVX_CaptureJPEGPicture(int32_t loginId, int32_t channel, const KVX_SNAPSHOT_PARAM* para,
                            const char* path);
 
 }  // extern "C"

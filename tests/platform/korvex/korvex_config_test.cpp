@@ -108,7 +108,7 @@ TEST_F(Config, SnapshotWritesAJpegFileForSupportedSizesOnly) {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/127.0.0.1_8000_0.jpg";
 
-    KVX_JPEGPARA para{0, 0};
+    KVX_SNAPSHOT_PARAM para{0, 0};
     EXPECT_EQ(KVX_CaptureJPEGPicture(id_, 1, &para, path.c_str()), 0);
     EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_NOT_SUPPORTED));
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "no file after a failed snapshot";

@@ -17,8 +17,8 @@ record nvr ch=1 stream=sub start=todayT08:00:00 end=todayT08:20:00 type=0 size=4
 record nvr ch=2 stream=sub start=todayT09:00:00 end=todayT09:10:00 type=0 kbps=1
 )";
 
-KVX_PLAYCOND_V40 playCondition(int channel, const KVX_TIME& s, const KVX_TIME& e, uint8_t stream) {
-    KVX_PLAYCOND_V40 c{};
+KVX_PLAY_COND playCondition(int channel, const KVX_TIME& s, const KVX_TIME& e, uint8_t stream) {
+    KVX_PLAY_COND c{};
     c.channel = channel;
     c.startTime = s;
     c.stopTime = e;
@@ -124,7 +124,7 @@ TEST_F(Playback, OpeningFailsWithACode) {
     struct Case {
         const char* what;
         const char* fault;
-        KVX_PLAYCOND_V40 cond;
+        KVX_PLAY_COND cond;
         uint32_t code;
     } cases[] = {
         {"nothing recorded", nullptr, playCondition(1, at(0, 12), at(0, 13), 0), KVX_ERR_NO_FILE},

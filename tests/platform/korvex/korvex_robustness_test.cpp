@@ -211,7 +211,7 @@ TEST_F(Robustness, ClientRejectsMalformedLoginAnswers) {
             Frame f;
             if (readFrame(fd, f, 3000, 3000, 4096) == Io::Ok) c.answer(fd);
         });
-        KVX_DEVICEINFO_V30 info{};
+        KVX_LOGIN_INFO info{};
         EXPECT_LT(KVX_Login_V30("127.0.0.1", dev.port(), "admin", "pw", &info), 0) << c.what;
         EXPECT_EQ(KVX_GetLastError(), c.code) << c.what;
     }
@@ -237,14 +237,14 @@ TEST_F(Robustness, ClientRejectsMalformedSearchAnswersAndEndsTheSession) {
     });
     int32_t id = KVX_Login_V30("127.0.0.1", dev.port(), "admin", "pw", nullptr);
     ASSERT_GE(id, 0) << KVX_GetLastError();
-    KVX_FILECOND_V40 cond{};
+    KVX_SEARCH_COND cond{};
     cond.channel = 1;
     cond.fileType = 255;
     cond.startTime = at(0, 0);
     cond.stopTime = at(0, 23);
     int32_t find = KVX_FindFile_V40(id, &cond);
     ASSERT_GE(find, 0) << KVX_GetLastError();
-    KVX_FINDDATA_V40 data{};
+    KVX_FOUND_FILE data{};
     EXPECT_EQ(KVX_FindNextFile_V40(find, &data), KVX_FIND_FAILED);
     EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_DATA));
     EXPECT_EQ(KVX_FindFile_V40(id, &cond), -1) << "the session ended";

@@ -15,8 +15,8 @@ record nvr ch=2 stream=main start=todayT10:05:00 end=todayT10:10:00 type=1 size=
 record nvr ch=2 stream=main start=todayT10:20:00 end=todayT10:30:00 type=2 size=5000
 )";
 
-KVX_FILECOND_V40 condition(int channel, const KVX_TIME& s, const KVX_TIME& e, int type = 255, uint8_t stream = 3) {
-    KVX_FILECOND_V40 c{};
+KVX_SEARCH_COND condition(int channel, const KVX_TIME& s, const KVX_TIME& e, int type = 255, uint8_t stream = 3) {
+    KVX_SEARCH_COND c{};
     c.channel = channel;
     c.fileType = type;
     c.lockState = 255;
@@ -28,14 +28,14 @@ KVX_FILECOND_V40 condition(int channel, const KVX_TIME& s, const KVX_TIME& e, in
 
 // Reads a search to its end; answers other than 1000 are collected in order.
 struct Walk {
-    std::vector<KVX_FINDDATA_V40> records;
+    std::vector<KVX_FOUND_FILE> records;
     std::vector<int32_t> others;
 };
 
 Walk walk(int32_t find, int limit = 100000) {
     Walk w;
     for (int i = 0; i < limit; ++i) {
-        KVX_FINDDATA_V40 d;
+        KVX_FOUND_FILE d;
         std::memset(&d, 0xCD, sizeof d);
         int32_t r = KVX_FindNextFile_V40(find, &d);
         if (r == KVX_FIND_FOUND) {
@@ -73,7 +73,7 @@ TEST_F(Search, ReturnsEveryRecordInOrderAcrossBatches) {
     }
     EXPECT_EQ(KVX_FindNextFile_V40(find, nullptr), -1);
     EXPECT_EQ(KVX_FindClose_V30(find), 1);
-    KVX_FINDDATA_V40 d{};
+    KVX_FOUND_FILE d{};
     EXPECT_EQ(KVX_FindNextFile_V40(find, &d), -1) << "closed handle";
     EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_PARAMETER));
 }
@@ -151,7 +151,7 @@ TEST_F(Search, OpeningASearchFailsWithACode) {
     struct Case {
         const char* what;
         const char* fault;
-        KVX_FILECOND_V40 cond;
+        KVX_SEARCH_COND cond;
         uint32_t code;
     } cases[] = {
         {"no such channel", nullptr, condition(9, at(0, 0), at(0, 1)), KVX_ERR_CHANNEL},

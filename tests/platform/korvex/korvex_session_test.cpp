@@ -25,7 +25,7 @@ class Session : public KorvexTest {};
 TEST_F(Session, LoginFillsDeviceInfoAndLogoutIsCounted) {
     RecorderSim sim(kScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    KVX_DEVICEINFO_V30 info;
+    KVX_LOGIN_INFO info;
     std::memset(&info, 0xAB, sizeof info);
     int32_t id = login(sim, "nvr", "admin", "pw", &info);
     ASSERT_GE(id, 0) << KVX_GetLastError();
@@ -101,7 +101,7 @@ TEST_F(Session, SessionLimitGives52UntilOneLogsOut) {
 TEST_F(Session, ConnectFailuresTimeoutsAndBadArguments) {
     RecorderSim sim(kScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    KVX_DEVICEINFO_V30 info{};
+    KVX_LOGIN_INFO info{};
     // Nothing listens on port 1 of 127.0.0.1.
     EXPECT_LT(KVX_Login_V30("127.0.0.1", 1, "admin", "pw", &info), 0);
     EXPECT_EQ(KVX_GetLastError(), static_cast<uint32_t>(KVX_ERR_CONNECT));
@@ -123,12 +123,12 @@ TEST_F(Session, ConnectFailuresTimeoutsAndBadArguments) {
 TEST_F(Session, StaleAndNegativeHandlesFailCleanly) {
     RecorderSim sim(kScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    KVX_FILECOND_V40 cond{};
+    KVX_SEARCH_COND cond{};
     cond.channel = 3;
     cond.fileType = 255;
     cond.startTime = at(0, 0);
     cond.stopTime = at(0, 1);
-    KVX_FINDDATA_V40 data{};
+    KVX_FOUND_FILE data{};
     uint8_t buf[116];
     int32_t pos = 0;
     for (int32_t h : {-1, -7, 999999}) {

@@ -122,7 +122,7 @@ TEST_F(Simulator, DevicesShareAPortOnDifferentLoopbackAddresses) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     EXPECT_EQ(sim.port("a"), port);
     EXPECT_EQ(sim.port("b"), port);
-    KVX_DEVICEINFO_V30 info{};
+    KVX_LOGIN_INFO info{};
     EXPECT_GE(KVX_Login_V30("127.0.0.2", static_cast<uint16_t>(port), "admin", "a", &info), 0);
     EXPECT_GE(KVX_Login_V30("127.0.0.3", static_cast<uint16_t>(port), "admin", "b", &info), 0);
     EXPECT_STREQ(info.serial, "B");

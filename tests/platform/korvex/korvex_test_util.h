@@ -34,8 +34,8 @@ protected:
     void TearDown() override { KVX_Cleanup(); }
 
     static int32_t login(harbrook_test::RecorderSim& sim, const std::string& dev, const char* user = "admin",
-                         const char* password = "pw", KVX_DEVICEINFO_V30* info = nullptr) {
-        KVX_DEVICEINFO_V30 local{};
+                         const char* password = "pw", KVX_LOGIN_INFO* info = nullptr) {
+        KVX_LOGIN_INFO local{};
         return KVX_Login_V30(sim.address(dev).c_str(), sim.port(dev), user, password, info ? info : &local);
     }
 };

@@ -181,7 +181,7 @@ void BackupTaskExecute::execute()
             break;
 
         int loginId = -1;
-        KVX_DEVICEINFO_V30 record;
+        KVX_LOGIN_INFO record;
         std::memset(&record, 0, sizeof record);
         const bool ok = connectDevice(m_device, &loginId, m_deviceSlot, &record);
         const uint32_t code = ok ? 0 : KVX_GetLastError();

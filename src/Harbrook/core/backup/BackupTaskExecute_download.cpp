@@ -40,7 +40,7 @@ int32_t BackupTaskExecute::startPlayback(int loginId, int channel, const FILE_IN
         return KVX_PlayBackByTime(loginId, channel, &file->FileStartTime, &file->FileStopTime, nullptr);
     }
     if (streamType == 0 || streamType == 1) {
-        KVX_PLAYCOND_V40 cond;
+        KVX_PLAY_COND cond;
         std::memset(&cond, 0, sizeof cond);
         cond.channel = channel;
         cond.startTime = file->FileStartTime;

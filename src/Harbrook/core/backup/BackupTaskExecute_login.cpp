@@ -203,7 +203,7 @@ bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FI
             char address[sizeof device->DeviceIP];
             std::memcpy(address, device->DeviceIP, sizeof address);
             address[sizeof address - 1] = '\0';
-            KVX_DEVICEINFO_V30 record;
+            KVX_LOGIN_INFO record;
             std::memset(&record, 0, sizeof record);
             id = KVX_Login_V30(address, device->Port, device->Username, device->Password, &record);
             if (id >= 0) {

@@ -173,7 +173,7 @@ void BackupTaskQuery::run()
     if (!g_dataCenter || m_plan < 0 || m_plan >= TASK_LIST_PLAN_NUM || (m_kind != 0 && m_kind != 1))
         return;
 
-    KVX_FILECOND_V40 cond;
+    KVX_SEARCH_COND cond;
     std::memset(&cond, 0, sizeof(cond));
     KVX_TIME windowStart{};
     KVX_TIME windowEnd{};
@@ -234,7 +234,7 @@ void BackupTaskQuery::run()
 
         m_loginId = -1;
         cond.channel = pair.CameraIndex;
-        KVX_DEVICEINFO_V30 loginRecord;
+        KVX_LOGIN_INFO loginRecord;
         std::memset(&loginRecord, 0, sizeof(loginRecord));
         if (!connectDevice(device, &m_loginId, deviceSlot, &loginRecord)) {
             if (stopRequested()) {
@@ -360,7 +360,7 @@ int64_t BackupTaskQuery::measureSpan(int loginId, int channel, const KVX_TIME &s
     return static_cast<int64_t>(total);
 }
 
-bool BackupTaskQuery::reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond, int loginId, int consumed)
+bool BackupTaskQuery::reopenAfter(int32_t &handle, const KVX_SEARCH_COND &cond, int loginId, int consumed)
 {
     for (int attempt = 0; attempt < kReopenTries; ++attempt) {
         if (handle >= 0)
@@ -378,7 +378,7 @@ bool BackupTaskQuery::reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond,
         while (read < consumed) {
             if (stopRequested())
                 return false;
-            KVX_FINDDATA_V40 record;
+            KVX_FOUND_FILE record;
             std::memset(&record, 0, sizeof(record));
             const int32_t answer = KVX_FindNextFile_V40(handle, &record);
             if (answer == KVX_FIND_FOUND) {
@@ -397,7 +397,7 @@ bool BackupTaskQuery::reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond,
     return false;
 }
 
-bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_FILECOND_V40 &cond, int loginId,
+bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_SEARCH_COND &cond, int loginId,
                                 short deviceSlot)
 {
     int localSkipped = 0;
@@ -422,7 +422,7 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_F
             result = false;
             break;
         }
-        KVX_FINDDATA_V40 record;
+        KVX_FOUND_FILE record;
         std::memset(&record, 0, sizeof(record));
         const int32_t answer = KVX_FindNextFile_V40(handle, &record);
         if (answer == KVX_FIND_BUSY) {

@@ -68,7 +68,7 @@ protected:
 
 private:
     bool connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord);
-    bool findFiles(std::vector<FoundFile> &out, int *skipped, KVX_FILECOND_V40 &cond, int loginId,
+    bool findFiles(std::vector<FoundFile> &out, int *skipped, KVX_SEARCH_COND &cond, int loginId,
                    short deviceSlot);
 
     bool stopRequested() const { return m_stop.load(); }
@@ -81,7 +81,7 @@ private:
     void clearOwnList();
     // Re-opens the search and reads past the records already consumed;
     // false after a few failed tries or on a stop request.
-    bool reopenAfter(int32_t &handle, const KVX_FILECOND_V40 &cond, int loginId, int consumed);
+    bool reopenAfter(int32_t &handle, const KVX_SEARCH_COND &cond, int loginId, int consumed);
     int64_t measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
                         int64_t recordSize);
 

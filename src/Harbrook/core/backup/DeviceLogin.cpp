@@ -182,9 +182,9 @@ int32_t loginDeviceOnce(DEVICE_INFO *device, void *loginRecord80, QMutex *device
         return -1;
     }
 
-    KVX_DEVICEINFO_V30 scratch;
+    KVX_LOGIN_INFO scratch;
     std::memset(&scratch, 0, sizeof(scratch));
-    auto *record = loginRecord80 ? static_cast<KVX_DEVICEINFO_V30 *>(loginRecord80) : &scratch;
+    auto *record = loginRecord80 ? static_cast<KVX_LOGIN_INFO *>(loginRecord80) : &scratch;
     const int32_t loginId = KVX_Login_V30(target.address, target.port, target.user, target.password, record);
     wipe(target);
     return loginId < 0 ? -1 : loginId;

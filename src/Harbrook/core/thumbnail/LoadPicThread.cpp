@@ -71,7 +71,7 @@ int pictureSizeCode(int resolution)
 
 // ---- Snapshots ------------------------------------------------------------------
 
-bool captureChannelPicture(int32_t loginId, int channel, const KVX_JPEGPARA &para, const char *path)
+bool captureChannelPicture(int32_t loginId, int channel, const KVX_SNAPSHOT_PARAM &para, const char *path)
 {
     if (!path || std::strlen(path) > kMaxSnapshotPath) {
         qDebug() << "captureChannelPicture: path refused";
@@ -96,7 +96,7 @@ bool captureChannelPicture(int32_t loginId, int channel, const KVX_JPEGPARA &par
         qDebug() << "captureChannelPicture: no snapshot size for the resolution, error" << KVX_GetLastError();
         return false;
     }
-    KVX_JPEGPARA fallback;
+    KVX_SNAPSHOT_PARAM fallback;
     fallback.sizeCode = static_cast<uint16_t>(sizeCode);
     fallback.quality = 0;
     if (KVX_CaptureJPEGPicture(loginId, channel, &fallback, file))
@@ -133,7 +133,7 @@ std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address,
 
     makeDirs((folder + kPictureFolder).c_str());
     if (QRM_AccessFile(path.c_str(), QRM_ACCESS_EXISTS) != 0) {
-        KVX_JPEGPARA para;
+        KVX_SNAPSHOT_PARAM para;
         para.sizeCode = 0;
         para.quality = 0;
         if (!captureChannelPicture(loginId, channel.CameraIndex, para, path.c_str()))
@@ -231,7 +231,7 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
         qDebug() << "CLoadPicThread: request skipped, the address is not a numeric IPv4 address";
         return;
     }
-    KVX_DEVICEINFO_V30 info;
+    KVX_LOGIN_INFO info;
     std::memset(&info, 0, sizeof info);
     const int32_t loginId = KVX_Login_V30(address.c_str(), device->Port, fieldText(device->Username).c_str(),
                                           fieldText(device->Password).c_str(), &info);

@@ -76,7 +76,7 @@ std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address,
 // Takes one snapshot of the channel (camera index) into path with the given
 // parameters; when that fails, once more with the size code that matches the
 // channel's picture resolution. A path longer than 259 bytes is refused.
-bool captureChannelPicture(int32_t loginId, int channel, const KVX_JPEGPARA &para, const char *path);
+bool captureChannelPicture(int32_t loginId, int channel, const KVX_SNAPSHOT_PARAM &para, const char *path);
 
 // Snapshot size code of a picture resolution code; -1 when there is none.
 int pictureSizeCode(int resolution);

@@ -180,7 +180,7 @@ TEST_F(Thumbnails, FailedSnapshotFallsBackToTheSizeOfTheResolution)
         "channel nvr 3 resolution=5\n"
         "channel nvr 4 resolution=19\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    KVX_DEVICEINFO_V30 info{};
+    KVX_LOGIN_INFO info{};
     const int32_t id = KVX_Login_V30(sim.address("nvr").c_str(), sim.port("nvr"), "admin", "pw", &info);
     ASSERT_GE(id, 0) << KVX_GetLastError();
     makeDirs(g_pictureFolder.c_str());
@@ -191,7 +191,7 @@ TEST_F(Thumbnails, FailedSnapshotFallsBackToTheSizeOfTheResolution)
     } cases[] = {{1, "size=6"}, {2, "size=1"}, {3, nullptr}, {4, nullptr}};
     for (const auto &c : cases) {
         const std::string path = g_pictureFolder + "cam" + std::to_string(c.camera) + ".jpg";
-        EXPECT_EQ(captureChannelPicture(id, c.camera, KVX_JPEGPARA{0, 0}, path.c_str()), c.taken != nullptr)
+        EXPECT_EQ(captureChannelPicture(id, c.camera, KVX_SNAPSHOT_PARAM{0, 0}, path.c_str()), c.taken != nullptr)
             << "camera " << c.camera;
         if (c.taken)
             EXPECT_TRUE(contents(path).contains(c.taken)) << "camera " << c.camera;
@@ -202,9 +202,9 @@ TEST_F(Thumbnails, FailedSnapshotFallsBackToTheSizeOfTheResolution)
     // 259 bytes are taken; 260 are refused, not cut to the 259 before them.
     const std::string longest = g_pictureFolder + std::string(259 - kPictureFolderLength - 4, 'n') + ".jpg";
     ASSERT_EQ(longest.size(), 259u);
-    EXPECT_TRUE(captureChannelPicture(id, 1, KVX_JPEGPARA{6, 0}, longest.c_str()));
+    EXPECT_TRUE(captureChannelPicture(id, 1, KVX_SNAPSHOT_PARAM{6, 0}, longest.c_str()));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(longest)));
-    EXPECT_FALSE(captureChannelPicture(id, 1, KVX_JPEGPARA{6, 0}, (longest + "x").c_str()));
+    EXPECT_FALSE(captureChannelPicture(id, 1, KVX_SNAPSHOT_PARAM{6, 0}, (longest + "x").c_str()));
     EXPECT_FALSE(exists(longest));
     KVX_Logout_V30(id);
 }

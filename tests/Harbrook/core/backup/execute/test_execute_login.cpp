@@ -62,7 +62,7 @@ TEST_F(ExecuteTest, ConcurrentConnectsShareOneLogin)
     BackupTaskExecute a(0, 0, 1), b(1, 0, 1);
     int idA = -1, idB = -1;
     bool okA = false, okB = false;
-    KVX_DEVICEINFO_V30 recordA, recordB;
+    KVX_LOGIN_INFO recordA, recordB;
     std::thread ta([&]() { okA = a.connectDevice(device, &idA, slot, &recordA); });
     std::thread tb([&]() { okB = b.connectDevice(device, &idB, slot, &recordB); });
     ta.join();
@@ -103,7 +103,7 @@ TEST_F(ExecuteTest, ReconnectKeepsTheOtherTasksSessionOpen)
 
     BackupTaskExecute a(0, 0, 1), b(1, 0, 1), c(2, 0, 1);
     int idA = -1, idB = -1, idC = -1;
-    KVX_DEVICEINFO_V30 record;
+    KVX_LOGIN_INFO record;
     ASSERT_TRUE(a.connectDevice(device, &idA, slot, &record));
     ASSERT_TRUE(b.connectDevice(device, &idB, slot, &record));
     ASSERT_TRUE(c.connectDevice(device, &idC, slot, &record));
@@ -154,7 +154,7 @@ TEST_F(ExecuteTest, LoginTriesAndStop)
 
     BackupTaskExecute task(0, 0, 1);
     int id = -1;
-    KVX_DEVICEINFO_V30 record;
+    KVX_LOGIN_INFO record;
     EXPECT_FALSE(task.connectDevice(device, &id, slot, &record));
     EXPECT_EQ(sim.counters("nvr1").loginFailures, 1u);
     EXPECT_EQ(KVX_GetLastError(), KVX_ERR_PASSWORD);

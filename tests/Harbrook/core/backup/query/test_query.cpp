@@ -773,7 +773,7 @@ TEST(DeviceLoginTest, LoginByModeAcceptsOnlyPlainAddressesAndPorts)
     {
         auto d = device(CONNECT_MODE_RESOLVE_SERVER);
         std::strcpy(d->DeviceAddr, "good");
-        KVX_DEVICEINFO_V30 info{};
+        KVX_LOGIN_INFO info{};
         const int32_t id = loginDeviceOnce(d.get(), &info, deviceLoginMutex(0));
         ASSERT_GE(id, 0);
         EXPECT_STREQ(d->DeviceIP, "127.0.0.1");
