@@ -35,6 +35,10 @@ thread_local int t_transactionDepth = 0;
 // transaction's thread touches it, while it holds dbLock().
 bool g_rollbackOnly = false;
 
+const char kPartRolledBack[] = "transaction rolled back: a part of it was rolled back";
+const char kEndedByDatabase[] = "transaction rolled back: the database ended it after a failed statement";
+const char kNoTables[] = "database holds no tables";
+
 const char kIndexOutOfRange[] = "CSQLite3Recordset, iIndex out of range";
 const char kInvalidFieldName[] = "Invalid filed name";
 
@@ -231,6 +235,8 @@ bool CSQLite3Recordset::step()
     std::lock_guard<std::recursive_mutex> lock(dbLock());
     const int rc = sqlite3_step(m_statement);
     m_eof = rc != SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw connectionError(m_connection, rc);
     return !m_eof;
 }
 
@@ -387,15 +393,55 @@ CSQLite3DB *CSQLite3DB::instance()
     return db;
 }
 
+namespace {
+
+// Reads the file's table list through a read-only connection, so that a file
+// that is missing, no database, damaged or empty is found before anything
+// could be written to it. Throws CSQlite3Error.
+void checkDatabaseFile(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> owner(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        throw connectionError(db, rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_stmt *statement = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", -1, &statement,
+                            nullptr);
+    if (rc != SQLITE_OK)
+        throw connectionError(db, rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statementOwner(statement, sqlite3_finalize);
+    rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        throw connectionError(db, rc);
+    if (sqlite3_column_int(statement, 0) == 0)
+        throw CSQlite3Error(SQLITE_NOTADB, kNoTables);
+}
+
+} // namespace
+
 void CSQLite3DB::open(const std::string &path)
 {
     close();
+    m_path = path;
+    m_openErrorCode = 0;
+    m_openErrorMessage.clear();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    try {
+        checkDatabaseFile(path);
+        const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const CSQlite3Error error = connectionError(db, rc);
+            sqlite3_close_v2(db);
+            throw error;
+        }
+    } catch (const CSQlite3Error &e) {
+        m_openErrorCode = e.errorCode();
+        m_openErrorMessage = e.errorMessage();
+        throw;
+    }
     m_connection = db;
-    if (rc != SQLITE_OK)
-        throw connectionError(db, rc);
     sqlite3_extended_result_codes(db, 1);
     // Write-ahead logging: a commit appends to the log and syncs once, instead
     // of rewriting and syncing the database file several times. Work-list saves
@@ -420,6 +466,10 @@ int CSQLite3DB::close()
 
 void CSQLite3DB::runStatements(const char *sql, const CSQLite3Values &values)
 {
+    // Inside a transaction that SQLite has already ended (a failed statement
+    // rolled it back), a statement would be committed on its own.
+    if (t_transactionDepth > 0 && sqlite3_get_autocommit(m_connection))
+        throw CSQlite3Error(SQLITE_ABORT, kEndedByDatabase);
     size_t used = 0;
     const char *next = sql ? sql : "";
     while (!isBlank(next)) {
@@ -489,12 +539,15 @@ bool CSQLite3DB::query(const char *sql, const CSQLite3Values &values, CSQLite3Re
     const char *tail = nullptr;
     std::string message;
     int code = SQLITE_ERROR;
-    if (!sql || prepareStatement(m_connection, sql, &statement, &tail, &message, &code) != SQLITE_OK ||
-        !statement) {
+    if (!sql)
+        throw CSQlite3Error(SQLITE_MISUSE, "no statement");
+    if (prepareStatement(m_connection, sql, &statement, &tail, &message, &code) != SQLITE_OK) {
         if (statement)
             sqlite3_finalize(statement);
-        return true; // no rows
+        throw CSQlite3Error(code != SQLITE_OK ? code : SQLITE_ERROR, message);
     }
+    if (!statement)
+        return true; // only a comment: no rows
     if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != values.size()) {
         sqlite3_finalize(statement);
         throw CSQlite3Error(SQLITE_RANGE, "wrong number of bound values for: " + std::string(sql));
@@ -544,15 +597,27 @@ bool CSQLite3DB::endTransaction(bool commit)
         dbLock().unlock();
         return true;
     }
-    const bool rollbackInstead = commit && g_rollbackOnly;
+    const bool partRolledBack = g_rollbackOnly;
+    // SQLite may have ended the transaction itself after a failed statement.
+    const bool endedByDatabase = sqlite3_get_autocommit(m_connection) != 0;
     t_transactionDepth = 0;
     g_rollbackOnly = false;
     LockRelease release;
-    if (rollbackInstead) {
-        runStatements("rollback transaction;", CSQLite3Values());
-        throw CSQlite3Error(SQLITE_ABORT, "transaction rolled back: a part of it was rolled back");
+    if (!commit || partRolledBack || endedByDatabase) {
+        if (!endedByDatabase)
+            runStatements("rollback transaction;", CSQLite3Values());
+        if (commit)
+            throw CSQlite3Error(SQLITE_ABORT, partRolledBack ? kPartRolledBack : kEndedByDatabase);
+        return true;
     }
-    runStatements(statement, CSQLite3Values());
+    try {
+        runStatements(statement, CSQLite3Values());
+    } catch (const CSQlite3Error &) {
+        // A refused commit can leave the transaction open, with nobody to end it.
+        if (!sqlite3_get_autocommit(m_connection))
+            sqlite3_exec(m_connection, "rollback transaction;", nullptr, nullptr, nullptr);
+        throw;
+    }
     return true;
 }
 
@@ -569,4 +634,11 @@ bool CSQLite3DB::rollbackTransaction()
 int CSQLite3DB::transactionDepth() const
 {
     return t_transactionDepth;
+}
+
+bool CSQLite3DB::transactionDoomed() const
+{
+    // Only the thread holding the transaction (and so the lock) gets past the
+    // depth check.
+    return t_transactionDepth > 0 && (g_rollbackOnly || (m_connection && sqlite3_get_autocommit(m_connection)));
 }

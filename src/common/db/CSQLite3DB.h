@@ -14,8 +14,19 @@
 //   and "rollback transaction;" given to execDML take the same road.
 // - Nothing rolls back on its own: a failed statement inside a transaction
 //   leaves the statements before it in place, and the commit keeps them.
-// - The program never creates tables; a missing database file is created
-//   empty, and then every write fails and every read finds no rows.
+// - A rollback inside a joined transaction dooms the whole transaction: the
+//   outermost commit then rolls everything back and fails (throws). When
+//   SQLite itself ends a transaction after a failed statement (a trigger's
+//   RAISE(ROLLBACK), a full disk), the transaction is doomed the same way and
+//   the thread's further statements fail until its outermost commit or
+//   rollback, so none of them is committed on its own.
+// - The program never creates the database or its tables. Opening checks the
+//   file before anything is written: a missing file, one that is not a
+//   database or is damaged, and one without tables leave the layer without a
+//   connection (isOpen() false, openErrorMessage() says why), so every
+//   statement fails and the file stays untouched.
+// - A statement that cannot be prepared and a row step that fails are errors
+//   (CSQlite3Error), never an empty result.
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -88,6 +99,8 @@ public:
     bool attach(sqlite3 *connection, sqlite3_stmt *statement);
     int finalize();
 
+    // Stepping (attach, nextRow, requery) throws CSQlite3Error when SQLite
+    // reports a failure; the recordset is then at its end.
     bool eof() const { return m_eof; }
     bool nextRow();
     bool requery();
@@ -132,16 +145,31 @@ class CSQLite3DB {
 public:
     // The one connection, opened on the first call from the program folder's
     // "Quayhold.db". A failed open is not retried (its message has gone to the
-    // debug output); the object is returned all the same.
+    // debug output and stays in openErrorMessage()); the object is returned
+    // all the same, without a connection.
     static CSQLite3DB *instance();
 
     ~CSQLite3DB();
 
-    // Opens the file (read-write, created when missing, serialized). An open
-    // connection is committed and closed first. Throws CSQlite3Error.
+    // Opens an existing database file (read-write, serialized; never created).
+    // The file is first read through a read-only connection: it must be a
+    // readable SQLite database holding at least one table. An open connection
+    // is committed and closed first. Throws CSQlite3Error when the file is
+    // missing, cannot be opened, is not a database, is damaged or holds no
+    // table; the layer is then left without a connection.
     void open(const std::string &path);
     int close();
+    // True while a connection is held; false after a failed open.
     bool isOpen() const { return m_connection != nullptr; }
+    // The path of the last open (empty before the first one).
+    const std::string &path() const { return m_path; }
+    // Why the last open failed: SQLite's (extended) result code and message;
+    // 0 and an empty text when it succeeded or none was tried. The message
+    // names the fault (for example "unable to open database file", "file is
+    // not a database", "database disk image is malformed",
+    // "database holds no tables").
+    int openErrorCode() const { return m_openErrorCode; }
+    const std::string &openErrorMessage() const { return m_openErrorMessage; }
 
     // Runs a statement that returns no rows, with its values bound in order
     // (the values must match the statement's parameters in number). False
@@ -149,9 +177,9 @@ public:
     bool execDML(const char *sql, const CSQLite3Values &values = CSQLite3Values());
 
     // Prepares the statement, binds its values and attaches it to the
-    // recordset. False when no connection is open. A statement SQLite cannot
-    // prepare leaves the recordset without rows (no error). Throws
-    // CSQlite3Error only when the values do not fit the statement.
+    // recordset (which steps to the first row). False when no connection is
+    // open. Throws CSQlite3Error when SQLite cannot prepare the statement,
+    // when the first step fails and when the values do not fit the statement.
     bool query(const char *sql, const CSQLite3Values &values, CSQLite3Recordset &rows);
     bool query(const char *sql, CSQLite3Recordset &rows) { return query(sql, CSQLite3Values(), rows); }
 
@@ -160,14 +188,19 @@ public:
     // beginTransaction holds the lock only when it returns true; a commit or
     // rollback by a thread without a transaction fails as SQLite does
     // ("no transaction is active") without touching another thread's one.
-    // An inner rollback makes the outermost commit roll back instead and
-    // throw.
+    // An inner rollback (or a transaction SQLite ended itself) makes the
+    // outermost commit roll back instead and throw. A commit that SQLite
+    // refuses rolls the transaction back before it throws, so no transaction
+    // stays open without an owner.
     bool beginTransaction();
     bool commitTransaction();
     bool rollbackTransaction();
 
     // Nesting depth of the calling thread's transaction (0 when none).
     int transactionDepth() const;
+    // True while the calling thread's transaction is doomed: a part of it was
+    // rolled back, so its outermost commit will fail.
+    bool transactionDoomed() const;
 
 private:
     CSQLite3DB();
@@ -178,6 +211,9 @@ private:
     bool endTransaction(bool commit);
 
     sqlite3 *m_connection;
+    std::string m_path;
+    int m_openErrorCode = 0;
+    std::string m_openErrorMessage;
 };
 
 // "%d-%d-%d %d:%d:%d" read as a local time; seconds since 1970 (-1 when the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -11,28 +12,52 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
-// The process-wide connection, opened on "Quayhold.db" of a temporary program
-// folder; the scratch tables are made by the tests themselves.
+// Makes a database file with one table through SQLite itself (the layer
+// never creates a database).
+bool makeDatabase(const std::string &path, const char *schema)
+{
+    sqlite3 *raw = nullptr;
+    const bool ok = sqlite3_open(path.c_str(), &raw) == SQLITE_OK &&
+                    sqlite3_exec(raw, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
+
+const char kScratchSchema[] = "CREATE TABLE Scratch_Table (Name TEXT, Value INTEGER, Stamp TEXT);";
+
+// The program folder's "Quayhold.db", a scratch database of the tests.
+const std::string &scratchPath()
+{
+    static const std::string path = [] {
+        auto *dir = new QTemporaryDir;
+        ::setenv("HARBROOK_APP_DIR", dir->path().toLocal8Bit().constData(), 1);
+        const std::string file = dir->path().toStdString() + "/Quayhold.db";
+        makeDatabase(file, kScratchSchema);
+        return file;
+    }();
+    return path;
+}
+
+// The process-wide connection, opened on the scratch database.
 CSQLite3DB *db()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        ::setenv("HARBROOK_APP_DIR", d->path().toLocal8Bit().constData(), 1);
-        return d;
-    }();
-    (void)dir;
-    CSQLite3DB *connection = CSQLite3DB::instance();
-    static bool made = [connection] {
-        connection->execDML("CREATE TABLE Scratch_Table (Name TEXT, Value INTEGER, Stamp TEXT)");
-        return true;
-    }();
-    (void)made;
-    return connection;
+    scratchPath();
+    return CSQLite3DB::instance();
+}
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 void clearScratch()
@@ -148,19 +173,82 @@ TEST(DbLayer, BadColumnIndexOrNameThrows)
     EXPECT_THROW(fresh.getIntField(0), std::out_of_range);
 }
 
-TEST(DbLayer, MissingTableGivesNoRowsAndAFailingInsert)
+TEST(DbLayer, FailedPrepareOrStepIsAnErrorNotAnEmptyResult)
 {
+    // The query cannot be prepared.
     CSQLite3Recordset rows;
-    EXPECT_TRUE(db()->query("SELECT * FROM NoSuch_Table", rows));
-    EXPECT_TRUE(rows.eof());
-    EXPECT_FALSE(rows.nextRow());
     try {
-        db()->execDML("INSERT INTO NoSuch_Table (A) VALUES (?)", {1});
-        ADD_FAILURE() << "insert into a missing table succeeded";
+        db()->query("SELECT * FROM NoSuch_Table", rows);
+        ADD_FAILURE() << "a query of a missing table gave rows";
     } catch (const CSQlite3Error &e) {
         EXPECT_NE(std::string(e.what()).find("no such table"), std::string::npos) << e.what();
-        EXPECT_EQ(e.errorCode() & 0xFF, SQLITE_ERROR);
     }
+    EXPECT_TRUE(rows.eof());
+    EXPECT_THROW(db()->execDML("INSERT INTO NoSuch_Table (A) VALUES (?)", {1}), CSQlite3Error);
+
+    // The first step fails, and a later one after a good row.
+    const long long smallest = -9223372036854775807LL - 1;
+    EXPECT_THROW(db()->query("SELECT abs(?)", {smallest}, rows), CSQlite3Error);
+    ASSERT_TRUE(db()->query("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT ?)", {smallest}, rows));
+    ASSERT_FALSE(rows.eof());
+    EXPECT_EQ(rows.getIntField(0), 1);
+    try {
+        rows.nextRow();
+        ADD_FAILURE() << "a failed step ended the rows quietly";
+    } catch (const CSQlite3Error &e) {
+        EXPECT_NE(std::string(e.what()).find("integer overflow"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(rows.eof());
+}
+
+TEST(DbLayer, AnUnusableFileIsNeitherOpenedNorWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+
+    // A real database with some pages, cut short.
+    const std::string whole = folder + "whole.db";
+    ASSERT_TRUE(makeDatabase(whole, "CREATE TABLE T (A TEXT);"
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                    "WHERE i < 500) INSERT INTO T SELECT printf('%0200d', i) FROM n;"));
+    const std::string wholeBytes = fileBytes(whole);
+    ASSERT_GT(wholeBytes.size(), 8192u);
+    std::ofstream(folder + "truncated.db", std::ios::binary) << wholeBytes.substr(0, wholeBytes.size() / 2);
+    std::ofstream(folder + "text.db", std::ios::binary) << "DeviceName,Ip,Port\nnot a database\n";
+    std::ofstream(folder + "empty.db", std::ios::binary);
+
+    struct Case { const char *file; const char *message; };
+    const Case cases[] = {
+        {"text.db", "file is not a database"},
+        {"truncated.db", "database disk image is malformed"},
+        {"empty.db", "database holds no tables"},
+        {"missing.db", "unable to open database file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + c.file;
+        const bool existed = QFile::exists(QString::fromStdString(path));
+        const std::string before = fileBytes(path);
+        EXPECT_THROW(db()->open(path), CSQlite3Error);
+        EXPECT_FALSE(db()->isOpen());
+        EXPECT_EQ(db()->path(), path);
+        EXPECT_NE(db()->openErrorCode(), 0);
+        EXPECT_NE(db()->openErrorMessage().find(c.message), std::string::npos) << db()->openErrorMessage();
+        // Nothing runs on the file.
+        EXPECT_FALSE(db()->execDML("CREATE TABLE Scratch_Table (Name TEXT)"));
+        EXPECT_FALSE(db()->beginTransaction());
+        CSQLite3Recordset rows;
+        EXPECT_FALSE(db()->query("SELECT 1", rows));
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path)), existed);
+        EXPECT_EQ(fileBytes(path), before);
+    }
+
+    db()->open(scratchPath());
+    EXPECT_TRUE(db()->isOpen());
+    EXPECT_EQ(db()->openErrorCode(), 0);
+    EXPECT_TRUE(db()->openErrorMessage().empty());
+    EXPECT_GE(countRows(), 0);
 }
 
 TEST(DbLayer, ValuesAreBoundAsTheyAre)
@@ -220,9 +308,49 @@ TEST(DbLayer, NestedTransactionsJoinTheOuterOne)
     ASSERT_TRUE(db()->execDML("INSERT INTO Scratch_Table (Name) VALUES (?)", {"outer"}));
     ASSERT_TRUE(db()->beginTransaction());
     ASSERT_TRUE(db()->rollbackTransaction());
+    EXPECT_TRUE(db()->transactionDoomed());
     EXPECT_THROW(db()->commitTransaction(), CSQlite3Error);
     EXPECT_EQ(db()->transactionDepth(), 0);
+    EXPECT_FALSE(db()->transactionDoomed());
     EXPECT_EQ(countRows("outer"), 0);
+}
+
+TEST(DbLayer, ATransactionTheDatabaseEndsOrRefusesLeavesNothingBehind)
+{
+    clearScratch();
+    // A failed statement after which SQLite rolls the whole transaction back.
+    ASSERT_TRUE(db()->execDML("CREATE TEMP TRIGGER end_all BEFORE INSERT ON Scratch_Table "
+                              "WHEN NEW.Name = 'fatal' BEGIN SELECT RAISE(ROLLBACK, 'ended'); END"));
+    ASSERT_TRUE(db()->beginTransaction());
+    ASSERT_TRUE(db()->beginTransaction());
+    ASSERT_TRUE(db()->execDML("INSERT INTO Scratch_Table (Name) VALUES (?)", {"first"}));
+    EXPECT_THROW(db()->execDML("INSERT INTO Scratch_Table (Name) VALUES (?)", {"fatal"}), CSQlite3Error);
+    EXPECT_TRUE(db()->transactionDoomed());
+    // Later statements of the thread would be committed one by one: refused.
+    EXPECT_THROW(db()->execDML("INSERT INTO Scratch_Table (Name) VALUES (?)", {"after"}), CSQlite3Error);
+    ASSERT_TRUE(db()->commitTransaction());
+    EXPECT_THROW(db()->commitTransaction(), CSQlite3Error);
+    EXPECT_EQ(db()->transactionDepth(), 0);
+    EXPECT_EQ(countRows(), 0);
+    ASSERT_TRUE(db()->execDML("DROP TRIGGER end_all"));
+
+    // A commit SQLite refuses (a deferred foreign key) leaves no transaction
+    // open without an owner.
+    ASSERT_TRUE(db()->execDML("CREATE TEMP TABLE Parent_Table (Id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(db()->execDML("CREATE TEMP TABLE Child_Table (ParentId INTEGER REFERENCES "
+                              "Parent_Table (Id) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(db()->execDML("PRAGMA foreign_keys = ON"));
+    ASSERT_TRUE(db()->beginTransaction());
+    ASSERT_TRUE(db()->execDML("INSERT INTO Scratch_Table (Name) VALUES (?)", {"orphan's"}));
+    ASSERT_TRUE(db()->execDML("INSERT INTO Child_Table (ParentId) VALUES (5)"));
+    EXPECT_THROW(db()->commitTransaction(), CSQlite3Error);
+    EXPECT_EQ(db()->transactionDepth(), 0);
+    ASSERT_TRUE(db()->execDML("PRAGMA foreign_keys = OFF"));
+    ASSERT_TRUE(db()->beginTransaction()) << "a transaction stayed open";
+    ASSERT_TRUE(db()->commitTransaction());
+    EXPECT_EQ(countRows(), 0);
+    ASSERT_TRUE(db()->execDML("DROP TABLE Child_Table"));
+    ASSERT_TRUE(db()->execDML("DROP TABLE Parent_Table"));
 }
 
 TEST(DbLayer, ATransactionHoldsOffOtherThreadsStatements)
