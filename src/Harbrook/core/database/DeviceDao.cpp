@@ -101,6 +101,11 @@ bool commitTransaction()
     return exec("commit transaction;");
 }
 
+bool rollbackTransaction()
+{
+    return exec("rollback transaction;");
+}
+
 // ---------------------------------------------------------------------------
 // Devices and channels
 

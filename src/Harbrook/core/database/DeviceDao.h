@@ -17,17 +17,24 @@
 //   Device_Table. A writer that cannot encipher them stores nothing and
 //   returns false; a stored secret that cannot be deciphered loads empty.
 // - Transactions belong to the calling thread and nest (db/CSQLite3DB.h).
-//   Nothing rolls back: a writer that begins a transaction commits it also
-//   after a failed step, so the steps that succeeded stay.
+//   The writers here roll nothing back: one that begins a transaction
+//   commits it also after a failed step, so the steps that succeeded stay.
+//   A caller that wants all or nothing puts them in its own transaction and
+//   rolls that back.
 
 #include <cstdint>
 #include <vector>
 
 #include "records/records.h"
 
-// "begin transaction;" / "commit transaction;" of the calling thread.
+// "begin transaction;" / "commit transaction;" / "rollback transaction;" of
+// the calling thread. Inside an outer transaction of the same thread begin
+// and commit join it and a rollback dooms it: the outermost commit then
+// rolls everything back and returns false. False also when SQLite refuses
+// the statement or no database is open.
 bool beginTransaction();
 bool commitTransaction();
+bool rollbackTransaction();
 
 // ---- Devices and channels -------------------------------------------------
 

@@ -157,17 +157,21 @@ bool selectFileInfos(TASK_INFO &item, int plan, int channelSlot, int kind, int i
         });
 }
 
-void loadAllTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual)
+bool loadAllTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual)
 {
+    bool ok = true;
     for (int plan = 0; plan < TASK_LIST_PLAN_NUM; ++plan)
         for (int isPast = 0; isPast < TASK_LIST_DAY_NUM; ++isPast) {
             scheduled[plan][isPast].clear();
-            selectTaskInfos(scheduled[plan][isPast], plan, 0, isPast);
+            if (!selectTaskInfos(scheduled[plan][isPast], plan, 0, isPast))
+                ok = false;
         }
     for (int plan = 0; plan < TASK_LIST_PLAN_NUM; ++plan) {
         manual[plan].clear();
-        selectTaskInfos(manual[plan], plan, 1, 0);
+        if (!selectTaskInfos(manual[plan], plan, 1, 0))
+            ok = false;
     }
+    return ok;
 }
 
 bool reloadPlanTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual, int plan, int kind)

@@ -41,8 +41,9 @@ bool selectTaskInfos(TaskInfoList &items, int plan, int kind, int isPast);
 // they were written.
 bool selectFileInfos(TASK_INFO &item, int plan, int channelSlot, int kind, int isPast);
 
-// Empties and loads all 96 lists; failures leave a list empty.
-void loadAllTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual);
+// Empties and loads all 96 lists; false when any read failed (such a list
+// stays empty or partly filled).
+bool loadAllTaskLists(ScheduledTaskLists &scheduled, ManualTaskLists &manual);
 // Plan outside 0..31: false, nothing changed. Kind 0 empties and reloads the
 // plan's current and past lists (true when both loads succeeded); kind 1 the
 // manual list; other kinds do nothing and give true.

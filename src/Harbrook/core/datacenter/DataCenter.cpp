@@ -74,14 +74,13 @@ void resetDevice(DEVICE_INFO &device)
     new (&device) DEVICE_INFO;
 }
 
-// What modifyDevice needs to put a device back after a failed change.
+// What modifyDevice puts back in memory after a failed change; the database
+// is put back by rolling the change's transaction back.
 struct DeviceSnapshot {
     int slot = -1;
     DEVICE_INFO device;
     GROUP_INFO groups[MAX_GROUP_NUM];
     MANUAL_PLAN_INFO manualPlans[MAX_MANUAL_PLAN_NUM];
-    std::vector<CHANNEL_INFO> storedChannels; // the channel rows with their plan marks
-    bool haveStoredChannels = false;
 };
 
 } // namespace
@@ -102,12 +101,16 @@ int DataCenter::addDevice(const DEVICE_INFO &device)
     const int count = channelCount(*copy);
     for (int i = 0; i < count; ++i)
         copy->Channels[i].DeviceID = static_cast<int16_t>(slot);
+    // A failed insert is rolled back, which takes exactly the rows it wrote
+    // and never the rows of a device stored before.
+    if (!::beginTransaction())
+        return DC_DATABASE_FAILED;
     if (!insertDevice(slot, *copy)) {
-        // The slot stays free: rows written before the failure must not
-        // bring a device back at the next load.
-        deleteDeviceRows(slot);
+        ::rollbackTransaction();
         return DC_DATABASE_FAILED;
     }
+    if (!::commitTransaction())
+        return DC_DATABASE_FAILED;
     copy->DeviceID = slot;
     m_devices[slot] = *copy;
     return DC_OK;
@@ -145,49 +148,31 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     saved->device = m_devices[slot];
     std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
     std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
-    saved->haveStoredChannels = selectDeviceCameras(slot, saved->storedChannels);
 
-    // Puts the old device back in memory and in the database; its channel
-    // rows get back the plan marks they had in the database.
-    auto restore = [this, &saved]() {
+    // The delete and the add are one transaction: a failure rolls the
+    // database back to the stored device, and memory is put back here.
+    if (!::beginTransaction())
+        return DC_REMOVE_OLD_FAILED;
+    int added = -1;
+    auto fail = [&](int code, bool rollBack) {
+        if (rollBack)
+            ::rollbackTransaction();
+        if (added >= 0)
+            resetDevice(m_devices[added]);
         m_devices[saved->slot] = saved->device;
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
-
-        std::unique_ptr<DEVICE_INFO> row(new DEVICE_INFO(saved->device));
-        if (saved->haveStoredChannels) {
-            const int count = channelCount(*row);
-            for (int i = 0; i < count; ++i) {
-                CHANNEL_INFO &c = row->Channels[i];
-                for (const CHANNEL_INFO &stored : saved->storedChannels) {
-                    if (stored.CameraIndex != c.CameraIndex)
-                        continue;
-                    c.IsAddToGroup = stored.IsAddToGroup;
-                    c.GroupID = stored.GroupID;
-                    c.IsAddToManual = stored.IsAddToManual;
-                    break;
-                }
-            }
-        }
-        // The rows may be gone or, after a failed delete, partly in place:
-        // rewrite a device row that is still there, insert one that is not.
-        std::unique_ptr<DEVICE_INFO> probe(new DEVICE_INFO);
-        if (selectDevice(saved->slot, *probe) && probe->DeviceID == saved->slot) {
-            updateDevice(saved->slot, *row);
-        } else {
-            deleteDeviceCameras(saved->slot);
-            insertDevice(saved->slot, *row);
-        }
+        return code;
     };
-
-    if (deleteDevice(oldName, removeFromPlans) != DC_OK) {
-        restore();
-        return DC_REMOVE_OLD_FAILED;
-    }
+    if (deleteDevice(oldName, removeFromPlans) != DC_OK)
+        return fail(DC_REMOVE_OLD_FAILED, true);
+    added = firstFreeDeviceSlot();
     if (addDevice(device) != DC_OK) {
-        restore();
-        return DC_ADD_NEW_FAILED;
+        added = -1; // nothing was stored in memory
+        return fail(DC_ADD_NEW_FAILED, true);
     }
+    if (!::commitTransaction())
+        return fail(DC_ADD_NEW_FAILED, false); // the failed commit rolled back
     return DC_OK;
 }
 
@@ -493,4 +478,9 @@ bool DataCenter::beginTransaction()
 bool DataCenter::commitTransaction()
 {
     return ::commitTransaction();
+}
+
+bool DataCenter::rollbackTransaction()
+{
+    return ::rollbackTransaction();
 }

@@ -45,13 +45,17 @@ public:
     // ---- Devices (slots 0..1023) -----------------------------------------
 
     // Stores a copy in the first free slot: 0, 1 (database) or 2 (no slot).
+    // The rows are written in one transaction that a failure rolls back, so
+    // nothing of a failed add stays (inside a caller's transaction that
+    // dooms the caller's transaction, see beginTransaction).
     int addDevice(const DEVICE_INFO &device);
     // Frees the named device's slot (memory first), optionally removing its
     // channels from the plans in memory: 0, 1 or 3.
     int deleteDevice(const char *name, bool removeFromPlans);
-    // Deletes the named device and adds the new record: 0, 3, 4 or 5. On 4
-    // or 5 the old device (and the plans' entries) are put back in memory and
-    // in the database.
+    // Deletes the named device and adds the new record, in one transaction:
+    // 0, 3, 4 or 5. On 4 or 5 the transaction is rolled back, so the stored
+    // device stays exactly as it was, and the old device and the plans'
+    // entries are put back in memory.
     int modifyDevice(const char *oldName, const DEVICE_INFO &device, bool removeFromPlans);
     // Slot of the device with that name (the last match); -1 for none, for
     // an empty name and for a null one.
@@ -96,16 +100,29 @@ public:
     int setManualPlanState(unsigned plan, int state);
     int setManualPlanOrderIndex(unsigned plan, int value);
 
-    // Transactions of the calling thread around several plan changes.
+    // Transactions of the calling thread around several changes. A begin or
+    // commit inside another transaction of the same thread joins it; so do
+    // the transactions of the operations above and of the settings saves.
+    // A part that fails and rolls back (a failed device add or modify, a
+    // failed settings save, rollbackTransaction inside) dooms the whole
+    // transaction: the outermost commitTransaction then rolls everything back
+    // and returns false, and nothing of the transaction is stored. Memory
+    // changes made by the operations inside are not undone by that: a caller
+    // whose commit fails puts back or reloads what it changed.
     bool beginTransaction();
     bool commitTransaction();
+    bool rollbackTransaction();
 
     // ---- Loading and work lists ------------------------------------------
 
-    // Loads devices, then scheduled plans, then manual plans; returns 0.
+    // Loads devices, then scheduled plans, then manual plans: 0, or 1 when
+    // any read failed (no database open, a damaged one), so that an empty
+    // store can be told from an unreadable database. A slot whose rows could
+    // not be read is not taken; the others are loaded all the same.
     int loadFromDatabase();
-    // Empties and loads all 96 work lists.
-    void loadTaskLists();
+    // Empties and loads all 96 work lists; false when any read failed (the
+    // lists that could not be read stay empty or partly filled).
+    bool loadTaskLists();
     // Kind 0: the scheduled plan's two lists; kind 1: the manual plan's list;
     // other kinds: nothing, true. Plan outside 0..31: false, nothing changed.
     bool reloadTaskLists(int plan, int kind);

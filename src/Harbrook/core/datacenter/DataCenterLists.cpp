@@ -19,34 +19,44 @@ bool validListIndex(unsigned plan, unsigned isPast)
 
 int DataCenter::loadFromDatabase()
 {
+    bool ok = true;
     // A slot without a stored row keeps port 0 and is left as it is.
     std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
         new (device.get()) DEVICE_INFO;
-        selectDevice(slot, *device);
+        if (!selectDevice(slot, *device)) {
+            ok = false;
+            continue;
+        }
         if (device->Port != 0)
             m_devices[slot] = *device;
     }
 
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         GROUP_INFO plan;
-        selectGroup(slot, plan);
+        if (!selectGroup(slot, plan)) {
+            ok = false;
+            continue;
+        }
         if (plan.GroupName[0] != '\0')
             m_groups[slot] = plan;
     }
 
     for (int slot = 0; slot < MAX_MANUAL_PLAN_NUM; ++slot) {
         MANUAL_PLAN_INFO plan;
-        selectManualPlan(slot, plan);
+        if (!selectManualPlan(slot, plan)) {
+            ok = false;
+            continue;
+        }
         if (plan.GroupName[0] != '\0')
             m_manualPlans[slot] = plan;
     }
-    return 0;
+    return ok ? DC_OK : DC_DATABASE_FAILED;
 }
 
-void DataCenter::loadTaskLists()
+bool DataCenter::loadTaskLists()
 {
-    loadAllTaskLists(m_taskLists, m_manualTaskLists);
+    return loadAllTaskLists(m_taskLists, m_manualTaskLists);
 }
 
 bool DataCenter::reloadTaskLists(int plan, int kind)

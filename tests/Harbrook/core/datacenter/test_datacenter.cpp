@@ -2,11 +2,18 @@
 // shipped database.
 #include "datacenter/DataCenter.h"
 
+#include "cipher/StringCipher.h"
+
 #include "database/DeviceDao.h"
 #include "database/TaskListDao.h"
 #include "../database/program_folder_env.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <functional>
@@ -62,6 +69,20 @@ MANUAL_PLAN_INFO makeManual(const char *name, std::initializer_list<PLAN_CHANNEL
     for (const PLAN_CHANNEL &p : pairs)
         m.Channels[i++] = p;
     return m;
+}
+
+// Every row of a table in stored order, as one text.
+std::string rowsOf(const char *table)
+{
+    std::string text;
+    CSQLite3Recordset rows;
+    CSQLite3DB::instance()->query((std::string("SELECT * FROM ") + table + " ORDER BY rowid").c_str(), rows);
+    for (; !rows.eof(); rows.nextRow()) {
+        for (int i = 0; i < rows.numFields(); ++i)
+            text += rows.getStringField(i) + "|";
+        text += "\n";
+    }
+    return text;
 }
 
 std::vector<std::pair<int, int>> pairsOf(const PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM])
@@ -172,6 +193,19 @@ TEST_F(DataCenterTest, FailedAddLeavesNoRowsBehind)
     EXPECT_EQ(count("Camera_Table"), 0);
 }
 
+TEST_F(DataCenterTest, FailedAddNeverTouchesTheRowsOfAStoredDevice)
+{
+    // The database holds a device in slot 0 that this store has not loaded,
+    // so the add takes slot 0 too and fails on a channel row.
+    ASSERT_EQ(store->addDevice(*makeDevice("Stored")), DC_OK);
+    store.reset(new DataCenter);
+    const std::string before = rowsOf("Device_Table") + rowsOf("Camera_Table");
+    ASSERT_TRUE(testenv::refuse("no_camera", "INSERT", "Camera_Table", "NEW.CameraIndex = 3"));
+    EXPECT_EQ(store->addDevice(*makeDevice("New")), DC_DATABASE_FAILED);
+    EXPECT_EQ(store->device(0), nullptr);
+    EXPECT_EQ(rowsOf("Device_Table") + rowsOf("Camera_Table"), before);
+}
+
 TEST_F(DataCenterTest, DeletingWithRemoveFromPlansSqueezesTheEntries)
 {
     for (const char *name : {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9"})
@@ -235,6 +269,57 @@ TEST_F(DataCenterTest, FailedModifyRestoresTheOldDevice)
     ASSERT_NE(reloaded->device(1), nullptr);
     EXPECT_STREQ(reloaded->device(1)->DeviceName, "D1");
     EXPECT_STREQ(reloaded->device(1)->Password, "pw");
+}
+
+TEST_F(DataCenterTest, ModifyWhoseAddFailsLeavesTheStoredDeviceExactlyAsItWas)
+{
+    // Every way of failing here also stops any second insert of the old rows.
+    struct Case
+    {
+        const char *what;
+        std::function<void()> fault;
+        std::function<void()> undo;
+    };
+    std::unique_ptr<ScopedCipherKey> noPair;
+    const Case cases[] = {
+        {"every device row refused",
+         [] { ASSERT_TRUE(testenv::refuse("no_device", "INSERT", "Device_Table")); },
+         [] { ASSERT_TRUE(sql("DROP TRIGGER no_device")); }},
+        {"no usable key pair", [&] { noPair.reset(new ScopedCipherKey(CipherKey())); },
+         [&] { noPair.reset(); }},
+        {"the database ends the transaction",
+         [] {
+             ASSERT_TRUE(sql("CREATE TRIGGER end_all BEFORE INSERT ON Device_Table BEGIN "
+                             "SELECT RAISE(ROLLBACK, 'refused by test'); END"));
+         },
+         [] { ASSERT_TRUE(sql("DROP TRIGGER end_all")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::clearStore();
+        store.reset(new DataCenter);
+        for (const char *name : {"D0", "D1"})
+            ASSERT_EQ(store->addDevice(*makeDevice(name)), DC_OK);
+        ASSERT_EQ(store->addGroup(makeGroup("Plan", {{1, 2}, {0, 1}}), 3), DC_OK);
+        const std::string before = rowsOf("Device_Table") + rowsOf("Camera_Table");
+        const std::unique_ptr<DEVICE_INFO> old(new DEVICE_INFO(*store->device(1)));
+
+        c.fault();
+        EXPECT_EQ(store->modifyDevice("D1", *makeDevice("Renamed"), true), DC_ADD_NEW_FAILED);
+        c.undo();
+
+        EXPECT_EQ(rowsOf("Device_Table") + rowsOf("Camera_Table"), before);
+        ASSERT_NE(store->device(1), nullptr);
+        EXPECT_EQ(std::memcmp(store->device(1), old.get(), sizeof(DEVICE_INFO)), 0);
+        EXPECT_EQ(pairsOf(store->m_groups[3].Channels), expectedPairs({{1, 2}, {0, 1}}));
+        EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+        // The next start finds it.
+        std::unique_ptr<DataCenter> next(new DataCenter);
+        ASSERT_EQ(next->loadFromDatabase(), DC_OK);
+        ASSERT_NE(next->device(1), nullptr);
+        EXPECT_STREQ(next->device(1)->DeviceName, "D1");
+        EXPECT_STREQ(next->device(1)->Password, "pw");
+    }
 }
 
 TEST_F(DataCenterTest, ModifyWhoseDeleteFailsKeepsTheDevice)
@@ -422,6 +507,43 @@ TEST_F(DataCenterTest, LoadingRestoresDevicesAndPlans)
     EXPECT_STREQ(loaded->m_manualPlans[3].GroupName, "Once");
     EXPECT_EQ(std::memcmp(&loaded->m_manualPlans[3].FileEndTime, &manual.FileEndTime, sizeof(KVX_TIME)), 0);
     EXPECT_EQ(pairsOf(loaded->m_manualPlans[3].Channels), expectedPairs({{1, 5}}));
+}
+
+TEST_F(DataCenterTest, AnUnreadableDatabaseLoadsAsAFailureNotAsAnEmptyStore)
+{
+    CSQLite3DB *db = CSQLite3DB::instance();
+    const std::string good = db->path();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A database without one of its tables, and a file that is no database.
+    const QString noPlans = dir.filePath("no-plans.db");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), noPlans));
+    QFile::setPermissions(noPlans, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(noPlans.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE Group_Table", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    const QString text = dir.filePath("text.db");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database\n");
+    file.close();
+
+    db->open(noPlans.toStdString());
+    ASSERT_TRUE(db->isOpen());
+    std::unique_ptr<DataCenter> loaded(new DataCenter);
+    EXPECT_TRUE(loaded->loadTaskLists());
+    EXPECT_EQ(loaded->loadFromDatabase(), DC_DATABASE_FAILED);
+
+    EXPECT_THROW(db->open(text.toStdString()), CSQlite3Error);
+    loaded.reset(new DataCenter);
+    EXPECT_FALSE(loaded->loadTaskLists());
+    EXPECT_EQ(loaded->loadFromDatabase(), DC_DATABASE_FAILED);
+
+    db->open(good);
+    loaded.reset(new DataCenter);
+    EXPECT_TRUE(loaded->loadTaskLists());
+    EXPECT_EQ(loaded->loadFromDatabase(), DC_OK) << "an empty store is no failure";
 }
 
 // ---- Work lists ----------------------------------------------------------------
