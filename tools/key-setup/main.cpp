@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         ScopedCipherKey scoped(settings.keyFilePair);
         if (!encryptString(stored, plain)) {
             std::cerr << "key-setup: cannot encipher " << templateIn
-                      << " (a template must stay under 768 bytes)\n";
+                      << " (a template may hold at most 765 bytes)\n";
             return 1;
         }
     }

@@ -17,6 +17,7 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 
 constexpr std::size_t kEncipherBound = 1024;
 constexpr std::size_t kDecipherBound = 2048;
+constexpr std::size_t kBlockSize = 16;
 
 std::atomic<CipherAllocator> g_allocator{nullptr};
 
@@ -54,7 +55,7 @@ ContextPtr prepareContext(const CipherKey &pair, int direction)
 {
     if (!pair.usable())
         return nullptr;
-    const EVP_CIPHER *cipher = EVP_aes_128_cfb128();
+    const EVP_CIPHER *cipher = EVP_aes_128_cbc();
     if (!cipher)
         return nullptr;
     ContextPtr ctx(EVP_CIPHER_CTX_new());
@@ -65,18 +66,18 @@ ContextPtr prepareContext(const CipherKey &pair, int direction)
                           reinterpret_cast<const unsigned char *>(pair.iv.data()),
                           direction) != 1)
         return nullptr;
-    // Padding off: CFB is a stream mode, so every length passes through as is.
-    // (The library takes this setting only once the cipher is in place.)
-    if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+    // PKCS#7 padding, checked when deciphering. (The library takes this
+    // setting only once the cipher is in place.)
+    if (EVP_CIPHER_CTX_set_padding(ctx.get(), 1) != 1)
         return nullptr;
     return ctx;
 }
 
-// Extra room the update and final steps may need beyond the input length.
-std::size_t blockSlack(const EVP_CIPHER_CTX *ctx)
+// Length of the cipher bytes of n plain bytes: padded up to the next whole
+// block (a full block of padding when n is already a multiple).
+std::size_t paddedLength(std::size_t n)
 {
-    const int bs = EVP_CIPHER_CTX_block_size(ctx);
-    return bs > 1 ? static_cast<std::size_t>(bs) : 0;
+    return (n / kBlockSize + 1) * kBlockSize;
 }
 
 } // namespace
@@ -122,7 +123,7 @@ int StringCipher::encrypt(const std::string &in, std::string &out) const
     ContextPtr ctx = prepareContext(m_key, 1);
     if (!ctx)
         return 1;
-    if (in.size() + blockSlack(ctx.get()) > kEncipherBound)
+    if (paddedLength(in.size()) > kEncipherBound)
         return 1;
 
     unsigned char buffer[kEncipherBound + EVP_MAX_BLOCK_LENGTH];
@@ -163,14 +164,20 @@ int StringCipher::decrypt(const std::string &in, std::string &out) const
     const int count = base64DecodeText(in.c_str(), decoded, sizeof decoded);
     if (count < 0)
         return 1;
-    // The inner text must be shorter than the 2048-byte output buffer.
-    if (static_cast<std::size_t>(count) + blockSlack(ctx.get()) >= kDecipherBound)
+    // Whole blocks only; the inner text (at most one block shorter) must be
+    // shorter than the 2048-byte output buffer, which a decoded text of at
+    // most 2048 bytes always is.
+    if (count == 0 || static_cast<std::size_t>(count) % kBlockSize != 0)
         return 1;
 
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), plain, &written, decoded, count) != 1)
+    if (EVP_CipherUpdate(ctx.get(), plain, &written, decoded, count) != 1) {
+        OPENSSL_cleanse(plain, sizeof plain);
         return 1;
+    }
     int tail = 0;
+    // The padding check: bytes enciphered under another pair rarely end in
+    // valid padding.
     if (EVP_CipherFinal_ex(ctx.get(), plain + written, &tail) != 1) {
         OPENSSL_cleanse(plain, sizeof plain);
         return 1;

@@ -4,17 +4,22 @@
 // A secret is kept in the database as three layers, innermost first:
 //   1. inner text:  standard Base64 of the plain bytes;
 //   2. cipher bytes: the inner text enciphered with the working key pair
-//                    (AES-128 in CFB mode, 16-byte key, 16-byte IV);
+//                    (AES-128 in CBC mode with PKCS#7 padding, 16-byte key,
+//                    16-byte IV);
 //   3. stored text: standard Base64 of the cipher bytes.
 //
-// Bounds: the cipher bytes of one text must fit 1024 bytes; a stored text must
-// decode to fewer than 2048 bytes. Texts beyond them fail the call.
+// The key and IV are fixed per installation, so equal plain texts still give
+// equal stored texts; but unlike a stream mode, no keystream is shared: one
+// known plain text reveals nothing of the bytes of another.
 //
-// A text enciphered with another pair is detected by the inner layer: the
-// deciphered bytes must be a strict Base64 text (alphabet only, length a
-// multiple of 4, no zero byte); anything else fails. CFB carries no padding
-// check, so a wrong pair is caught this way in all but rare cases of very
-// short texts.
+// Bounds: the cipher bytes of one text (whole 16-byte blocks, padding
+// included) must fit 1024 bytes, so the inner text is at most 1023 bytes and
+// the plain text at most 765; a stored text must decode to at most 2048
+// bytes. Texts beyond them fail the call.
+//
+// A text enciphered with another pair is detected twice: by the padding check
+// of the last block, and by the inner layer, whose deciphered bytes must be a
+// strict Base64 text (alphabet only, length a multiple of 4, no zero byte).
 
 #include <cstddef>
 #include <string>

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -54,8 +55,9 @@ TEST_F(CipherTest, RoundTripsEveryTextWithinTheBound)
         {"every byte value", allByteValues()},
         {"255 bytes", std::string(255, 'p')},
         {"UTF-8", std::string("pässwörd 密码 🔑")},
-        // 768 plain bytes make a 1024-byte inner text: exactly the cipher bound.
-        {"largest text", std::string(768, 'L')},
+        // 765 plain bytes make a 1020-byte inner text, padded to 1024 cipher
+        // bytes: exactly the cipher bound.
+        {"largest text", std::string(765, 'L')},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first);
@@ -70,18 +72,52 @@ TEST_F(CipherTest, RoundTripsEveryTextWithinTheBound)
     }
 }
 
-TEST_F(CipherTest, StoredFormIsBase64OfAes128CfbOfBase64)
+TEST_F(CipherTest, StoredFormIsBase64OfAes128CbcOfBase64)
 {
-    // Fixed vector: Base64("hello, world") enciphered with AES-128-CFB under the
-    // test pair, then Base64-encoded.
+    // Fixed vector: Base64("hello, world") (16 bytes) enciphered with
+    // AES-128-CBC and PKCS#7 padding (a whole block of it) under the test
+    // pair, then Base64-encoded.
+    const char vector[] = "jBU/Sb4aHh+OfXqeAPGSoW/sMjrCbrHl2sdfAQD/suc=";
     std::string stored;
     ASSERT_TRUE(encryptString(stored, "hello, world"));
-    EXPECT_EQ(stored, "agyAApQ3R3rxcKegqXESVg==");
+    EXPECT_EQ(stored, vector);
 
     std::string plain;
-    ASSERT_TRUE(decryptString(plain, "agyAApQ3R3rxcKegqXESVg==\r\n"))
-        << "a trailing line end is ignored";
+    ASSERT_TRUE(decryptString(plain, std::string(vector) + "\r\n")) << "a trailing line end is ignored";
     EXPECT_EQ(plain, "hello, world");
+}
+
+// A known plain text and its stored form must tell nothing about another
+// stored field: with a shared keystream, cipher1 ^ cipher2 ^ inner1 would
+// give inner2 outright.
+TEST_F(CipherTest, StoredFieldsShareNoKeystream)
+{
+    const std::string known = "password-of-first-device";
+    const std::string secret = "password-of-other-device";
+    std::string stored1, stored2, inner1, inner2;
+    ASSERT_TRUE(encryptString(stored1, known));
+    ASSERT_TRUE(encryptString(stored2, secret));
+    ASSERT_TRUE(base64Encode(inner1, known));
+    ASSERT_TRUE(base64Encode(inner2, secret));
+    ASSERT_EQ(inner1.size(), inner2.size());
+
+    unsigned char cipher1[64], cipher2[64];
+    const int n1 = base64DecodeText(stored1.c_str(), cipher1, sizeof cipher1);
+    const int n2 = base64DecodeText(stored2.c_str(), cipher2, sizeof cipher2);
+    ASSERT_EQ(n1, 48);
+    ASSERT_EQ(n2, 48);
+
+    // The inner texts agree in their first 16 bytes and differ after them.
+    ASSERT_EQ(inner1.compare(0, 16, inner2, 0, 16), 0);
+    EXPECT_EQ(std::memcmp(cipher1, cipher2, 16), 0) << "equal first blocks, as CBC with a fixed IV gives";
+    for (int block = 1; block < 3; ++block)
+        EXPECT_NE(std::memcmp(cipher1 + 16 * block, cipher2 + 16 * block, 16), 0) << "block " << block;
+
+    std::string recovered;
+    for (std::size_t i = 0; i < inner1.size(); ++i)
+        recovered.push_back(static_cast<char>(cipher1[i] ^ cipher2[i] ^ static_cast<unsigned char>(inner1[i])));
+    EXPECT_EQ(recovered.compare(0, 16, inner2, 0, 16), 0) << "only the shared first block";
+    EXPECT_NE(recovered.substr(16), inner2.substr(16));
 }
 
 TEST_F(CipherTest, FailuresLeaveTheOutputUnchanged)
@@ -96,6 +132,7 @@ TEST_F(CipherTest, FailuresLeaveTheOutputUnchanged)
         {"third is padding, fourth is not", "QQ=A"},
         {"character outside the alphabet", stored.substr(0, 4) + "A*AA"},
         {"decodes to more than 2047 bytes", std::string(2732, 'A')},
+        {"not whole cipher blocks", stored.substr(0, 20)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,14 +142,14 @@ TEST_F(CipherTest, FailuresLeaveTheOutputUnchanged)
     }
 
     std::string out = "unchanged";
-    EXPECT_FALSE(encryptString(out, std::string(769, 'x'))) << "cipher bytes over 1024";
+    EXPECT_FALSE(encryptString(out, std::string(766, 'x'))) << "cipher bytes over 1024";
     EXPECT_EQ(out, "unchanged");
 }
 
 TEST_F(CipherTest, WrongPairFails)
 {
     const std::vector<std::string> plains = {
-        "admin", "12345678", "a much longer password with blanks", allByteValues()};
+        "", "admin", "12345678", "a much longer password with blanks", allByteValues()};
     for (const std::string &plain : plains) {
         std::string stored;
         ASSERT_TRUE(encryptString(stored, plain));
@@ -123,6 +160,8 @@ TEST_F(CipherTest, WrongPairFails)
             std::string out = "unchanged";
             EXPECT_FALSE(decryptString(out, stored)) << plain;
             EXPECT_EQ(out, "unchanged");
+            // The cipher layer alone already refuses it: the padding is wrong.
+            EXPECT_EQ(StringCipher::instance()->decrypt(stored, out), 1) << plain;
         }
         EXPECT_NE(stored, underOther);
     }
