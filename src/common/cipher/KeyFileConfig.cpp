@@ -64,9 +64,16 @@ KeyFileConfig *KeyFileConfig::instance()
 
 KeyFileConfig::~KeyFileConfig()
 {
+    clear();
+}
+
+void KeyFileConfig::clear()
+{
+    m_path.clear();
     m_cipherKey.clear();
     if (!m_derivedText.empty())
         OPENSSL_cleanse(&m_derivedText[0], m_derivedText.size());
+    m_derivedText.clear();
 }
 
 QString decryptKeyFileText(const QString &path)
@@ -224,45 +231,85 @@ void setKeyFileExceptionLogger(std::function<void(const QString &)> f)
     logger() = std::move(f);
 }
 
-bool initCipherKeyFile(KeyFileConfig &config)
+namespace {
+
+const char kTargetName[] = "DESetup.xml";
+const char kTemplateName[] = "maintain/DESetup.xml.benchmark";
+const char kExtraName[] = "maintain/DESetup.xml";
+
+KeyFileStartup failed(KeyFileStatus status, const QString &file, const QString &text)
 {
-    const QString target = velui::GetTargetPathFile(QStringLiteral("DESetup.xml"));
-    const QString templ = velui::GetTargetPathFile(QStringLiteral("maintain/DESetup.xml.benchmark"));
-    const QString extra = velui::GetTargetPathFile(QStringLiteral("maintain/DESetup.xml"));
+    logException(text);
+    return KeyFileStartup{status, file};
+}
+
+} // namespace
+
+KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
+{
+    const QString target = velui::GetTargetPathFile(QLatin1String(kTargetName));
+    const QString templ = velui::GetTargetPathFile(QLatin1String(kTemplateName));
+    const QString extra = velui::GetTargetPathFile(QLatin1String(kExtraName));
+    const QString settings = QString::fromStdString(cipherKeySettingsPath());
+    // Without the key-file pair of the settings file no key file can be read
+    // or made: that file is the one to name.
+    CipherKey keyFilePair = keyFileCipherKey();
+    const bool settingsUsable = keyFilePair.usable();
+    keyFilePair.clear();
 
     if (!QFile::exists(target)) {
-        if (!QFile::copy(templ, target)) {
-            logException(QStringLiteral("Key file DESetup.xml is missing and the template "
-                                        "cannot be copied; the built-in key stays in use."));
-            return false;
-        }
+        if (!settingsUsable)
+            return failed(KeyFileStatus::NotCreated, settings,
+                          QStringLiteral("Cipher key settings file %1 is missing or damaged, so the "
+                                         "key file %2 cannot be created; the default key stays in use.")
+                              .arg(QLatin1String(kCipherKeySettingsFile), QLatin1String(kTargetName)));
+        if (!QFile::copy(templ, target))
+            return failed(KeyFileStatus::NotCreated, QFile::exists(templ) ? target : templ,
+                          QStringLiteral("Key file %1 is missing and its template %2 cannot be copied; "
+                                         "the default key stays in use.")
+                              .arg(QLatin1String(kTargetName), QLatin1String(kTemplateName)));
         QFile::setPermissions(target, kOwnerOnly);
         if (!config.writeNewKeyFile(target)) {
             QFile::remove(target);
-            logException(QStringLiteral("Key file DESetup.xml cannot be created from the "
-                                        "template; the built-in key stays in use."));
-            return false;
+            return failed(KeyFileStatus::NotCreated, templ,
+                          QStringLiteral("Key file %1 cannot be created from its template %2; "
+                                         "the default key stays in use.")
+                              .arg(QLatin1String(kTargetName), QLatin1String(kTemplateName)));
         }
     }
 
-    if (QFile::exists(extra))
-        config.readKeyFile(extra);
+    if (QFile::exists(extra)) {
+        KeyFileConfig aside;
+        aside.readKeyFile(extra);
+    }
+    config.clear();
     config.readKeyFile(target);
 
     CipherKey pair = config.cipherKey();
     if (pair.key.size() != 16 || pair.iv.size() != 16) {
+        // An existing key file that yields no key: the empty pair, so that no
+        // secret is read wrongly or written under another pair.
         pair.clear();
-        logException(QStringLiteral("Key file DESetup.xml holds no usable key; "
-                                    "the current key stays in use."));
-        return false;
+        CipherKey replaced = swapCipherKey(CipherKey());
+        replaced.clear();
+        if (!settingsUsable)
+            return failed(KeyFileStatus::Unreadable, settings,
+                          QStringLiteral("Cipher key settings file %1 is missing or damaged, so the "
+                                         "key file %2 cannot be read; stored passwords can be neither "
+                                         "read nor written.")
+                              .arg(QLatin1String(kCipherKeySettingsFile), QLatin1String(kTargetName)));
+        return failed(KeyFileStatus::Unreadable, target,
+                      QStringLiteral("Key file %1 cannot be read or holds no usable key; stored "
+                                     "passwords can be neither read nor written until it is restored.")
+                          .arg(QLatin1String(kTargetName)));
     }
     CipherKey replaced = swapCipherKey(pair);
     replaced.clear();
     pair.clear();
-    return true;
+    return KeyFileStartup{KeyFileStatus::Installed, QString()};
 }
 
-bool initCipherKeyFile()
+KeyFileStartup initCipherKeyFile()
 {
     return initCipherKeyFile(*KeyFileConfig::instance());
 }

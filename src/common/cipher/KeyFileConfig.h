@@ -51,6 +51,8 @@ public:
     std::string derivedKeyBase64() const { return m_derivedText; }
     // The key file last read or written.
     QString path() const { return m_path; }
+    // Forgets the path and wipes the derived values.
+    void clear();
 
 private:
     QString m_path;
@@ -74,14 +76,40 @@ bool digestBase64(std::string &out, const std::string &input, int rounds);
 // not install the key file's pair. The log module sets it; unset, nothing is logged.
 void setKeyFileExceptionLogger(std::function<void(const QString &)> logger);
 
+// What the key-file start-up achieved.
+enum class KeyFileStatus {
+    // The key file's pair is the working pair.
+    Installed,
+    // "DESetup.xml" was missing and could not be made from its template: the
+    // default pair stays in force and the program may carry on.
+    NotCreated,
+    // "DESetup.xml" exists but yields no key (it cannot be read or deciphered,
+    // is damaged, or holds other than four segments), or the key settings file
+    // it is read with is missing or damaged: the empty pair is installed, so
+    // every encipher and decipher fails and no writer stores a secret. The
+    // stored secrets stay as they were; restoring the file brings them back.
+    Unreadable,
+};
+
+struct KeyFileStartup
+{
+    KeyFileStatus status = KeyFileStatus::Installed;
+    // Full path of the file that failed ("DESetup.xml", its template, or the
+    // key settings file "CipherKeys.ini" when that is the cause); empty when
+    // the pair was installed.
+    QString failedFile;
+};
+
 // The start-up sequence, in the program folder:
 //   1. When "DESetup.xml" is missing, copy "maintain/DESetup.xml.benchmark" to it
 //      (mode 0600) and fill it with new segments; when that fails, the copy is
-//      removed (so the next start tries again) and nothing is installed.
-//   2. Read "maintain/DESetup.xml" when it exists, then "DESetup.xml", both into
-//      config.
+//      removed (so the next start tries again) and nothing is installed
+//      (NotCreated).
+//   2. Read "maintain/DESetup.xml" when it exists (its values are set aside and
+//      not used), then "DESetup.xml" into config.
 //   3. Install config's pair as the working pair when it has a 16-byte key and a
-//      16-byte IV; otherwise the current pair stays and the exception logger is told.
-// Returns true when the key file's pair was installed.
-bool initCipherKeyFile(KeyFileConfig &config);
-bool initCipherKeyFile();
+//      16-byte IV (Installed); otherwise install the empty pair (Unreadable).
+// Every outcome other than Installed is reported once to the exception logger,
+// naming the file that failed.
+KeyFileStartup initCipherKeyFile(KeyFileConfig &config);
+KeyFileStartup initCipherKeyFile();

@@ -78,6 +78,11 @@ std::string encipherUnder(const CipherKey &pair)
     return encipherUnderWorkingPair();
 }
 
+bool installed(const KeyFileStartup &result)
+{
+    return result.status == KeyFileStatus::Installed && result.failedFile.isEmpty();
+}
+
 class KeyFileTest : public ::testing::Test
 {
 protected:
@@ -126,7 +131,7 @@ TEST_F(KeyFileTest, FreshInstallationCreatesFourSegmentsAndKeepsThem)
 {
     writeTemplate(kTemplate);
     KeyFileConfig config;
-    ASSERT_TRUE(initCipherKeyFile(config));
+    ASSERT_TRUE(installed(initCipherKeyFile(config)));
 
     ASSERT_TRUE(QFile::exists(target()));
     struct stat st;
@@ -154,7 +159,7 @@ TEST_F(KeyFileTest, FreshInstallationCreatesFourSegmentsAndKeepsThem)
     // Second start: the same file, the same pair.
     swapCipherKey(kStartPair);
     KeyFileConfig again;
-    ASSERT_TRUE(initCipherKeyFile(again));
+    ASSERT_TRUE(installed(initCipherKeyFile(again)));
     EXPECT_EQ(readFile(target()), stored);
     EXPECT_EQ(again.cipherKey().key, derived.key);
     EXPECT_EQ(again.cipherKey().iv, derived.iv);
@@ -168,7 +173,7 @@ TEST_F(KeyFileTest, FreshInstallationCreatesFourSegmentsAndKeepsThem)
                             other.filePath("maintain/DESetup.xml.benchmark")));
     setenv("HARBROOK_APP_DIR", other.path().toUtf8().constData(), 1);
     KeyFileConfig third;
-    ASSERT_TRUE(initCipherKeyFile(third));
+    ASSERT_TRUE(installed(initCipherKeyFile(third)));
     EXPECT_NE(third.cipherKey().key + third.cipherKey().iv, derived.key + derived.iv);
 }
 
@@ -231,6 +236,7 @@ TEST_F(KeyFileTest, DerivationKnownAnswer)
 TEST_F(KeyFileTest, FailedCreationLeavesNoFileAndTheCurrentPair)
 {
     const std::string before = encipherUnderWorkingPair();
+    const QString templ = file("maintain/DESetup.xml.benchmark");
     struct Case { const char *name; QByteArray stored; };
     const Case cases[] = {
         {"template under another pair", enciphered(kTemplate, kStartPair)},
@@ -239,38 +245,94 @@ TEST_F(KeyFileTest, FailedCreationLeavesNoFileAndTheCurrentPair)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeFile(file("maintain/DESetup.xml.benchmark"), c.stored));
+        ASSERT_TRUE(writeFile(templ, c.stored));
         KeyFileConfig config;
-        EXPECT_FALSE(initCipherKeyFile(config));
+        const KeyFileStartup result = initCipherKeyFile(config);
+        EXPECT_EQ(result.status, KeyFileStatus::NotCreated);
+        EXPECT_EQ(result.failedFile, templ);
         EXPECT_FALSE(QFile::exists(target())) << "the next start tries again";
         EXPECT_EQ(encipherUnderWorkingPair(), before);
     }
 
-    QFile::remove(file("maintain/DESetup.xml.benchmark"));
+    QFile::remove(templ);
     KeyFileConfig config;
-    EXPECT_FALSE(initCipherKeyFile(config)) << "no template";
+    const KeyFileStartup result = initCipherKeyFile(config);
+    EXPECT_EQ(result.status, KeyFileStatus::NotCreated) << "no template";
+    EXPECT_EQ(result.failedFile, templ);
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_EQ(encipherUnderWorkingPair(), before);
-    EXPECT_EQ(m_logged.size(), 4);
+    ASSERT_EQ(m_logged.size(), 4);
+    for (const QString &line : m_logged)
+        EXPECT_TRUE(line.contains("maintain/DESetup.xml.benchmark")) << line.toStdString();
 }
 
-TEST_F(KeyFileTest, UnreadableTargetKeepsTheCurrentPairUnlessTheExtraFileGivesOne)
+TEST_F(KeyFileTest, UnreadableKeyFileInstallsTheEmptyPair)
 {
-    const std::string before = encipherUnderWorkingPair();
-    ASSERT_TRUE(writeFile(target(), "not a key file"));
-    KeyFileConfig config;
-    EXPECT_FALSE(initCipherKeyFile(config));
-    EXPECT_EQ(encipherUnderWorkingPair(), before);
-    ASSERT_EQ(m_logged.size(), 1);
-
-    // The extra file's pair stands when the target yields none.
     const QByteArray extra = "<K><Segments><a>1</a><a>2</a><a>3</a><a>4</a></Segments></K>";
-    ASSERT_TRUE(writeFile(file("maintain/DESetup.xml"), enciphered(extra, kKeyFilePair)));
-    KeyFileConfig withExtra;
-    ASSERT_TRUE(initCipherKeyFile(withExtra));
-    KeyFileConfig reference;
-    reference.deriveKey({"1", "2", "3", "4"});
-    EXPECT_EQ(encipherUnderWorkingPair(), encipherUnder(reference.cipherKey()));
+    struct Case { const char *name; QByteArray stored; bool withExtra; };
+    const Case cases[] = {
+        {"not a key file", "not a key file", false},
+        {"enciphered with another pair", enciphered(kTemplate, kStartPair), false},
+        {"three segments", enciphered("<K><Segments><a>1</a><a>2</a><a>3</a></Segments></K>", kKeyFilePair),
+         false},
+        // The extra file's values are set aside, never used in its place.
+        {"damaged, with a good extra file", QByteArray("not a key file either"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        swapCipherKey(kStartPair);
+        m_logged.clear();
+        QFile::remove(file("maintain/DESetup.xml"));
+        if (c.withExtra)
+            ASSERT_TRUE(writeFile(file("maintain/DESetup.xml"), enciphered(extra, kKeyFilePair)));
+        ASSERT_TRUE(writeFile(target(), c.stored));
+
+        KeyFileConfig config;
+        const KeyFileStartup result = initCipherKeyFile(config);
+        EXPECT_EQ(result.status, KeyFileStatus::Unreadable);
+        EXPECT_EQ(result.failedFile, target());
+        EXPECT_EQ(readFile(target()), c.stored) << "the key file is left as it is";
+        std::string out = "unchanged";
+        EXPECT_FALSE(encryptString(out, "secret")) << "nothing can be enciphered";
+        EXPECT_FALSE(decryptString(out, encipherUnder(kStartPair)));
+        EXPECT_EQ(out, "unchanged");
+        ASSERT_EQ(m_logged.size(), 1) << "reported once";
+        EXPECT_TRUE(m_logged[0].contains("DESetup.xml")) << m_logged[0].toStdString();
+    }
+}
+
+TEST_F(KeyFileTest, AMissingKeySettingsFileIsNamed)
+{
+    writeTemplate(kTemplate);
+    const QString settings = file(kCipherKeySettingsFile);
+    const QByteArray keys = readFile(settings);
+
+    // No key file yet: it cannot be made; the default pair stays.
+    ASSERT_TRUE(QFile::remove(settings));
+    const std::string before = encipherUnderWorkingPair();
+    KeyFileConfig first;
+    KeyFileStartup result = initCipherKeyFile(first);
+    EXPECT_EQ(result.status, KeyFileStatus::NotCreated);
+    EXPECT_EQ(result.failedFile, settings);
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_EQ(encipherUnderWorkingPair(), before);
+
+    // An existing key file cannot be read without it: the empty pair.
+    ASSERT_TRUE(writeFile(settings, keys));
+    KeyFileConfig second;
+    ASSERT_TRUE(installed(initCipherKeyFile(second)));
+    ASSERT_TRUE(writeFile(settings, "DefaultKey=MDEyMzQ1Njc4OWFiY2RlZg==\nKeyFileKey=damaged\n"));
+    KeyFileConfig third;
+    result = initCipherKeyFile(third);
+    EXPECT_EQ(result.status, KeyFileStatus::Unreadable);
+    EXPECT_EQ(result.failedFile, settings);
+    std::string out;
+    EXPECT_FALSE(encryptString(out, "secret"));
+
+    ASSERT_EQ(m_logged.size(), 2);
+    for (const QString &line : m_logged)
+        EXPECT_TRUE(line.startsWith("Cipher key settings file CipherKeys.ini is missing or damaged"))
+            << line.toStdString();
 }
 
 TEST_F(KeyFileTest, KeyFileOperationsRestoreTheWorkingPair)
@@ -297,6 +359,6 @@ TEST_F(KeyFileTest, BuiltTemplateOpensWithTheBuiltKeySettings)
     ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/maintain/DESetup.xml.benchmark"),
                             file("maintain/DESetup.xml.benchmark")));
     KeyFileConfig config;
-    ASSERT_TRUE(initCipherKeyFile(config));
+    ASSERT_TRUE(installed(initCipherKeyFile(config)));
     EXPECT_EQ(segmentsOf(decryptKeyFileText(target())).size(), 4);
 }

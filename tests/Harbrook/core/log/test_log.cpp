@@ -202,15 +202,18 @@ TEST_F(LogTest, WritesFromSeveralThreadsAllLand)
 
 TEST_F(LogTest, KeyFileFailureBecomesAnExceptionEntry)
 {
-    // The program folder has neither a key file nor its template.
+    // The program folder has no key file, no template and no key settings:
+    // the entry names the key settings file, the first that failed.
     ASSERT_FALSE(QFile::exists(g_programDir->filePath("DESetup.xml")));
-    EXPECT_FALSE(initCipherKeyFile());
+    ASSERT_FALSE(QFile::exists(g_programDir->filePath("CipherKeys.ini")));
+    EXPECT_EQ(initCipherKeyFile().status, KeyFileStatus::NotCreated);
     std::vector<LOG_INFO> rows;
     const int64_t now = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(searchLog(rows, 2, now - 600, now + 600));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].LogSubType, LOG_SUB_KEY_FILE);
-    EXPECT_TRUE(QString::fromUtf8(rows[0].LogContents).contains("DESetup.xml"));
+    EXPECT_TRUE(QString::fromUtf8(rows[0].LogContents).startsWith("Cipher key settings file CipherKeys.ini"))
+        << rows[0].LogContents;
 }
 
 // ---- Threads -------------------------------------------------------------------
