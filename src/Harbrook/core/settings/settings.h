@@ -86,7 +86,10 @@ public:
     // Copies the record in when any byte differs, then saves it (always): the
     // old row is deleted and the new one inserted in one transaction. False
     // when a secret cannot be enciphered (nothing is stored) or on a database
-    // error (the stored row stays as it was).
+    // error (the transaction is rolled back, so the stored row stays as it
+    // was). Inside a caller's transaction the save joins it, and a failed
+    // save dooms it: the caller's commit then rolls everything back and
+    // fails (db/CSQLite3DB.h).
     bool set(const SYSTEM_CONFIG &in);
     // Deletes every row; false on a database error.
     bool clearSystemConfigRows();

@@ -1,11 +1,18 @@
 #include "settings/settings.h"
 
+#include "cipher/CipherKeySettings.h"
+#include "cipher/KeyFileConfig.h"
 #include "cipher/StringCipher.h"
+#include "database/DeviceDao.h"
+#include "datacenter/DataCenter.h"
 #include "db/CSQLite3DB.h"
 #include "program_folder.h"
+#include "qrm_path.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -55,6 +62,19 @@ std::string column(const char *table, int index)
     CSQLite3Recordset rows;
     CSQLite3DB::instance()->query((std::string("SELECT * FROM ") + table).c_str(), rows);
     return rows.eof() ? std::string() : rows.getStringField(index);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 std::string stored(const std::string &plain, const CipherKey &pair = kTestPair)
@@ -221,4 +241,114 @@ TEST_F(SettingsTest, FailedSavesKeepTheStoredRow)
 
     EXPECT_TRUE(reloaded.clearMailConfigRows());
     EXPECT_EQ(rowCount("Mail_Table"), 0);
+}
+
+TEST_F(SettingsTest, AFailedSaveInsideACallersTransactionMakesItsCommitFail)
+{
+    struct Case { const char *what, *raise; bool laterStatementsRun; };
+    const Case cases[] = {
+        {"the insert is refused", "ABORT", true},
+        {"the database ends the transaction", "ROLLBACK", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Group_Table");
+        exec("DELETE FROM Mail_Table");
+        exec("DROP TRIGGER IF EXISTS refuse_mail");
+        MAIL_CONFIG m;
+        std::strcpy(m.SMTPAddr, "first.example.org");
+        MailConfig mail;
+        ASSERT_TRUE(mail.set(m));
+        exec((std::string("CREATE TRIGGER refuse_mail BEFORE INSERT ON Mail_Table "
+                          "WHEN NEW.SMTPAddr = 'refused' BEGIN SELECT RAISE(") +
+              c.raise + ", 'refused'); END").c_str());
+
+        // A plan page: its own changes, a settings save, more changes, commit.
+        ASSERT_TRUE(g_dataCenter->beginTransaction());
+        EXPECT_TRUE(insertGroup(0, 1, "Before", "", 0, 0, 0));
+        std::strcpy(m.SMTPAddr, "refused");
+        EXPECT_FALSE(mail.set(m)) << "the failed save is reported";
+        EXPECT_EQ(insertGroup(1, 1, "After", "", 0, 0, 0), c.laterStatementsRun);
+        EXPECT_FALSE(g_dataCenter->commitTransaction()) << "and the caller's commit fails";
+
+        EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+        EXPECT_EQ(rowCount("Group_Table"), 0) << "nothing of the transaction is stored";
+        EXPECT_EQ(column("Mail_Table", 0), "first.example.org");
+    }
+    exec("DROP TRIGGER refuse_mail");
+}
+
+TEST_F(SettingsTest, ADamagedKeyFileStoresNoSecretAndTheRestoredOneReadsThemAll)
+{
+    // A program folder with its key settings and key-file template.
+    const QString folder = QString::fromStdString(qrm::programDir());
+    const QString keyFile = folder + "DESetup.xml";
+    writeFile(folder + "CipherKeys.ini", harbrook_test::testKeySettings());
+    QDir(folder).mkpath("maintain");
+    {
+        ScopedCipherKey keyFilePair(keyFileCipherKey());
+        std::string stored;
+        ASSERT_TRUE(encryptString(stored, "<DESetup><Segments><a/><b/><c/><d/></Segments></DESetup>"));
+        writeFile(folder + "maintain/DESetup.xml.benchmark", QByteArray::fromStdString(stored));
+    }
+    KeyFileConfig first;
+    ASSERT_EQ(initCipherKeyFile(first).status, KeyFileStatus::Installed);
+
+    MAIL_CONFIG m;
+    std::strcpy(m.MailName, "mailer");
+    std::strcpy(m.MailPassword, "mail password");
+    MailConfig mail;
+    ASSERT_TRUE(mail.set(m));
+    SYSTEM_CONFIG s;
+    std::strcpy(s.OSPassword, "os password");
+    SystemConfig system;
+    ASSERT_TRUE(system.set(s));
+    DEVICE_INFO device;
+    std::strcpy(device.DeviceName, "Gate");
+    std::strcpy(device.Password, "device password");
+    device.Port = 8000;
+    exec("DELETE FROM Device_Table");
+    ASSERT_TRUE(insertDevice(5, device));
+    const std::string stored = column("Mail_Table", 5) + column("SystemConfig_Table", 2) + column("Device_Table", 5);
+
+    // The key file is damaged: nothing reads a secret, nothing writes one.
+    const QByteArray good = readFile(keyFile);
+    writeFile(keyFile, good.left(good.size() / 2));
+    KeyFileConfig damaged;
+    const KeyFileStartup result = initCipherKeyFile(damaged);
+    EXPECT_EQ(result.status, KeyFileStatus::Unreadable);
+    EXPECT_EQ(result.failedFile, keyFile);
+    MailConfig mailNow;
+    ASSERT_TRUE(mailNow.load());
+    EXPECT_STREQ(mailNow.config().MailPassword, "");
+    MAIL_CONFIG portOnly = mailNow.config();
+    portOnly.SMTPPort = 2525;
+    EXPECT_FALSE(mailNow.set(portOnly)) << "an unrelated change writes no password back";
+    SystemConfig systemNow;
+    ASSERT_TRUE(systemNow.load());
+    SYSTEM_CONFIG modeOnly = systemNow.config();
+    modeOnly.BackupMode = 0;
+    EXPECT_FALSE(systemNow.set(modeOnly));
+    EXPECT_FALSE(insertDevice(6, device));
+    EXPECT_EQ(column("Mail_Table", 5) + column("SystemConfig_Table", 2) + column("Device_Table", 5), stored);
+    EXPECT_EQ(column("Mail_Table", 8), "25");
+
+    // Restored, it reads every stored secret again.
+    writeFile(keyFile, good);
+    KeyFileConfig restored;
+    ASSERT_EQ(initCipherKeyFile(restored).status, KeyFileStatus::Installed);
+    MailConfig mailAgain;
+    ASSERT_TRUE(mailAgain.load());
+    EXPECT_STREQ(mailAgain.config().MailName, "mailer");
+    EXPECT_STREQ(mailAgain.config().MailPassword, "mail password");
+    SystemConfig systemAgain;
+    ASSERT_TRUE(systemAgain.load());
+    EXPECT_STREQ(systemAgain.config().OSPassword, "os password");
+    DEVICE_INFO loaded;
+    ASSERT_TRUE(selectDevice(5, loaded));
+    EXPECT_STREQ(loaded.Password, "device password");
+
+    exec("DELETE FROM Device_Table");
+    QFile::remove(keyFile);
+    swapCipherKey(kTestPair);
 }
