@@ -4,20 +4,44 @@
 
 #include <csv.h>
 
+#include <cstdlib>
+
 namespace {
 
 const size_t kBlockSize = 1024;
+
+// The widest text a device record holds (its password, 255 bytes): no field
+// of a device list is longer.
+const size_t kFieldLimit = sizeof(DEVICE_INFO::Password) - 1;
+
+// A device list is small; a larger file is refused before it is held.
+const size_t kFileLimit = 16u * 1024 * 1024;
+
+// The parser grows its field buffer through this: a field well beyond the
+// limit is refused while it is read (the parse stops with CSV_ENOMEM)
+// instead of being held whole.
+const size_t kFieldBufferLimit = 4096;
+
+void* limitedRealloc(void* buffer, size_t size)
+{
+    return size > kFieldBufferLimit ? nullptr : std::realloc(buffer, size);
+}
 
 // What the parser callbacks build: the row being read and the rows so far.
 struct ParseContext
 {
     QStringList row;
     QVector<QStringList> rows;
+    bool fieldTooLong = false;
 };
 
 void onField(void* bytes, size_t length, void* data)
 {
     auto* context = static_cast<ParseContext*>(data);
+    if (length > kFieldLimit) {
+        context->fieldTooLong = true;
+        return;
+    }
     // The field is not zero-terminated: take exactly its length.
     context->row.append(QString::fromUtf8(static_cast<const char*>(bytes),
                                           static_cast<int>(length)));
@@ -58,10 +82,12 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
     const QByteArray localPath = path.toUtf8();
 
     // A parser of its own for every import: nothing of an earlier file
-    // (an open quote, a half-read row) can reach this one.
+    // (an open quote, a half-read row) can reach this one. Splitting stays
+    // lenient (not strict); a quoted field still open at the end is an error.
     csv_parser parser;
     if (csv_init(&parser, 0) != 0)
         return false;
+    csv_set_realloc_func(&parser, limitedRealloc);
 
     FILE* file = std::fopen(localPath.constData(), "rb");
     if (!file) {
@@ -70,16 +96,61 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
         return false;
     }
 
+    enum class Fault { None, TooLarge, FieldTooLong, Unreadable, OpenQuote, Malformed };
+    Fault fault = Fault::None;
     ParseContext context;
     char block[kBlockSize];
+    size_t total = 0;
     size_t count = 0;
-    while ((count = std::fread(block, 1, sizeof(block), file)) > 0) {
-        if (csv_parse(&parser, block, count, onField, onRow, &context) < count)
-            break;
+    while (fault == Fault::None && (count = std::fread(block, 1, sizeof(block), file)) > 0) {
+        total += count;
+        if (total > kFileLimit)
+            fault = Fault::TooLarge;
+        else if (csv_parse(&parser, block, count, onField, onRow, &context) < count)
+            fault = csv_error(&parser) == CSV_ENOMEM ? Fault::FieldTooLong : Fault::Malformed;
+        else if (context.fieldTooLong)
+            fault = Fault::FieldTooLong;
     }
-    csv_fini(&parser, onField, onRow, &context);
+    if (fault == Fault::None && std::ferror(file))
+        fault = Fault::Unreadable;
+    if (fault == Fault::None) {
+        // A line end after the last byte ends a closed field and its row, as
+        // the end of the file would; inside a quoted field that never closed
+        // it is just one more character of that field.
+        static const char kLineEnd = '\n';
+        if (csv_parse(&parser, &kLineEnd, 1, onField, onRow, &context) < 1)
+            fault = csv_error(&parser) == CSV_ENOMEM ? Fault::FieldTooLong : Fault::Malformed;
+        else if (parser.quoted)
+            fault = Fault::OpenQuote;
+    }
+    if (fault == Fault::None && csv_fini(&parser, onField, onRow, &context) != 0)
+        fault = Fault::Malformed;
+    if (fault == Fault::None && context.fieldTooLong)
+        fault = Fault::FieldTooLong;
     csv_free(&parser);
     std::fclose(file);
+
+    // A file that is not read whole imports nothing: a part of it would be
+    // taken for the whole list.
+    switch (fault) {
+    case Fault::None:
+        break;
+    case Fault::TooLarge:
+        m_errorText = tr("The file is larger than 16 MiB.");
+        return false;
+    case Fault::FieldTooLong:
+        m_errorText = tr("The file holds a field longer than %1 bytes.").arg(kFieldLimit);
+        return false;
+    case Fault::Unreadable:
+        m_errorText = tr("Read the file failed.");
+        return false;
+    case Fault::OpenQuote:
+        m_errorText = tr("The file is not a valid CSV file: a quoted field is not closed.");
+        return false;
+    case Fault::Malformed:
+        m_errorText = tr("The file is not a valid CSV file.");
+        return false;
+    }
 
     out.clear();
     for (int i = 1; i < context.rows.size(); ++i) {

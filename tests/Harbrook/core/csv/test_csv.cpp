@@ -60,7 +60,16 @@ const QByteArray kHeader = "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\
 
 TEST_F(CsvTest, ImportsRowsAfterTheHeader)
 {
-    const QString longName(3000, QLatin1Char('n')); // spans several read blocks
+    // Rows of 255-byte passwords, the longest field taken: some of them cross
+    // the 1024-byte read blocks.
+    const QString longest(255, QLatin1Char('p'));
+    QByteArray longRows = kHeader;
+    std::vector<Expected> longDevices;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("nvr%1").arg(i);
+        longRows += name.toLatin1() + ",10.0.0.1,8000,u," + longest.toLatin1() + "\n";
+        longDevices.push_back({name, "10.0.0.1", 8000, "u", longest, -1});
+    }
     struct Case
     {
         const char* what;
@@ -79,6 +88,8 @@ TEST_F(CsvTest, ImportsRowsAfterTheHeader)
           {"c", "3.3.3.3", 8003, "u", "p", -1}}},
         {"quoted comma and quote", kHeader + "\"Gate, north\",1.2.3.4,80,\"ad\"\"min\",\"p,w\"\n",
          {{"Gate, north", "1.2.3.4", 80, "ad\"min", "p,w", -1}}},
+        {"closed quote at the very end", kHeader + "q,1.1.1.1,1,u,\"p w\"",
+         {{"q", "1.1.1.1", 1, "u", "p w", -1}}},
         {"short rows dropped, order kept",
          kHeader + "one,1.1.1.1,1,u,p\nshort,2.2.2.2,2,u\n\ntwo,3.3.3.3,3,u,p,7,extra\n",
          {{"one", "1.1.1.1", 1, "u", "p", -1}, {"two", "3.3.3.3", 3, "u", "p", 7}}},
@@ -87,8 +98,7 @@ TEST_F(CsvTest, ImportsRowsAfterTheHeader)
          {{"dev1", "9.9.9.8", 9001, "u", "p", -1}}},
         {"non-numeric port and flow give 0", kHeader + "x,1.1.1.1,http,u,p,fast\n",
          {{"x", "1.1.1.1", 0, "u", "p", 0}}},
-        {"long field", kHeader + longName.toLatin1() + ",1.1.1.1,8000,u,p",
-         {{longName, "1.1.1.1", 8000, "u", "p", -1}}},
+        {"longest fields across read blocks", longRows, longDevices},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,12 +121,39 @@ TEST_F(CsvTest, FailuresKeepTheOutputAndSayWhy)
     EXPECT_EQ(out[0].DeviceName, "kept");
 }
 
-TEST_F(CsvTest, EachImportStartsWithAFreshParser)
+TEST_F(CsvTest, AFileThatCannotBeReadWholeImportsNothing)
 {
-    // The first file ends inside an open quote; nothing of it may leak into
-    // the next import through the same controller.
+    const QByteArray good = "a,1.1.1.1,1,u,p\n";
+    QByteArray oversize;
+    while (oversize.size() <= 16 * 1024 * 1024)
+        oversize += good;
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        QString error;
+    };
+    const Case cases[] = {
+        {"quote never closed", kHeader + good + "b,2.2.2.2,2,u,\"open\n" + good + good,
+         "The file is not a valid CSV file: a quoted field is not closed."},
+        {"field of 256 bytes", kHeader + good + "c,3.3.3.3,3,u," + QByteArray(256, 'p') + "\n" + good,
+         "The file holds a field longer than 255 bytes."},
+        {"field far too long to hold", kHeader + good + "\"" + QByteArray(100000, 'x') + "\n" + good,
+         "The file holds a field longer than 255 bytes."},
+        {"file over 16 MiB", kHeader + oversize, "The file is larger than 16 MiB."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<ADD_DEVICE_INFO> out(1);
+        out[0].DeviceName = "kept";
+        EXPECT_FALSE(m_csv.importFile(out, fixture(c.file)));
+        EXPECT_EQ(m_csv.errorText(), c.error);
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0].DeviceName, "kept");
+    }
+
+    // The next file through the same controller starts afresh.
     QVector<ADD_DEVICE_INFO> out;
-    ASSERT_TRUE(m_csv.importFile(out, fixture(kHeader + "a,1.1.1.1,1,u,\"open", "a.csv")));
     ASSERT_TRUE(m_csv.importFile(out, fixture(kHeader + "b,2.2.2.2,2,u,p\n", "b.csv")));
     expectDevices(out, {{"b", "2.2.2.2", 2, "u", "p", -1}});
 }
