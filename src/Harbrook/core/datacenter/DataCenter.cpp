@@ -166,11 +166,10 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     };
     if (deleteDevice(oldName, removeFromPlans) != DC_OK)
         return fail(DC_REMOVE_OLD_FAILED, true);
-    added = firstFreeDeviceSlot();
-    if (addDevice(device) != DC_OK) {
-        added = -1; // nothing was stored in memory
+    const int target = firstFreeDeviceSlot(); // where the add stores the new record
+    if (addDevice(device) != DC_OK)
         return fail(DC_ADD_NEW_FAILED, true);
-    }
+    added = target;
     if (!::commitTransaction())
         return fail(DC_ADD_NEW_FAILED, false); // the failed commit rolled back
     return DC_OK;
