@@ -82,13 +82,13 @@ inline QString ProgramFolder::s_disk;
 
 // ---------------------------------------------------------------- storage
 
-inline std::shared_ptr<CellarixStorage> makeStorage()
+inline std::shared_ptr<CellarixStorage> makeStorage(const char *roots = "D:")
 {
     STORAGE_INIT_PARAM param;
     std::memset(&param, 0, sizeof param);
     param.dwMaxOpenFiles = 64;
     param.byEnable = 1;
-    std::strcpy(param.szRoot, "D:");
+    std::strncpy(param.szRoot, roots, sizeof param.szRoot - 1);
     param.dwBlockSizeKB = 256;
     std::shared_ptr<CellarixStorage> storage;
     if (openStorage(param, storage) != 0)
