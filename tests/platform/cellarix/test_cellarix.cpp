@@ -162,6 +162,24 @@ protected:
         return m_storage->closeFile(base.c_str(), &ctx);
     }
 
+    // Writes bytes to the open file while a file-size limit stops the file
+    // at `limit` bytes: the write is cut short the way a full disk does it.
+    int writeCutShort(STORAGE_FILE_CONTEXT &ctx, const std::string &bytes, rlim_t limit)
+    {
+        struct rlimit old;
+        if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+            return -1;
+        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        int written = -1;
+        if (::setrlimit(RLIMIT_FSIZE, &small) == 0)
+            written = m_storage->write(kBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        return written;
+    }
+
     std::vector<std::string> found(const STORAGE_SEARCH_COND &c)
     {
         std::vector<std::string> paths;
@@ -349,16 +367,7 @@ TEST_F(StorageTest, InterruptedRewriteNeverTouchesTheCompleteRecording)
             case FailedWrite: {
                 // A write that cannot be done: the file is failed and even a
                 // close as complete does not publish it.
-                struct rlimit old;
-                ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-                void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-                struct rlimit small = old;
-                small.rlim_cur = 16;
-                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-                const int written = m_storage->write(kBase.c_str(), 2, whole.data(), 1000, &ctx);
-                ::setrlimit(RLIMIT_FSIZE, &old);
-                ::signal(SIGXFSZ, oldHandler);
-                EXPECT_EQ(written, 0);
+                EXPECT_EQ(writeCutShort(ctx, whole, 16), 0);
                 EXPECT_FALSE(complete(kBase, ctx));
                 EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_INCOMPLETE);
                 break;
@@ -696,19 +705,8 @@ TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
     STORAGE_FILE_CONTEXT ctx = span(1, 2);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
 
-    // A file-size limit cuts the write short after 1 KiB, as a full disk does.
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string data(4096, 'z');
-    const int written = m_storage->write(kBase.c_str(), 2, data.data(), static_cast<uint32_t>(data.size()), &ctx);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(written, 0);
+    // The write is cut short after 1 KiB, as on a full disk.
+    EXPECT_EQ(writeCutShort(ctx, std::string(4096, 'z'), 1024), 0);
     EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_WRITE_FAILED});
     // No byte goes in after the gap, and the file is not published.
     EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "ok", 2, &ctx), 0);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/BackupTaskExecute.h"
@@ -163,6 +164,10 @@ inline QString timeKey(const KVX_TIME &t)
                              t.dwSecond);
 }
 
+// The plans' window in the tests: 2024-05-01 10:00 to 11:00.
+inline const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
+inline const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
+
 // ---------------------------------------------------------------- signals
 
 struct Progress {
@@ -260,6 +265,42 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
         QThread::msleep(5);
     }
     return true;
+}
+
+// Runs execute on its own thread; the destructor stops a run still going.
+class TaskRun
+{
+public:
+    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
+    {
+        m_thread = std::thread([this]() {
+            m_task->execute();
+            m_done = true;
+        });
+    }
+    ~TaskRun()
+    {
+        if (!m_done)
+            m_task->stop();
+        m_thread.join();
+    }
+    bool done() const { return m_done.load(); }
+    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
+
+private:
+    BackupTaskExecute *m_task;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+};
+
+// Runs the task until its files have been started `starts` times (a failed
+// file is tried again), then stops it.
+inline void runUntilFileStarts(BackupTaskExecute &task, const SignalLog &log, int starts)
+{
+    TaskRun run(&task);
+    ASSERT_TRUE(waitUntil([&]() { return log.fileStarts.load() >= starts; })) << "the item is tried again";
+    task.stop();
+    ASSERT_TRUE(run.waitDone());
 }
 
 // ---------------------------------------------------------------- fixture

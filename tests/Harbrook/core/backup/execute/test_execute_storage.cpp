@@ -5,8 +5,6 @@
 
 #include <QDirIterator>
 
-#include <thread>
-
 using namespace exectest;
 using harbrook_test::RecorderSim;
 
@@ -14,34 +12,7 @@ namespace {
 
 ::testing::Environment *const g_environment = ::testing::AddGlobalTestEnvironment(new ProgramFolder);
 
-const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
-const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
 const KVX_TIME kFileEnd = kvxTime(2024, 5, 1, 10, 30, 0);
-
-// Runs execute on its own thread; the destructor stops a run still going.
-class TaskRun
-{
-public:
-    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
-    {
-        m_thread = std::thread([this]() {
-            m_task->execute();
-            m_done = true;
-        });
-    }
-    ~TaskRun()
-    {
-        if (!m_done)
-            m_task->stop();
-        m_thread.join();
-    }
-    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return m_done.load(); }, timeoutMs); }
-
-private:
-    BackupTaskExecute *m_task;
-    std::thread m_thread;
-    std::atomic<bool> m_done{false};
-};
 
 STORAGE_FILE_CONTEXT contextOf(const FILE_INFO &file)
 {
@@ -253,10 +224,7 @@ TEST_F(StorageRunTest, FileIsDoneOnlyOnceTheStorageHasPublishedIt)
         BackupTaskExecute task(0, 0, 1);
         SignalLog log;
         log.attach(&task);
-        TaskRun run(&task);
-        ASSERT_TRUE(waitUntil([&]() { return log.fileStarts.load() >= 4; })) << "the item is tried again";
-        task.stop();
-        ASSERT_TRUE(run.waitDone());
+        runUntilFileStarts(task, log, 4);
         EXPECT_EQ(log.hundreds(), 0);
     }
     EXPECT_EQ(fileState(), FILE_STATE_NEW);
