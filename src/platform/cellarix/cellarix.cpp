@@ -1,6 +1,7 @@
 #include "cellarix.h"
 #include "cellarix_diskspace.h"
 
+#include "qrm_clock.h"
 #include "qrm_drives.h"
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -28,32 +31,48 @@ namespace cellarix {
 namespace {
 
 std::mutex g_probeMutex;
-FreeSpaceProbe g_probe;
+DiskSpaceProbe g_probe;
 
-uint64_t fileSystemFreeSpace(const std::string &folder)
+DiskSpace fileSystemSpace(const std::string &folder)
 {
+    DiskSpace space;
     struct statvfs vfs;
     if (::statvfs(folder.c_str(), &vfs) != 0)
-        return 0;
-    return static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+        return space;
+    space.free = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+    space.total = static_cast<uint64_t>(vfs.f_blocks) * static_cast<uint64_t>(vfs.f_frsize);
+    return space;
 }
 
 } // namespace
 
-void setFreeSpaceProbe(FreeSpaceProbe probe)
+void setDiskSpaceProbe(DiskSpaceProbe probe)
 {
     std::lock_guard<std::mutex> lock(g_probeMutex);
     g_probe = std::move(probe);
 }
 
-uint64_t freeSpace(const std::string &folder)
+void setFreeSpaceProbe(FreeSpaceProbe probe)
 {
-    FreeSpaceProbe probe;
+    if (!probe) {
+        setDiskSpaceProbe(nullptr);
+        return;
+    }
+    setDiskSpaceProbe([probe](const std::string &folder) {
+        DiskSpace space;
+        space.free = probe(folder);
+        return space;
+    });
+}
+
+DiskSpace diskSpace(const std::string &folder)
+{
+    DiskSpaceProbe probe;
     {
         std::lock_guard<std::mutex> lock(g_probeMutex);
         probe = g_probe;
     }
-    return probe ? probe(folder) : fileSystemFreeSpace(folder);
+    return probe ? probe(folder) : fileSystemSpace(folder);
 }
 
 } // namespace cellarix
@@ -61,9 +80,13 @@ uint64_t freeSpace(const std::string &folder)
 namespace {
 
 constexpr uint64_t kDefaultReserve = 2ULL * 1024 * 1024 * 1024;
+// The reserve of a disk is at most this part of its size.
+constexpr uint64_t kReserveDiskDivisor = 10;
 // While overwriting, a disk's free space is measured again after this many
 // bytes written to one file.
 constexpr uint64_t kRecheckEvery = 64ULL * 1024 * 1024;
+// A run ends when no file has been open for this long.
+constexpr int64_t kRunQuietGapMs = 10LL * 60 * 1000;
 constexpr size_t kMaxNameLength = 127;
 const char *const kExtension = ".mp4";
 const char *const kTempSuffix = ".part";
@@ -116,12 +139,26 @@ std::string finalName(const STORAGE_FILE_CONTEXT &ctx)
     return buf;
 }
 
+// A file's identity on its file system.
+using FileId = std::pair<dev_t, ino_t>;
+
+// A backup root: "<drive folder>/QuayholdBackup", known by its folder's
+// identity, so that two paths of one folder are one root.
+struct Root {
+    std::string path;
+    FileId id{};
+    bool operator==(const Root &other) const { return id == other.id; }
+};
+
 struct Recording {
     std::string path;
-    std::string root; // backup root that holds it
+    Root root;
     uint64_t start = 0;
     uint64_t end = 0;
     uint32_t type = 0;
+    FileId id{};
+    struct timespec written {}; // last change of its bytes
+    uint64_t freed = 0;         // bytes that deleting it gives back at least
 };
 
 bool allDigits(const std::string &s, size_t from, size_t count)
@@ -155,28 +192,32 @@ bool parseRecordingName(const std::string &name, Recording &rec)
     return true;
 }
 
-bool isRealDirectory(const std::string &path)
+bool isRealDirectory(const std::string &path, struct stat *out = nullptr)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (out)
+        *out = st;
+    return true;
 }
 
-bool isRegularFile(const std::string &path, off_t *size = nullptr)
+bool isRegularFile(const std::string &path, struct stat *out = nullptr)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    if (size)
-        *size = st.st_size;
+    if (out)
+        *out = st;
     return true;
 }
 
 // Creates dir when missing; true when it is then a directory (not a link).
-bool ensureDirectory(const std::string &dir)
+bool ensureDirectory(const std::string &dir, struct stat *out = nullptr)
 {
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
         return false;
-    return isRealDirectory(dir);
+    return isRealDirectory(dir, out);
 }
 
 std::vector<std::string> entriesOf(const std::string &dir)
@@ -195,11 +236,11 @@ std::vector<std::string> entriesOf(const std::string &dir)
 }
 
 // Appends to `found` the recordings of one base name under one backup root
-// that `keep` accepts and that are regular files.
+// that `keep` accepts and that are regular files (links are skipped).
 template <typename Keep>
-void recordingsOf(const std::string &root, const std::string &base, std::vector<Recording> &found, Keep keep)
+void recordingsOf(const Root &root, const std::string &base, std::vector<Recording> &found, Keep keep)
 {
-    const std::string dir = root + "/" + base;
+    const std::string dir = root.path + "/" + base;
     if (!isRealDirectory(dir))
         return;
     for (const std::string &name : entriesOf(dir)) {
@@ -208,28 +249,44 @@ void recordingsOf(const std::string &root, const std::string &base, std::vector<
             continue;
         rec.path = dir + "/" + name;
         rec.root = root;
-        if (keep(rec) && isRegularFile(rec.path))
-            found.push_back(rec);
+        struct stat st;
+        if (!keep(rec) || !isRegularFile(rec.path, &st))
+            continue;
+        rec.id = FileId(st.st_dev, st.st_ino);
+        rec.written = st.st_mtim;
+        // Another link keeps the bytes; otherwise count what is surely
+        // allocated to the file.
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        const uint64_t allocated = static_cast<uint64_t>(st.st_blocks) * 512;
+        rec.freed = st.st_nlink > 1 ? 0 : std::min(size, allocated);
+        found.push_back(rec);
     }
 }
 
-// The recordings of every base name under the given backup roots.
-std::vector<Recording> allRecordings(const std::vector<std::string> &roots)
+// The recordings of every base name under one backup root.
+std::vector<Recording> recordingsUnder(const Root &root)
 {
     std::vector<Recording> found;
-    for (const std::string &root : roots) {
-        for (const std::string &base : entriesOf(root))
-            recordingsOf(root, base, found, [](const Recording &) { return true; });
-    }
+    for (const std::string &base : entriesOf(root.path))
+        recordingsOf(root, base, found, [](const Recording &) { return true; });
     return found;
 }
 
-bool olderFirst(const Recording &a, const Recording &b)
+bool startOrder(const Recording &a, const Recording &b)
 {
     if (a.start != b.start)
         return a.start < b.start;
     if (a.end != b.end)
         return a.end < b.end;
+    return a.path < b.path;
+}
+
+bool writtenEarlier(const Recording &a, const Recording &b)
+{
+    if (a.written.tv_sec != b.written.tv_sec)
+        return a.written.tv_sec < b.written.tv_sec;
+    if (a.written.tv_nsec != b.written.tv_nsec)
+        return a.written.tv_nsec < b.written.tv_nsec;
     return a.path < b.path;
 }
 
@@ -240,11 +297,11 @@ bool processAlive(long pid)
 
 // Temporary files are ".<final name>.<pid>.<n>.part". Those of a process that
 // no longer runs are left-overs of an interrupted write.
-void removeStaleTempFiles(const std::string &root)
+void removeStaleTempFiles(const Root &root)
 {
     const size_t suffixLength = std::strlen(kTempSuffix);
-    for (const std::string &base : entriesOf(root)) {
-        const std::string dir = root + "/" + base;
+    for (const std::string &base : entriesOf(root.path)) {
+        const std::string dir = root.path + "/" + base;
         if (!isRealDirectory(dir))
             continue;
         for (const std::string &name : entriesOf(dir)) {
@@ -289,6 +346,14 @@ bool sameSpan(const STORAGE_FILE_CONTEXT &a, const STORAGE_FILE_CONTEXT &b)
         && a.dwFileType == b.dwFileType;
 }
 
+// The reserve of a disk: the configured one, but at most a tenth of the disk.
+uint64_t reserveOf(const cellarix::DiskSpace &space, uint64_t reserve)
+{
+    if (space.total == 0)
+        return reserve;
+    return std::min(reserve, space.total / kReserveDiskDivisor);
+}
+
 struct OpenFile {
     std::mutex mutex; // guards the fields below the key
     // Key (fixed while the file is in the open table).
@@ -296,12 +361,13 @@ struct OpenFile {
     const STORAGE_FILE_CONTEXT *contextPtr = nullptr;
     STORAGE_FILE_CONTEXT context{};
     // File.
-    std::string root; // backup root
+    Root root;
     std::string tempPath;
     std::string finalPath;
     std::string fileName;
     int fd = -1;
     bool finished = false;
+    bool failed = false; // a write failed or was short: the file is never published
     uint64_t written = 0;
     uint64_t sinceCheck = 0;
 };
@@ -312,6 +378,9 @@ struct Settings {
     bool overwrite = false;
     STORAGE_WRITE_ERROR_CALLBACK callback = nullptr;
 };
+
+// How a file ended.
+enum class Ending { Published, Kept, Discarded, Failed };
 
 class Storage final : public CellarixStorage {
 public:
@@ -330,25 +399,37 @@ public:
 
 private:
     Settings settings();
-    std::vector<std::string> presentRoots(const std::vector<char> &letters) const;
-    // A backup root with room for a new file, deleting the oldest recordings
-    // first when overwrite is on. Empty (and error set) when there is none.
-    std::string chooseRoot(const Settings &s);
-    // Deletes the oldest recordings of the roots until root has room.
-    bool makeRoom(const std::string &root, const std::vector<std::string> &roots);
-    std::shared_ptr<OpenFile> takeOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context);
+    // The present roots of the letters, each folder once.
+    std::vector<Root> presentRoots(const std::vector<char> &letters) const;
+    bool hasRoom(const Root &root) const;
+    // A backup root that can hold the file and has room for it, making room
+    // first when overwrite is on. Empty path (and error set) when there is none.
+    Root chooseRoot(const Settings &s, const std::string &relativePath);
+    // The recordings of root that overwrite may delete, earliest written
+    // first. Caller holds m_roomMutex.
+    std::vector<Recording> deletable(const Root &root);
+    // Deletes recordings of root, earliest written first, until it has room;
+    // deletes nothing when their bytes could not make enough room. Caller
+    // holds m_roomMutex.
+    bool makeRoom(const Root &root);
+    // Removes the file from the open table; notes when the table gets empty.
+    void forget(const std::shared_ptr<OpenFile> &file);
     std::shared_ptr<OpenFile> findOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context);
-    // Closes the file and moves it to its final name. False on a file system error.
-    bool finish(OpenFile &file, const std::vector<char> &letters, int *error);
+    // Closes the file; publishes it when asked and whole, otherwise removes it.
+    Ending finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error);
     void report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
                 const STORAGE_FILE_CONTEXT *context, int systemError);
 
     std::mutex m_openMutex;  // one open, close or release at a time
-    std::mutex m_stateMutex; // m_settings, m_open
+    std::mutex m_stateMutex; // m_settings, m_open, m_runFiles, m_idleSinceMs
     std::mutex m_roomMutex;  // one deletion sweep at a time
     std::mutex m_searchMutex;
     Settings m_settings;
     std::vector<std::shared_ptr<OpenFile>> m_open;
+    // Recordings published in the current run, never deleted to make room.
+    std::set<FileId> m_runFiles;
+    // When the open table last became empty (clock seam); a run began before.
+    int64_t m_idleSinceMs = INT64_MIN / 2;
     std::atomic<uint64_t> m_reserve{kDefaultReserve};
     std::atomic<uint64_t> m_tempCounter{0};
     std::unique_ptr<STORAGE_RESULT_NODE[]> m_result;
@@ -377,15 +458,26 @@ Settings Storage::settings()
     return m_settings;
 }
 
-std::vector<std::string> Storage::presentRoots(const std::vector<char> &letters) const
+std::vector<Root> Storage::presentRoots(const std::vector<char> &letters) const
 {
-    std::vector<std::string> roots;
+    std::vector<Root> roots;
     for (char letter : letters) {
-        const std::string root = qrm::driveBackupRoot(letter);
-        if (!root.empty() && ensureDirectory(root))
+        Root root;
+        root.path = qrm::driveBackupRoot(letter);
+        struct stat st;
+        if (root.path.empty() || !ensureDirectory(root.path, &st))
+            continue;
+        root.id = FileId(st.st_dev, st.st_ino);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
             roots.push_back(root);
     }
     return roots;
+}
+
+bool Storage::hasRoom(const Root &root) const
+{
+    const cellarix::DiskSpace space = cellarix::diskSpace(root.path);
+    return space.free >= reserveOf(space, m_reserve);
 }
 
 void Storage::report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
@@ -417,10 +509,10 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
 
     release();
 
-    const std::vector<std::string> roots = presentRoots(letters);
+    const std::vector<Root> roots = presentRoots(letters);
     if (roots.empty())
         return fail(STORAGE_ERR_NO_DISK);
-    for (const std::string &root : roots)
+    for (const Root &root : roots)
         removeStaleTempFiles(root);
 
     {
@@ -444,57 +536,100 @@ void Storage::release()
         open.swap(m_open);
         letters = m_settings.letters;
         m_settings = Settings();
+        m_runFiles.clear();
+        m_idleSinceMs = INT64_MIN / 2;
     }
+    // Files still open are incomplete.
     for (const auto &file : open) {
         std::lock_guard<std::mutex> fileLock(file->mutex);
         int error = 0;
-        finish(*file, letters, &error);
+        finish(*file, false, letters, &error);
     }
     std::lock_guard<std::mutex> searchLock(m_searchMutex);
     m_result.reset();
 }
 
-bool Storage::makeRoom(const std::string &root, const std::vector<std::string> &roots)
+std::vector<Recording> Storage::deletable(const Root &root)
 {
-    std::lock_guard<std::mutex> lock(m_roomMutex);
-    if (cellarix::freeSpace(root) >= m_reserve)
+    std::set<FileId> current;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        current = m_runFiles;
+    }
+    std::vector<Recording> recordings = recordingsUnder(root);
+    recordings.erase(std::remove_if(recordings.begin(), recordings.end(),
+                                    [&](const Recording &rec) { return current.count(rec.id) > 0; }),
+                     recordings.end());
+    std::sort(recordings.begin(), recordings.end(), writtenEarlier);
+    return recordings;
+}
+
+bool Storage::makeRoom(const Root &root)
+{
+    if (hasRoom(root))
         return true;
-    std::vector<Recording> recordings = allRecordings(roots);
-    std::sort(recordings.begin(), recordings.end(), olderFirst);
+    const std::vector<Recording> recordings = deletable(root);
+    cellarix::DiskSpace space = cellarix::diskSpace(root.path);
+    uint64_t reachable = space.free;
+    for (const Recording &rec : recordings)
+        reachable += rec.freed;
+    if (reachable < reserveOf(space, m_reserve))
+        return false; // deleting all of them would not be enough: keep them
     for (const Recording &rec : recordings) {
-        if (rec.root != root)
-            continue;
         ::unlink(rec.path.c_str());
-        if (cellarix::freeSpace(root) >= m_reserve)
+        if (hasRoom(root))
             return true;
     }
     return false;
 }
 
-std::string Storage::chooseRoot(const Settings &s)
+Root Storage::chooseRoot(const Settings &s, const std::string &relativePath)
 {
-    const std::vector<std::string> roots = presentRoots(s.letters);
+    std::vector<Root> roots = presentRoots(s.letters);
     if (roots.empty()) {
         fail(STORAGE_ERR_NO_DISK);
-        return std::string();
+        return Root();
     }
-    for (const std::string &root : roots) {
-        if (cellarix::freeSpace(root) >= m_reserve)
+    // Only where search can return the file.
+    roots.erase(std::remove_if(roots.begin(), roots.end(),
+                               [&](const Root &root) {
+                                   return root.path.size() + 1 + relativePath.size() > STORAGE_MAX_PATH;
+                               }),
+                roots.end());
+    if (roots.empty()) {
+        fail(STORAGE_ERR_PATH_TOO_LONG);
+        return Root();
+    }
+    for (const Root &root : roots) {
+        if (hasRoom(root))
             return root;
     }
     if (s.overwrite) {
-        // Free the disk whose oldest recording is the oldest of all first.
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        std::vector<Recording> recordings = allRecordings(roots);
-        std::sort(recordings.begin(), recordings.end(), olderFirst);
-        for (const Recording &rec : recordings) {
-            ::unlink(rec.path.c_str());
-            if (cellarix::freeSpace(rec.root) >= m_reserve)
-                return rec.root;
+        // Of the disks that can gain room, the one whose earliest written
+        // recording is the earliest.
+        const Root *best = nullptr;
+        Recording bestFirst;
+        for (const Root &root : roots) {
+            if (hasRoom(root))
+                return root; // another sweep made room meanwhile
+            const std::vector<Recording> recordings = deletable(root);
+            const cellarix::DiskSpace space = cellarix::diskSpace(root.path);
+            uint64_t reachable = space.free;
+            for (const Recording &rec : recordings)
+                reachable += rec.freed;
+            if (recordings.empty() || reachable < reserveOf(space, m_reserve))
+                continue;
+            if (!best || writtenEarlier(recordings.front(), bestFirst)) {
+                best = &root;
+                bestFirst = recordings.front();
+            }
         }
+        if (best && makeRoom(*best))
+            return *best;
     }
     fail(STORAGE_ERR_DISK_FULL);
-    return std::string();
+    return Root();
 }
 
 std::shared_ptr<OpenFile> Storage::findOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context)
@@ -515,47 +650,54 @@ std::shared_ptr<OpenFile> Storage::findOpen(const char *baseName, const STORAGE_
     return contentMatches == 1 ? byContent : nullptr;
 }
 
-std::shared_ptr<OpenFile> Storage::takeOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context)
+void Storage::forget(const std::shared_ptr<OpenFile> &file)
 {
-    const std::shared_ptr<OpenFile> file = findOpen(baseName, context);
-    if (file) {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_open.erase(std::remove(m_open.begin(), m_open.end(), file), m_open.end());
-    }
-    return file;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_open.erase(std::remove(m_open.begin(), m_open.end(), file), m_open.end());
+    if (m_open.empty())
+        m_idleSinceMs = qrm::nowMs();
 }
 
-bool Storage::finish(OpenFile &file, const std::vector<char> &letters, int *error)
+Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error)
 {
     if (file.finished)
-        return true;
+        return Ending::Discarded;
     file.finished = true;
-    bool ok = true;
-    if (::close(file.fd) != 0) {
+    const bool closed = ::close(file.fd) == 0;
+    if (!closed)
         *error = errno;
-        ok = false;
-    }
     file.fd = -1;
+    if (!publish || file.failed || !closed) {
+        ::unlink(file.tempPath.c_str());
+        return publish ? Ending::Failed : Ending::Discarded;
+    }
     if (file.written == 0) {
         // Nothing arrived: keep whatever earlier recording of the span exists.
         ::unlink(file.tempPath.c_str());
-        return ok;
+        return Ending::Kept;
     }
     if (::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
         *error = errno;
         ::unlink(file.tempPath.c_str());
-        return false;
+        return Ending::Failed;
     }
-    // A re-written span replaces its earlier recording on the other disks too.
-    const std::string baseDir = "/" + file.baseName + "/" + file.fileName;
-    for (const std::string &root : presentRoots(letters)) {
+    struct stat published;
+    const bool known = isRegularFile(file.finalPath, &published);
+    if (known) {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_runFiles.insert(FileId(published.st_dev, published.st_ino));
+    }
+    // The new recording replaces its span's copies on the other disks.
+    const std::string relative = "/" + file.baseName + "/" + file.fileName;
+    for (const Root &root : presentRoots(letters)) {
         if (root == file.root)
             continue;
-        const std::string other = root + baseDir;
-        if (isRegularFile(other))
+        const std::string other = root.path + relative;
+        struct stat st;
+        if (known && isRegularFile(other, &st) && !(st.st_dev == published.st_dev && st.st_ino == published.st_ino))
             ::unlink(other.c_str());
     }
-    return ok;
+    return Ending::Published;
 }
 
 bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONTEXT *context)
@@ -573,40 +715,50 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
 
-    // The same context opened again: the earlier file ends here.
+    // The same context opened again: the earlier file is given up. Another
+    // context writing the same span keeps it to itself.
+    std::shared_ptr<OpenFile> earlier;
+    bool busy = false;
     {
-        std::shared_ptr<OpenFile> earlier;
-        {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            for (const auto &file : m_open) {
-                if (file->baseName == baseName && file->contextPtr == context)
-                    earlier = file;
-            }
-            if (earlier)
-                m_open.erase(std::remove(m_open.begin(), m_open.end(), earlier), m_open.end());
-        }
-        if (earlier) {
-            std::lock_guard<std::mutex> fileLock(earlier->mutex);
-            int error = 0;
-            if (!finish(*earlier, s.letters, &error))
-                report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        for (const auto &file : m_open) {
+            if (file->baseName != baseName)
+                continue;
+            if (file->contextPtr == context)
+                earlier = file;
+            else if (sameSpan(file->context, *context))
+                busy = true;
         }
     }
+    if (earlier) {
+        forget(earlier);
+        std::lock_guard<std::mutex> fileLock(earlier->mutex);
+        int error = 0;
+        finish(*earlier, false, s.letters, &error);
+    }
+    if (busy)
+        return fail(STORAGE_ERR_BUSY);
 
-    const std::string root = chooseRoot(s);
-    if (root.empty()) {
-        const int32_t code = t_lastError;
-        report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, 0);
-        return fail(code);
+    // A file opened after a quiet spell begins a new run.
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_open.empty() && qrm::nowMs() - m_idleSinceMs >= kRunQuietGapMs)
+            m_runFiles.clear();
     }
 
     auto file = std::make_shared<OpenFile>();
     file->baseName = baseName;
     file->contextPtr = context;
     file->context = *context;
-    file->root = root;
     file->fileName = finalName(*context);
-    const std::string dir = root + "/" + file->baseName;
+    const Root root = chooseRoot(s, file->baseName + "/" + file->fileName);
+    if (root.path.empty()) {
+        const int32_t code = t_lastError;
+        report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, 0);
+        return fail(code);
+    }
+    file->root = root;
+    const std::string dir = root.path + "/" + file->baseName;
     file->finalPath = dir + "/" + file->fileName;
     file->tempPath = dir + "/." + file->fileName + "." + std::to_string(::getpid()) + "."
         + std::to_string(++m_tempCounter) + kTempSuffix;
@@ -634,23 +786,29 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
 {
     if (!baseName || !context)
         return fail(STORAGE_ERR_INVALID_ARGUMENT);
+    const bool publish = context->byFlag == STORAGE_FILE_COMPLETE;
     std::lock_guard<std::mutex> openLock(m_openMutex);
-    const std::shared_ptr<OpenFile> file = takeOpen(baseName, context);
+    const std::shared_ptr<OpenFile> file = findOpen(baseName, context);
     if (!file)
         return fail(STORAGE_ERR_NOT_OPEN);
+    forget(file);
     const Settings s = settings();
     int error = 0;
-    bool ok;
+    Ending ending;
+    bool hadFailedWrite;
     {
         std::lock_guard<std::mutex> fileLock(file->mutex);
-        ok = finish(*file, s.letters, &error);
+        hadFailedWrite = file->failed;
+        ending = finish(*file, publish, s.letters, &error);
     }
-    if (!ok) {
-        report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
-        return fail(STORAGE_ERR_IO);
+    if (ending != Ending::Failed) {
+        t_lastError = STORAGE_OK;
+        return true;
     }
-    t_lastError = STORAGE_OK;
-    return true;
+    if (hadFailedWrite)
+        return fail(STORAGE_ERR_INCOMPLETE); // reported when the write failed
+    report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
+    return fail(STORAGE_ERR_IO);
 }
 
 int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t length,
@@ -670,6 +828,9 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
         std::lock_guard<std::mutex> fileLock(file->mutex);
         if (file->finished)
             return fail(STORAGE_ERR_NOT_OPEN);
+        // A gap in the stream cannot be mended: nothing more goes in.
+        if (file->failed)
+            return fail(STORAGE_ERR_INCOMPLETE);
         written = writeAll(file->fd, buffer, length, &error);
         if (written) {
             file->written += length;
@@ -678,14 +839,18 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
                 file->sinceCheck = 0;
                 recheck = true;
             }
+        } else {
+            file->failed = true;
         }
     }
     if (!written) {
         report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
         return fail(error == ENOSPC ? STORAGE_ERR_DISK_FULL : STORAGE_ERR_IO);
     }
-    if (recheck && cellarix::freeSpace(file->root) < m_reserve)
-        makeRoom(file->root, presentRoots(s.letters));
+    if (recheck && !hasRoom(file->root)) {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        makeRoom(file->root);
+    }
     t_lastError = STORAGE_OK;
     return 1;
 }
@@ -708,13 +873,13 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
     const uint64_t from = timeKey(cond->struStartTime);
     const uint64_t to = timeKey(cond->struStopTime);
     std::vector<Recording> matches;
-    for (const std::string &root : presentRoots(s.letters)) {
+    for (const Root &root : presentRoots(s.letters)) {
         recordingsOf(root, key, matches, [&](const Recording &rec) {
             return (cond->dwFileType == 0 || rec.type == cond->dwFileType) && rec.start <= to &&
-                   rec.end >= from && rec.path.size() < sizeof(STORAGE_RESULT_NODE::szFilePath);
+                   rec.end >= from && rec.path.size() <= STORAGE_MAX_PATH;
         });
     }
-    std::sort(matches.begin(), matches.end(), olderFirst);
+    std::sort(matches.begin(), matches.end(), startOrder);
 
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_result.reset();

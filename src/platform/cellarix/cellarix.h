@@ -5,8 +5,17 @@
 // Layout on disk: one file per recorded span,
 //   <drive folder>/QuayholdBackup/<base name>/<start>_<end>_<type>.mp4
 // with start and end written yyyyMMddhhmmss and the type in decimal. A file is
-// written under a hidden temporary name and renamed to its final name when it
-// is closed, so re-writing a span replaces the earlier file in one step.
+// written under a hidden temporary name. Closing it with the context's flag
+// set to STORAGE_FILE_COMPLETE publishes it: it is renamed to its final name,
+// replacing any earlier recording of the same span and type, and that span's
+// copies on the other disks are removed. Anything else discards it (a close
+// with the flag 0, a re-open of the same context, a release while open, or a
+// file that had a failed write), and an earlier recording of the span stays
+// as it was. So only a complete download ever replaces a recording.
+//
+// Disks are told apart by their folder's device and inode, so two drive
+// letters that name one folder count as one disk. Links under the backup
+// folder are never followed.
 //
 // Every operation is thread-safe: writes arrive on the device SDK's threads
 // while searches run on the GUI thread.
@@ -32,7 +41,7 @@ struct STORAGE_FILE_CONTEXT {
     STORAGE_TIME struStartTime;
     STORAGE_TIME struStopTime;
     uint32_t dwFileType;
-    uint8_t byFlag; // 0
+    uint8_t byFlag; // 0 while writing; STORAGE_FILE_COMPLETE before the close that publishes
     uint8_t byRes[3];
 };
 
@@ -72,6 +81,14 @@ struct STORAGE_RESULT_NODE {
 static_assert(offsetof(STORAGE_RESULT_NODE, pNext) == 264 && sizeof(STORAGE_RESULT_NODE) == 272,
               "STORAGE_RESULT_NODE keeps natural alignment");
 
+// Flag of a file context: the file holds the whole span and may replace the
+// recording of that span.
+enum : uint8_t { STORAGE_FILE_COMPLETE = 1 };
+
+// Longest path of a stored file (the result node's field less its
+// terminator). A file whose path would be longer is not written.
+constexpr size_t STORAGE_MAX_PATH = 259;
+
 // Write-error kinds handed to the callback.
 enum : int {
     STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE = 1, // no backup disk has room (or none is present)
@@ -98,7 +115,7 @@ struct STORAGE_INIT_PARAM {
     // "D:E:F:"); ':' ',' ';' and blanks separate; lower case counts as upper.
     char szRoot[26];
     uint32_t dwBlockSizeKB;                // 256
-    uint8_t byOverwrite;                   // 1: delete the oldest recordings when the disks are full
+    uint8_t byOverwrite;                   // 1: delete the earliest written recordings when the disks are full
     uint32_t dwReserved3;                  // 0
 };
 static_assert(offsetof(STORAGE_INIT_PARAM, pfnWriteError) == 16 && offsetof(STORAGE_INIT_PARAM, szRoot) == 24
@@ -117,42 +134,58 @@ enum : int32_t {
     STORAGE_ERR_IO = 6,               // the file system refused an operation
     STORAGE_ERR_NOT_OPEN = 7,         // no such file is open
     STORAGE_ERR_NOT_FOUND = 8,        // a search found nothing
+    STORAGE_ERR_BUSY = 9,             // the span is being written through another context
+    STORAGE_ERR_PATH_TOO_LONG = 10,   // no disk can hold the file's path within STORAGE_MAX_PATH
+    STORAGE_ERR_INCOMPLETE = 11,      // the file had a failed write and was discarded
 };
 
 // The storage object. Make it with NewCellarixClass, call init, and release
 // it before DelCellarixClass.
 //
-// Free-space reserve: a disk with less free space than the reserve counts as
-// full. Default 2 GiB; HARBROOK_STORAGE_RESERVE_MB (read when the object is
-// made) or setReserve change it.
+// Free-space reserve: a disk with less free space than its reserve counts as
+// full. The reserve is 2 GiB (HARBROOK_STORAGE_RESERVE_MB, read when the
+// object is made, or setReserve change it), but at most a tenth of the disk.
+//
+// Overwrite (byOverwrite 1): when no disk has room, the disk where deleting
+// can make room is chosen (the recordings' bytes are counted before anything
+// is deleted) and its recordings are deleted there only, the earliest written
+// first, until it has room. Recordings written in the current run are never
+// deleted; a run ends when no file has been open for ten minutes. When no
+// disk can gain room the open fails as without overwrite.
 class CellarixStorage {
 public:
     virtual ~CellarixStorage() = default;
 
     // Opens the roots of the record. True when at least one root letter is a
     // present drive; the letters are looked up again at every open and
-    // search, so a disk that comes back later is used again.
+    // search, so a disk that comes back later is used again. Left-over
+    // temporary files of processes that no longer run are removed.
     virtual bool init(const STORAGE_INIT_PARAM *param) = 0;
-    // Closes every open file (finishing it under its final name) and forgets
-    // the roots and the last search result.
+    // Discards every open file and forgets the roots and the last search
+    // result.
     virtual void release() = 0;
     // Starts a file for the span and type of the context under the base name.
     // Several files of one base name may be open at once, told apart by their
-    // context. Opening a context that is already open finishes the earlier
+    // context. Opening a context that is already open discards the earlier
     // file first. Fails when the base name is refused, the context's times are
-    // not valid or no disk has room.
+    // not valid, the span is open through another context (busy), the path
+    // would be too long, or no disk has room.
     virtual bool openFile(const char *baseName, int reserved, STORAGE_FILE_CONTEXT *context) = 0;
-    // Finishes the file: it replaces any earlier file of the same span and
-    // type. False (and harmless) when no such file is open.
+    // Ends the file: published when the context's flag is STORAGE_FILE_COMPLETE
+    // and every write succeeded, discarded otherwise (see the top). True when
+    // it ended as asked: published (or, without any byte, the earlier
+    // recording kept), or discarded. False when a complete file could not be
+    // published (then nothing changed on disk) or no such file is open.
     virtual bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) = 0;
     // Appends a stream header (kind 1) or stream data (kind 2) to the open
-    // file. Nonzero when written.
+    // file. Nonzero when written. After a failed or short write the file is
+    // failed: later writes are refused and its close discards it.
     virtual int write(const char *baseName, int kind, const void *buffer, uint32_t length,
                       STORAGE_FILE_CONTEXT *context) = 0;
     // Finds the recordings that match the condition, in start order. Nonzero
     // and *head set when any were found; 0 and *head null otherwise.
     virtual int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) = 0;
-    // Sets the free-space reserve in bytes.
+    // Sets the free-space reserve in bytes (before the scaling to the disk).
     virtual void setReserve(uint64_t bytes) = 0;
     // The calling thread's last failure (0 after a success).
     virtual int32_t lastError() = 0;

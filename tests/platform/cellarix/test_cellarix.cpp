@@ -2,20 +2,27 @@
 // drive-letter map it resolves its roots through.
 #include "cellarix.h"
 #include "cellarix_diskspace.h"
+#include "qrm_clock.h"
 #include "qrm_drives.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -139,14 +146,38 @@ protected:
         return m_storage->init(&p);
     }
 
-    // Writes one whole file.
+    // Writes one whole file and publishes it.
     bool store(const std::string &base, STORAGE_FILE_CONTEXT ctx, const std::string &bytes)
     {
         if (!m_storage->openFile(base.c_str(), 0, &ctx))
             return false;
         const bool ok = m_storage->write(base.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx) != 0;
-        m_storage->closeFile(base.c_str(), &ctx);
-        return ok;
+        return complete(base, ctx) && ok;
+    }
+
+    // Closes a file as complete.
+    bool complete(const std::string &base, STORAGE_FILE_CONTEXT &ctx)
+    {
+        ctx.byFlag = STORAGE_FILE_COMPLETE;
+        return m_storage->closeFile(base.c_str(), &ctx);
+    }
+
+    // Writes bytes to the open file while a file-size limit stops the file
+    // at `limit` bytes: the write is cut short the way a full disk does it.
+    int writeCutShort(STORAGE_FILE_CONTEXT &ctx, const std::string &bytes, rlim_t limit)
+    {
+        struct rlimit old;
+        if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+            return -1;
+        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        int written = -1;
+        if (::setrlimit(RLIMIT_FSIZE, &small) == 0)
+            written = m_storage->write(kBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        return written;
     }
 
     std::vector<std::string> found(const STORAGE_SEARCH_COND &c)
@@ -185,7 +216,7 @@ TEST_F(StorageTest, WrittenFileIsFoundWithItsBytesUnderItsBaseName)
     EXPECT_NE(m_storage->write(kBase.c_str(), 1, header.data(), 4, &ctx), 0);
     EXPECT_NE(m_storage->write(kBase.c_str(), 2, data.data(), static_cast<uint32_t>(data.size()), &ctx), 0);
     EXPECT_EQ(m_storage->write(kBase.c_str(), 3, data.data(), 1, &ctx), 0) << "only kinds 1 and 2 are written";
-    m_storage->closeFile(kBase.c_str(), &ctx);
+    EXPECT_TRUE(complete(kBase, ctx));
 
     STORAGE_SEARCH_COND c{};
     c.struStartTime = at(2018, 10, 20, 0, 0, 0);
@@ -249,8 +280,8 @@ TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
     STORAGE_FILE_CONTEXT copy = first;
     ASSERT_NE(m_storage->write(kBase.c_str(), 2, "!", 1, &copy), 0);
     EXPECT_TRUE(foundNames(cond(kBase, 0, 23)).empty()) << "files being written are not listed";
-    m_storage->closeFile(kBase.c_str(), &second);
-    m_storage->closeFile(kBase.c_str(), &first);
+    EXPECT_TRUE(complete(kBase, second));
+    EXPECT_TRUE(complete(kBase, first));
 
     const std::vector<std::string> paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 2u);
@@ -258,29 +289,30 @@ TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
     EXPECT_EQ(readFile(paths[1]), "222");
 }
 
-TEST_F(StorageTest, RewritingASpanReplacesTheEarlierFile)
+TEST_F(StorageTest, RewritingASpanReplacesTheEarlierFileOnlyWhenComplete)
 {
     ASSERT_TRUE(initWith("D:"));
-    ASSERT_TRUE(store(kBase, span(1, 2), "first attempt, cut short"));
+    ASSERT_TRUE(store(kBase, span(1, 2), "first attempt"));
     ASSERT_TRUE(store(kBase, span(1, 2), "second"));
     std::vector<std::string> paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(readFile(paths[0]), "second");
 
-    // A re-open that receives nothing keeps the recording that is there.
+    // A complete re-open that receives nothing keeps the recording that is there.
     STORAGE_FILE_CONTEXT ctx = span(1, 2);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
-    m_storage->closeFile(kBase.c_str(), &ctx);
+    EXPECT_TRUE(complete(kBase, ctx));
     paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(readFile(paths[0]), "second");
 
-    // Opening a context that is still open finishes the earlier file first.
+    // Opening a context that is still open gives the earlier file up.
+    ctx = span(1, 2);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
     ASSERT_NE(m_storage->write(kBase.c_str(), 2, "third", 5, &ctx), 0);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
     ASSERT_NE(m_storage->write(kBase.c_str(), 2, "fourth", 6, &ctx), 0);
-    m_storage->closeFile(kBase.c_str(), &ctx);
+    EXPECT_TRUE(complete(kBase, ctx));
     paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(readFile(paths[0]), "fourth");
@@ -292,6 +324,91 @@ TEST_F(StorageTest, RewritingASpanReplacesTheEarlierFile)
         ++entries;
     }
     EXPECT_EQ(entries, 1u);
+}
+
+// Whatever interrupts a re-write, the complete recording of the span stays
+// as it was, on its own disk as on another one, and no temporary file is
+// left behind.
+TEST_F(StorageTest, InterruptedRewriteNeverTouchesTheCompleteRecording)
+{
+    enum Interruption { CloseWithoutFlag, ReopenSameContext, Release, FailedWrite };
+    const std::string whole(1000, 'w');
+    for (const char *roots : {"D:", "D:E:"}) {
+        for (Interruption how : {CloseWithoutFlag, ReopenSameContext, Release, FailedWrite}) {
+            SCOPED_TRACE(std::string(roots) + " case " + std::to_string(how));
+            std::error_code ec;
+            fs::remove_all(m_dir / "d" / "QuayholdBackup", ec);
+            fs::remove_all(m_dir / "e" / "QuayholdBackup", ec);
+            const bool twoDisks = std::strlen(roots) > 2;
+            // With two disks the complete copy is on E and the re-write goes to D.
+            if (twoDisks)
+                ASSERT_TRUE(initWith("E:"));
+            else
+                ASSERT_TRUE(initWith(roots));
+            ASSERT_TRUE(store(kBase, span(1, 2), whole));
+            const std::vector<std::string> before = found(cond(kBase, 0, 23));
+            ASSERT_EQ(before.size(), 1u);
+            ASSERT_TRUE(initWith(roots));
+
+            STORAGE_FILE_CONTEXT ctx = span(1, 2);
+            ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+            ASSERT_NE(m_storage->write(kBase.c_str(), 1, "HDR", 3, &ctx), 0);
+            switch (how) {
+            case CloseWithoutFlag:
+                EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &ctx)) << "a discard is done as asked";
+                break;
+            case ReopenSameContext:
+                ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+                EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &ctx));
+                break;
+            case Release:
+                m_storage->release();
+                break;
+            case FailedWrite: {
+                // A write that cannot be done: the file is failed and even a
+                // close as complete does not publish it.
+                EXPECT_EQ(writeCutShort(ctx, whole, 16), 0);
+                EXPECT_FALSE(complete(kBase, ctx));
+                EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_INCOMPLETE);
+                break;
+            }
+            }
+            if (how == Release) {
+                ASSERT_TRUE(initWith(roots));
+            }
+            EXPECT_EQ(found(cond(kBase, 0, 23)), before);
+            EXPECT_EQ(readFile(before[0]), whole);
+            EXPECT_EQ(bytesUnder(m_dir / "d") + bytesUnder(m_dir / "e"), whole.size()) << "no temporary file is left";
+        }
+    }
+}
+
+// A second context on a span that is being written is refused as busy (and
+// not reported as a disk fault); the first writer's file is the one stored.
+TEST_F(StorageTest, SecondWriterOfAnOpenSpanIsBusy)
+{
+    ASSERT_TRUE(initWith("D:"));
+    STORAGE_FILE_CONTEXT first = span(1, 2);
+    STORAGE_FILE_CONTEXT second = span(1, 2);
+    STORAGE_FILE_CONTEXT otherType = span(1, 2, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &first));
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &second));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_BUSY);
+    EXPECT_TRUE(m_storage->openFile(kBase.c_str(), 0, &otherType)) << "another type is another file";
+    EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &otherType));
+
+    const std::string whole(1000, 'a');
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, whole.data(), 1000, &first), 0);
+    EXPECT_TRUE(complete(kBase, first));
+
+    std::vector<std::string> paths = found(cond(kBase, 0, 23));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(readFile(paths[0]), whole);
+    EXPECT_TRUE(reportedKinds().empty());
+
+    // Once the first has ended the span can be written again.
+    EXPECT_TRUE(store(kBase, span(1, 2), "again"));
+    EXPECT_EQ(readFile(found(cond(kBase, 0, 23)).at(0)), "again");
 }
 
 TEST_F(StorageTest, RefusesUnsafeNamesAndBadCallsWithoutHarm)
@@ -415,53 +532,189 @@ TEST_F(StorageTest, ReserveComesFromTheEnvironmentWhenTheObjectIsMade)
     EXPECT_EQ(other, nullptr);
 }
 
-TEST_F(StorageTest, FullDiskWithOverwriteDeletesTheOldestRecordings)
+// ---- overwrite --------------------------------------------------------------
+
+// Installs a clock for the scope of a test.
+struct ClockGuard {
+    explicit ClockGuard(qrm::ClockSeam *clock) { qrm::setClock(clock); }
+    ~ClockGuard() { qrm::setClock(nullptr); }
+};
+
+// Disks modelled by a probe: each root's size and the bytes of other data on
+// it; the recordings are real files.
+class OverwriteTest : public StorageTest {
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        m_storage->setReserve(2ULL << 30); // the default
+    }
+
+    void model(const std::map<char, std::pair<uint64_t, uint64_t>> &disks, bool sizeKnown)
+    {
+        auto shared = std::make_shared<std::map<std::string, std::pair<uint64_t, uint64_t>>>();
+        for (const auto &d : disks)
+            (*shared)[root(d.first).string()] = d.second;
+        cellarix::setDiskSpaceProbe([shared, sizeKnown](const std::string &folder) {
+            cellarix::DiskSpace space;
+            const auto it = shared->find(folder);
+            if (it == shared->end())
+                return space;
+            const uint64_t used = bytesUnder(folder) + it->second.second;
+            space.free = used >= it->second.first ? 0 : it->second.first - used;
+            space.total = sizeKnown ? it->second.first : 0;
+            return space;
+        });
+    }
+
+    fs::path root(char letter) const
+    {
+        return m_dir / std::string(1, static_cast<char>(letter - 'A' + 'a')) / "QuayholdBackup";
+    }
+
+    // A recording of an earlier run on a disk, written `hoursAgo` ago.
+    void seed(char letter, const std::string &base, const STORAGE_FILE_CONTEXT &ctx, size_t bytes, int hoursAgo)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "%04u%02u%02u%02u0000_%04u%02u%02u%02u0000_%u.mp4",
+                      ctx.struStartTime.wYear, ctx.struStartTime.byMonth, ctx.struStartTime.byDay,
+                      ctx.struStartTime.byHour, ctx.struStopTime.wYear, ctx.struStopTime.byMonth,
+                      ctx.struStopTime.byDay, ctx.struStopTime.byHour, ctx.dwFileType);
+        const fs::path dir = root(letter) / base;
+        fs::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << std::string(bytes, 's');
+        fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    }
+
+    std::vector<std::string> namesUnder(char letter) const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root(letter), ec); it != fs::recursive_directory_iterator();
+             ++it) {
+            if (it->is_regular_file())
+                names.push_back(it->path().parent_path().filename().string() + "/" + it->path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string n(int h1, int h2, const std::string &base = kBase)
+    {
+        char name[80];
+        std::snprintf(name, sizeof name, "%s/20240501%02d0000_20240501%02d0000_1.mp4", base.c_str(), h1, h2);
+        return name;
+    }
+};
+
+// The earliest written recordings go first, whatever time they show; the
+// sweep stops as soon as there is room.
+TEST_F(OverwriteTest, DeletesTheEarliestWrittenFirst)
 {
     ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
-    const fs::path root = m_dir / "d" / "QuayholdBackup";
-    // A 100 KiB disk.
-    cellarix::setFreeSpaceProbe([root](const std::string &) -> uint64_t {
-        const uint64_t used = bytesUnder(root);
-        return used >= 100 * 1024 ? 0 : 100 * 1024 - used;
-    });
-    const std::string chunk(20 * 1024, 'v');
-    ASSERT_TRUE(store(kBase, span(5, 6), chunk));
-    ASSERT_TRUE(store("10.0.0.9_8000_2", span(1, 2), chunk)); // the oldest, of another channel
-    ASSERT_TRUE(store(kBase, span(3, 4), chunk));
-
-    // 60 KiB used, 40 KiB free, 70 KiB to keep free: the two oldest go.
-    m_storage->setReserve(70 * 1024);
-    ASSERT_TRUE(store(kBase, span(7, 8), chunk));
-
-    EXPECT_TRUE(foundNames(cond("10.0.0.9_8000_2", 0, 23)).empty());
-    EXPECT_EQ(foundNames(cond(kBase, 0, 23)),
-              (std::vector<std::string>{"20240501050000_20240501060000_1.mp4", "20240501070000_20240501080000_1.mp4"}));
+    model({{'D', {100 * 1024, 0}}}, false);
+    m_storage->setReserve(45 * 1024);
+    seed('D', kBase, span(1, 2), 20 * 1024, 1);            // shows the earliest time, written last
+    seed('D', "10.0.0.9_8000_2", span(5, 6), 20 * 1024, 3); // written first
+    seed('D', kBase, span(3, 4), 20 * 1024, 2);
+    // 60 KiB used, 40 KiB free: one file is enough.
+    ASSERT_TRUE(store(kBase, span(7, 8), std::string(1024, 'n')));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(3, 4), n(7, 8)}));
     EXPECT_TRUE(reportedKinds().empty());
 }
 
-TEST_F(StorageTest, FailedWriteReportsKindSix)
+// A manual backup of older footage stays once stored, and so does every
+// file of the current run: when only they could make room, the open fails.
+TEST_F(OverwriteTest, NeverDeletesAFileOfTheCurrentRun)
+{
+    qrm::FastClock clock(qrm::nowMs());
+    ClockGuard guard(&clock);
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    model({{'D', {100 * 1024, 0}}}, false);
+    m_storage->setReserve(30 * 1024);
+    seed('D', kBase, span(10, 11), 30 * 1024, 24);
+    STORAGE_FILE_CONTEXT old = span(1, 2); // older footage than the earlier run's
+    old.struStartTime.wYear = old.struStopTime.wYear = 2020;
+    const std::string oldName = kBase + "/20200501010000_20200501020000_1.mp4";
+    ASSERT_TRUE(store(kBase, old, std::string(30 * 1024, 'o')));
+    ASSERT_TRUE(store(kBase, span(12, 13), std::string(20 * 1024, 'a')));
+    // 80 KiB used: the next file makes room by deleting the earlier run's.
+    ASSERT_TRUE(store(kBase, span(13, 14), std::string(25 * 1024, 'b')));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{oldName, n(12, 13), n(13, 14)}));
+
+    STORAGE_FILE_CONTEXT next = span(14, 15);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &next)) << "only this run's files are left";
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_DISK_FULL);
+    EXPECT_EQ(namesUnder('D').size(), 3u);
+
+    // After a quiet spell a new run begins: its earliest written file may go.
+    clock.advance(11 * 60 * 1000);
+    EXPECT_TRUE(m_storage->openFile(kBase.c_str(), 0, &next));
+    EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &next));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(12, 13), n(13, 14)}));
+}
+
+// Low space that deleting recordings cannot cure (other data) deletes
+// nothing; with two disks only the disk that can gain room is swept.
+TEST_F(OverwriteTest, DeletesOnlyWhereRoomCanBeMade)
+{
+    ASSERT_TRUE(initWith("D:E:", /*overwrite=*/true));
+    m_storage->setReserve(40 * 1024);
+    // D: 100 KiB with 70 KiB of other data and 20 KiB of recordings; E:
+    // 100 KiB full of recordings.
+    model({{'D', {100 * 1024, 70 * 1024}}, {'E', {100 * 1024, 0}}}, false);
+    seed('D', kBase, span(1, 2), 10 * 1024, 10); // the earliest written of all
+    seed('D', kBase, span(2, 3), 10 * 1024, 9);
+    for (int h = 3; h < 8; ++h)
+        seed('E', kBase, span(h, h + 1), 20 * 1024, 8 - (h - 3));
+
+    STORAGE_FILE_CONTEXT ctx = span(20, 21);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    EXPECT_TRUE(complete(kBase, ctx));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(2, 3)}));
+    EXPECT_EQ(namesUnder('E'), (std::vector<std::string>{n(5, 6), n(6, 7), n(7, 8)}));
+
+    // One disk only, and its recordings cannot make the room: none is deleted
+    // and the open fails as on a full disk.
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    STORAGE_FILE_CONTEXT more = span(22, 23);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &more));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_DISK_FULL);
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(2, 3)}));
+}
+
+// A disk smaller than the reserve keeps a tenth of itself free instead of
+// being wiped at every open.
+TEST_F(OverwriteTest, ReserveScalesDownForASmallDisk)
+{
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    model({{'D', {100 * 1024, 0}}}, true); // 2 GiB reserve, 100 KiB disk
+    seed('D', kBase, span(1, 2), 20 * 1024, 5);
+    for (int h = 2; h < 7; ++h)
+        ASSERT_TRUE(store(kBase, span(h, h + 1), std::string(15 * 1024, 'x'))) << h;
+    EXPECT_EQ(namesUnder('D').size(), 6u) << "95 KiB used, nothing deleted";
+    ASSERT_TRUE(store(kBase, span(7, 8), std::string(5 * 1024, 'x')));
+    const std::vector<std::string> names = namesUnder('D');
+    EXPECT_EQ(names.size(), 6u) << "5 KiB free is below a tenth: the earlier run's file made room";
+    EXPECT_EQ(names.front(), n(2, 3));
+}
+
+TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
 {
     ASSERT_TRUE(initWith("D:"));
     STORAGE_FILE_CONTEXT ctx = span(1, 2);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
 
-    // A file-size limit makes the next write fail the way a full disk does.
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string data(4096, 'z');
-    const int written = m_storage->write(kBase.c_str(), 2, data.data(), static_cast<uint32_t>(data.size()), &ctx);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(written, 0);
+    // The write is cut short after 1 KiB, as on a full disk.
+    EXPECT_EQ(writeCutShort(ctx, std::string(4096, 'z'), 1024), 0);
     EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_WRITE_FAILED});
-    // The file stays open; later writes go on.
-    EXPECT_NE(m_storage->write(kBase.c_str(), 2, "ok", 2, &ctx), 0);
-    m_storage->closeFile(kBase.c_str(), &ctx);
+    // No byte goes in after the gap, and the file is not published.
+    EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "ok", 2, &ctx), 0);
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_INCOMPLETE);
+    EXPECT_FALSE(complete(kBase, ctx));
+    EXPECT_TRUE(found(cond(kBase, 0, 23)).empty());
+    EXPECT_EQ(bytesUnder(m_dir / "d"), 0u);
+    EXPECT_EQ(reportedKinds().size(), 1u) << "the failure is reported once";
 }
 
 TEST_F(StorageTest, ConcurrentWritersAndSearches)
@@ -483,7 +736,8 @@ TEST_F(StorageTest, ConcurrentWritersAndSearches)
                 if (!m_storage->write(kBase.c_str(), 2, chunk.data(), static_cast<uint32_t>(chunk.size()), &ctx))
                     ++failures;
             }
-            m_storage->closeFile(kBase.c_str(), &ctx);
+            if (!complete(kBase, ctx))
+                ++failures;
         });
     }
     for (int i = 0; i < 50; ++i)
@@ -495,6 +749,113 @@ TEST_F(StorageTest, ConcurrentWritersAndSearches)
     ASSERT_EQ(paths.size(), static_cast<size_t>(kWriters));
     for (int w = 0; w < kWriters; ++w)
         EXPECT_EQ(readFile(paths[w]), std::string(512 * kChunks, static_cast<char>('a' + w)));
+}
+
+// Two letters that name one folder (through a link) are one disk: a file
+// published through either is never deleted as a copy on "the other" disk,
+// and search lists it once.
+TEST_F(StorageTest, LettersNamingOneFolderAreOneDisk)
+{
+    fs::create_directory_symlink(m_dir / "d", m_dir / "d-link");
+    const std::string drives = "D=" + (m_dir / "d").string() + ";E=" + (m_dir / "d-link").string();
+    ::setenv("HARBROOK_DRIVES", drives.c_str(), 1);
+    for (const char *roots : {"D:E:", "E:D:"}) {
+        SCOPED_TRACE(roots);
+        ASSERT_TRUE(initWith(roots));
+        ASSERT_TRUE(store(kBase, span(1, 2), std::string(1000, 'k')));
+        const std::vector<std::string> paths = found(cond(kBase, 0, 23));
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(readFile(paths[0]), std::string(1000, 'k'));
+        ASSERT_TRUE(store(kBase, span(1, 2), std::string(999, 'r')));
+        EXPECT_EQ(readFile(found(cond(kBase, 0, 23)).at(0)), std::string(999, 'r'));
+    }
+}
+
+// Search returns paths of at most STORAGE_MAX_PATH bytes, so openFile
+// writes only where the path fits: on another disk, or nowhere.
+TEST_F(StorageTest, PathTooLongForSearchIsNotWritten)
+{
+    const fs::path deep = m_dir / std::string(100, 'p');
+    fs::create_directories(deep);
+    const std::string drives = "D=" + deep.string() + ";E=" + (m_dir / "e").string();
+    ::setenv("HARBROOK_DRIVES", drives.c_str(), 1);
+    const size_t rootLength = (deep / "QuayholdBackup").string().size();
+    const size_t nameLength = std::strlen("20240501010000_20240501020000_1.mp4");
+    // The longest base name whose path still fits on D, and one byte more.
+    const std::string fits(STORAGE_MAX_PATH - rootLength - nameLength - 2, 'f');
+    const std::string tooLong = fits + "g";
+    ASSERT_LE(tooLong.size(), 127u);
+
+    ASSERT_TRUE(initWith("D:"));
+    ASSERT_TRUE(store(fits, span(1, 2), "fits"));
+    EXPECT_EQ(found(cond(fits, 0, 23)).at(0).size(), STORAGE_MAX_PATH);
+    STORAGE_FILE_CONTEXT ctx = span(1, 2);
+    EXPECT_FALSE(m_storage->openFile(tooLong.c_str(), 0, &ctx));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_PATH_TOO_LONG);
+    EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE});
+    EXPECT_FALSE(fs::exists(deep / "QuayholdBackup" / tooLong));
+
+    // With a second disk whose path is short enough the file goes there.
+    ASSERT_TRUE(initWith("D:E:"));
+    ASSERT_TRUE(store(tooLong, span(1, 2), "on E"));
+    const std::vector<std::string> paths = found(cond(tooLong, 0, 23));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].rfind((m_dir / "e").string(), 0), 0u);
+}
+
+// Links under the backup folder are never followed: a base folder that is a
+// link is refused, and linked folders or files are neither listed nor
+// deleted.
+TEST_F(StorageTest, LinksUnderTheBackupFolderAreNeverFollowed)
+{
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    const fs::path root = m_dir / "d" / "QuayholdBackup";
+    const fs::path outside = m_dir / "outside";
+    fs::create_directories(outside);
+    const std::string name = "20240501010000_20240501020000_1.mp4";
+    std::ofstream(outside / name) << "not ours";
+    fs::create_directory_symlink(outside, root / "10.0.0.8_8000_1");
+    fs::create_directories(root / kBase);
+    fs::create_symlink(outside / name, root / kBase / name);
+
+    EXPECT_TRUE(found(cond("10.0.0.8_8000_1", 0, 23)).empty());
+    EXPECT_TRUE(found(cond(kBase, 0, 23)).empty());
+    STORAGE_FILE_CONTEXT ctx = span(3, 4);
+    EXPECT_FALSE(m_storage->openFile("10.0.0.8_8000_1", 0, &ctx)) << "the base folder is a link";
+
+    // A full disk: the sweep finds nothing of ours to delete.
+    cellarix::setFreeSpaceProbe([](const std::string &) -> uint64_t { return 0; });
+    m_storage->setReserve(1);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    EXPECT_EQ(readFile((outside / name).string()), "not ours");
+    EXPECT_TRUE(fs::is_symlink(root / kBase / name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// Temporary files of a process that no longer runs are removed when the
+// storage starts; those of running processes and other files stay.
+TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+
+    const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+    fs::create_directories(dir);
+    const std::string stem = ".20240501010000_20240501020000_1.mp4.";
+    const std::string dead = stem + std::to_string(child) + ".3.part";
+    const std::string alive = stem + std::to_string(::getppid()) + ".3.part";
+    const std::string own = stem + std::to_string(::getpid()) + ".3.part";
+    const std::string other = ".hidden.part";
+    for (const std::string &n : {dead, alive, own, other})
+        std::ofstream(dir / n) << "x";
+
+    ASSERT_TRUE(initWith("D:"));
+    EXPECT_FALSE(fs::exists(dir / dead));
+    for (const std::string &n : {alive, own, other})
+        EXPECT_TRUE(fs::exists(dir / n)) << n;
 }
 
 // ---- drive map -------------------------------------------------------------

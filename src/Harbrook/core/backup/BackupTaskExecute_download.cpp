@@ -31,6 +31,20 @@ bool pollAgain(int position)
     return (position >= 0 && position <= 99) || position == -1 || position == KVX_POS_BROKEN;
 }
 
+// Ends the storage file of a download once its playback is stopped (no
+// callback writes any more): a complete file is published, anything else is
+// discarded and leaves an earlier recording of the span as it was. True when
+// the storage did as asked.
+bool endStorageFile(std::shared_ptr<CellarixStorage> &storage, std::atomic<CellarixStorage *> &writer,
+                    const QByteArray &baseName, STORAGE_FILE_CONTEXT &context, bool complete)
+{
+    writer = nullptr;
+    context.byFlag = complete ? STORAGE_FILE_COMPLETE : 0;
+    const bool ended = storage && storage->closeFile(baseName.constData(), &context);
+    storage.reset();
+    return ended;
+}
+
 } // namespace
 
 int32_t BackupTaskExecute::startPlayback(int loginId, int channel, const FILE_INFO *file)
@@ -75,6 +89,12 @@ bool BackupTaskExecute::openStorageFile(const FILE_INFO *file)
         }
         if (isStopping())
             return false;
+        if (storage && storage->lastError() == STORAGE_ERR_BUSY) {
+            // Another download is writing this span: the file is tried again
+            // on a later pass over the list.
+            qrm::sleepMs(500);
+            return false;
+        }
         onDiskFull();
         qrm::sleepMs(500);
     }
@@ -82,11 +102,7 @@ bool BackupTaskExecute::openStorageFile(const FILE_INFO *file)
 
 void BackupTaskExecute::closeStorageFile()
 {
-    // The playback is stopped by now: no callback writes any more.
-    m_writeStorage = nullptr;
-    if (m_fileStorage)
-        m_fileStorage->closeFile(m_baseNameLatin1.constData(), &m_fileContext);
-    m_fileStorage.reset();
+    endStorageFile(m_fileStorage, m_writeStorage, m_baseNameLatin1, m_fileContext, false);
 }
 
 void BackupTaskExecute::takeBackFileBytes()
@@ -215,23 +231,21 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
         }
 
         // A file with a failed write is incomplete in the storage: it is not
-        // done and its bytes do not count.
+        // done and its bytes do not count. A complete one is done only once
+        // the storage has published it.
         const bool complete = position == 100 && m_fileFailedWrites.load() == 0;
-        if (complete) {
+        KVX_StopPlayBack(m_playHandle);
+        m_playHandle = -1;
+        if (complete && endStorageFile(m_fileStorage, m_writeStorage, m_baseNameLatin1, m_fileContext, true)) {
             file->DownloadState = FILE_STATE_DONE;
             if (!updateFileInfoDone(file, file->FileStartTime, file->FileStopTime, m_planIndex, item->CameraIndex,
                                     m_planKind, m_isPast))
                 qDebug() << "BackupTaskExecute: storing the file state failed, plan" << m_planIndex;
-            KVX_StopPlayBack(m_playHandle);
-            m_playHandle = -1;
-            closeStorageFile();
             item->DownloadedSize = m_itemDone.load();
             continue;
         }
 
         file->DownloadState = FILE_STATE_NEW;
-        KVX_StopPlayBack(m_playHandle);
-        m_playHandle = -1;
         releaseDevice(loginId, deviceSlot);
         closeStorageFile();
         if (position == 100) {

@@ -2,6 +2,8 @@
 // ownership, and the report of write errors to the panel's sink.
 #include "storage/StorageSetup.h"
 
+#include "cellarix_diskspace.h"
+
 #include "cipher/StringCipher.h"
 #include "db/CSQLite3DB.h"
 #include "log/LogTable.h"
@@ -161,8 +163,14 @@ TEST(StorageSetup, ReferenceOutlivesAReset)
     EXPECT_FALSE(g_storage);
     const char data[] = "stream bytes";
     EXPECT_NE(storage->write("127.0.0.1_8000_1", 2, data, sizeof data, &context), 0);
+    context.byFlag = STORAGE_FILE_COMPLETE;
+    EXPECT_TRUE(storage->closeFile("127.0.0.1_8000_1", &context));
 
-    // The last reference releases the object, which finishes the open file.
+    // The last reference releases the object, which gives up a file still
+    // open: it is incomplete.
+    STORAGE_FILE_CONTEXT unfinished = fileContext();
+    ASSERT_TRUE(storage->openFile("127.0.0.1_8000_2", 0, &unfinished));
+    EXPECT_NE(storage->write("127.0.0.1_8000_2", 2, data, sizeof data, &unfinished), 0);
     storage.reset();
     const QStringList files = backedUpFiles();
     ASSERT_EQ(files.size(), 1);
@@ -256,9 +264,11 @@ TEST(StorageWriteError, RealWriteFailureReachesTheSink)
     std::shared_ptr<CellarixStorage> storage = g_storage.get();
     ASSERT_TRUE(storage);
     // Every disk lacks room: the library reports the disk as not writable.
-    storage->setReserve(UINT64_MAX);
+    cellarix::setFreeSpaceProbe([](const std::string &) -> uint64_t { return 0; });
+    storage->setReserve(1);
     STORAGE_FILE_CONTEXT context = fileContext();
     EXPECT_FALSE(storage->openFile("127.0.0.1_8000_2", 0, &context));
+    cellarix::setFreeSpaceProbe(nullptr);
     EXPECT_EQ(sink.shown, QStringList({"Disk cannot be writen."}));
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/BackupTaskExecute.h"
@@ -82,13 +83,13 @@ inline QString ProgramFolder::s_disk;
 
 // ---------------------------------------------------------------- storage
 
-inline std::shared_ptr<CellarixStorage> makeStorage()
+inline std::shared_ptr<CellarixStorage> makeStorage(const char *roots = "D:")
 {
     STORAGE_INIT_PARAM param;
     std::memset(&param, 0, sizeof param);
     param.dwMaxOpenFiles = 64;
     param.byEnable = 1;
-    std::strcpy(param.szRoot, "D:");
+    std::strncpy(param.szRoot, roots, sizeof param.szRoot - 1);
     param.dwBlockSizeKB = 256;
     std::shared_ptr<CellarixStorage> storage;
     if (openStorage(param, storage) != 0)
@@ -162,6 +163,10 @@ inline QString timeKey(const KVX_TIME &t)
     return QString::asprintf("%04d%02d%02d%02d%02d%02d", t.dwYear, t.dwMonth, t.dwDay, t.dwHour, t.dwMinute,
                              t.dwSecond);
 }
+
+// The plans' window in the tests: 2024-05-01 10:00 to 11:00.
+inline const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
+inline const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
 
 // ---------------------------------------------------------------- signals
 
@@ -260,6 +265,42 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
         QThread::msleep(5);
     }
     return true;
+}
+
+// Runs execute on its own thread; the destructor stops a run still going.
+class TaskRun
+{
+public:
+    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
+    {
+        m_thread = std::thread([this]() {
+            m_task->execute();
+            m_done = true;
+        });
+    }
+    ~TaskRun()
+    {
+        if (!m_done)
+            m_task->stop();
+        m_thread.join();
+    }
+    bool done() const { return m_done.load(); }
+    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
+
+private:
+    BackupTaskExecute *m_task;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+};
+
+// Runs the task until its files have been started `starts` times (a failed
+// file is tried again), then stops it.
+inline void runUntilFileStarts(BackupTaskExecute &task, const SignalLog &log, int starts)
+{
+    TaskRun run(&task);
+    ASSERT_TRUE(waitUntil([&]() { return log.fileStarts.load() >= starts; })) << "the item is tried again";
+    task.stop();
+    ASSERT_TRUE(run.waitDone());
 }
 
 // ---------------------------------------------------------------- fixture

@@ -16,35 +16,6 @@ namespace {
 
 ::testing::Environment *const g_environment = ::testing::AddGlobalTestEnvironment(new ProgramFolder);
 
-const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
-const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
-
-// Runs execute on its own thread; the destructor stops a run still going.
-class TaskRun
-{
-public:
-    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
-    {
-        m_thread = std::thread([this]() {
-            m_task->execute();
-            m_done = true;
-        });
-    }
-    ~TaskRun()
-    {
-        if (!m_done)
-            m_task->stop();
-        m_thread.join();
-    }
-    bool done() const { return m_done.load(); }
-    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
-
-private:
-    BackupTaskExecute *m_task;
-    std::thread m_thread;
-    std::atomic<bool> m_done{false};
-};
-
 } // namespace
 
 // A manual plan of three channels on two devices, recordings crossing both
@@ -264,12 +235,7 @@ TEST_F(ExecuteTest, FileWithFailedWritesStaysNotDone)
     BackupTaskExecute task(0, 0, 1);
     SignalLog log;
     log.attach(&task);
-    {
-        TaskRun run(&task);
-        ASSERT_TRUE(waitUntil([&]() { return log.fileStarts.load() >= 4; })) << "the item is tried again";
-        task.stop();
-        ASSERT_TRUE(run.waitDone());
-    }
+    runUntilFileStarts(task, log, 4);
     EXPECT_EQ(log.hundreds(), 0);
     for (const Progress &p : log.progress())
         EXPECT_LE(p.planPercent, 99);
