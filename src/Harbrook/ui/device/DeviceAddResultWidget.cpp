@@ -1,5 +1,6 @@
 #include "DeviceAddResultWidget.h"
 
+#include "DeviceListDelegate.h"
 #include "ui_DeviceAddResultWidget.h"
 
 #include <QHeaderView>
@@ -23,19 +24,10 @@ QStyle::State DeviceAddResultDelegate::ItemPixmapShowStateFlag(const QModelIndex
 void DeviceAddResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const
 {
-    QStyleOptionViewItem look(option);
-    if ((look.state & QStyle::State_Selected) && !index.data(velui::FirstPixmapRole).isValid()) {
-        look.state &= ~QStyle::State_Selected;
-        look.state |= QStyle::State_MouseOver;
-    }
-    velui::TreeViewWithRightPixmapDelegate::paint(painter, look, index);
-    if (index.column() != DeviceAddResultModel::ResultColumn)
-        return;
-    const QString text = index.data(Qt::UserRole + 1).toInt() == 1 ? tr("succeed") : tr("failed");
-    painter->save();
-    painter->setPen(QColor(QStringLiteral("#797979")));
-    painter->drawText(QPointF(option.rect.left() + 8, option.rect.top() + option.rect.height() * 0.65), text);
-    painter->restore();
+    velui::TreeViewWithRightPixmapDelegate::paint(painter, DeviceListDelegate::selectionLook(option, index), index);
+    if (index.column() == DeviceAddResultModel::ResultColumn)
+        DeviceListDelegate::drawNote(painter, option,
+                                     index.data(Qt::UserRole + 1).toInt() == 1 ? tr("succeed") : tr("failed"));
 }
 
 DeviceAddResultWidget::DeviceAddResultWidget(QWidget *parent)

@@ -14,4 +14,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QStyle::State ItemPixmapShowStateFlag(const QModelIndex &index) const override;
+
+    // What the device tables' delegates share: a selected cell without icons
+    // is painted as hovered, and a grey note is written after the cell's
+    // left edge.
+    static QStyleOptionViewItem selectionLook(const QStyleOptionViewItem &option, const QModelIndex &index);
+    static void drawNote(QPainter *painter, const QStyleOptionViewItem &option, const QString &text);
 };

@@ -1,5 +1,6 @@
 #include "DeviceListModel.h"
 
+#include "DeviceFeedback.h"
 #include "DeviceFields.h"
 
 #include <velui_views.h>
@@ -7,8 +8,6 @@
 #include <QPixmap>
 
 namespace {
-
-const char *const kIconDir = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
 
 QString rowNumber(int row)
 {
@@ -93,11 +92,11 @@ void DeviceListModel::fillRow(int row, const DEVICE_INFO &device)
 
     QStandardItem *operation = item(row, OperationColumn);
     operation->setData(DeviceFields::local(device.OsdUpdateTime), Qt::UserRole + 1);
-    operation->setData(QPixmap(QString::fromLatin1(kIconDir) + QStringLiteral("ic_edit.png")), velui::FirstPixmapRole);
+    operation->setData(QPixmap(DeviceFeedback::icon("ic_edit.png")), velui::FirstPixmapRole);
     operation->setData(tr("Modify"), velui::FirstPixmapTipRole);
-    operation->setData(QPixmap(QString::fromLatin1(kIconDir) + QStringLiteral("ic_delete.png")), velui::SecondPixmapRole);
+    operation->setData(QPixmap(DeviceFeedback::icon("ic_delete.png")), velui::SecondPixmapRole);
     operation->setData(tr("Delete"), velui::SecondPixmapTipRole);
-    operation->setData(QPixmap(QString::fromLatin1(kIconDir) + QStringLiteral("ic_refresh nor.png")),
+    operation->setData(QPixmap(DeviceFeedback::icon("ic_refresh nor.png")),
                        velui::ThirdPixmapRole);
     operation->setData(tr("Refresh OSD"), velui::ThirdPixmapTipRole);
 }

@@ -1,5 +1,6 @@
 #include "DeviceManagementMainPage.h"
 
+#include "DeviceFeedback.h"
 #include "DeviceFields.h"
 #include "DeviceListDelegate.h"
 #include "DeviceListModel.h"
@@ -11,14 +12,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-const char *const kIconDir = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
-
-QString icon(const char *name)
-{
-    return QString::fromLatin1(kIconDir) + QString::fromLatin1(name);
-}
-} // namespace
+using DeviceFeedback::icon;
 
 DeviceManagementMainPage::DeviceManagementMainPage(QWidget *parent)
     : QWidget(parent)

@@ -1,13 +1,13 @@
 #include "DeviceManagementWidget.h"
 
 #include "DeviceAddResultWidget.h"
+#include "DeviceFeedback.h"
 #include "DeviceFields.h"
 #include "DeviceImporter.h"
 #include "DeviceManagementMainPage.h"
 #include "datacenter/DataCenter.h"
 
 #include <velui.h>
-#include <core/velui_singleton.h>
 #include <widgets/ConnectReport.h>
 
 #include <QCoreApplication>
@@ -17,13 +17,6 @@
 #include <cstring>
 
 namespace {
-
-const char *const kIconDir = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
-
-QString icon(const char *name)
-{
-    return QString::fromLatin1(kIconDir) + QString::fromLatin1(name);
-}
 
 bool flowControlValid(int value)
 {
@@ -83,16 +76,16 @@ DeviceManagementWidget::~DeviceManagementWidget()
     delete m_importer;
 }
 
-void DeviceManagementWidget::showTip(const QString &iconPath, const QString &text)
+void DeviceManagementWidget::showTip(const char *iconName, const QString &text)
 {
-    velui::UiSingleton<velui::LightTipDialogManager>::Instance()->showLightTipInfo(iconPath, text, this);
+    DeviceFeedback::showTip(iconName, text, this);
 }
 
 void DeviceManagementWidget::importDevice(const QVector<ADD_DEVICE_INFO> &devices, int mode)
 {
     m_resultWidget->clear();
     if (g_dataCenter->firstFreeDeviceSlot() < 0) {
-        showTip(icon("error.png"), tr("Add failed.Device count has up to upper."));
+        showTip("error.png", tr("Add failed.Device count has up to upper."));
         return;
     }
     m_mode = mode;
@@ -161,7 +154,7 @@ int DeviceManagementWidget::checkEntry(DEVICE_INFO &record, const ADD_DEVICE_INF
 
 void DeviceManagementWidget::runBatch(const QVector<DEVICE_INFO> &pending)
 {
-    velui::ChaseDialog busy(this, icon("waiting.gif"), QString(), true, tr("Loading..."));
+    velui::ChaseDialog busy(this, DeviceFeedback::icon("waiting.gif"), QString(), true, tr("Loading..."));
     HARBROOK_CHECK_CONNECT(connect(m_importer, SIGNAL(signalFinished()), &busy, SLOT(OnImmediatelyStopChase())));
     HARBROOK_CHECK_CONNECT(connect(&busy, SIGNAL(SignalCancel()), m_importer, SLOT(stop())));
     m_batchOver = false;
@@ -197,22 +190,9 @@ void DeviceManagementWidget::onDeviceAdded(const DEVICE_INFO &deviceInfo, int er
 
 QString DeviceManagementWidget::checkText(int code)
 {
-    switch (code) {
-    case AddSameName:
-        return tr("Device with the same name has been added");
-    case AddSameAddress:
-        return tr("Device has been added");
-    case AddFlowOutOfRange:
-        return tr("Flow control range error");
-    case AddDomainUnresolved:
+    if (code == AddDomainUnresolved)
         return tr("Domain parase error");
-    case AddBadAddress:
-        return tr("The IP address is invalid.");
-    case AddEmptyName:
-        return tr("The device name cannot be empty.");
-    default:
-        return QString();
-    }
+    return DeviceAddResultModel::resultText(DeviceAddResultModel::kindOfCheck(code), code);
 }
 
 void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int stored)
@@ -226,21 +206,21 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
             if (batch)
                 m_resultWidget->addResult(device, ResultAdded, 0);
             else
-                showTip(icon("success.png"), tr("Add successful."));
+                showTip("success.png", tr("Add successful."));
         } else if (batch) {
             m_resultWidget->addResult(device, ResultStoreRefused, stored);
         } else {
-            showTip(icon("error.png"), tr("Add failed.%1").arg(DeviceAddResultModel::databaseErrorText(stored)));
+            showTip("error.png", tr("Add failed.%1").arg(DeviceAddResultModel::databaseErrorText(stored)));
         }
     } else if (code > 0) {
         if (batch)
             m_resultWidget->addResult(device, ResultLoginFailed, code);
         else
-            showTip(icon("error.png"), tr("Add failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
+            showTip("error.png", tr("Add failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
     } else if (batch) {
         m_resultWidget->addResult(device, DeviceAddResultModel::kindOfCheck(code), code);
     } else {
-        showTip(icon("error.png"), checkText(code));
+        showTip("error.png", checkText(code));
     }
 }
 
@@ -322,11 +302,11 @@ void DeviceManagementWidget::movePlanChannels(int oldSlot, int newSlot, const DE
 void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
 {
     if (code > 0) {
-        showTip(icon("error.png"), tr("Modify failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
+        showTip("error.png", tr("Modify failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
         return;
     }
     if (code < 0) {
-        showTip(icon("error.png"), checkText(code));
+        showTip("error.png", checkText(code));
         return;
     }
     // The plans that hold the device are reset as for a deletion, before the
@@ -337,7 +317,7 @@ void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
     std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(device));
     markPlanChannels(oldSlot, *record);
     if (g_dataCenter->modifyDevice(m_changing->DeviceName, *record, false) != DC_OK) {
-        showTip(icon("error.png"), tr("Modify failed."));
+        showTip("error.png", tr("Modify failed."));
         refresh();
         return;
     }
@@ -441,7 +421,7 @@ void DeviceManagementWidget::onDeviceDel(const QString &deviceName)
     const QByteArray name = DeviceFields::localBytes(deviceName, sizeof(DEVICE_INFO::DeviceName));
     reportPlansOfDevice(g_dataCenter->findDevice(name.constData()), true);
     if (g_dataCenter->deleteDevice(name.constData(), true) != DC_OK) {
-        showTip(icon("error.png"), tr("Delete failed."));
+        showTip("error.png", tr("Delete failed."));
         // The list follows the store once the caller has finished with it.
         QTimer::singleShot(0, this, [this]() { refresh(); });
     }

@@ -73,7 +73,7 @@ private:
     // of the plans' entries to the device's new slot.
     static void markPlanChannels(int oldSlot, DEVICE_INFO &record);
     static void movePlanChannels(int oldSlot, int newSlot, const DEVICE_INFO &record);
-    void showTip(const QString &icon, const QString &text);
+    void showTip(const char *iconName, const QString &text);
     // Emits the two plan lists of the device in that slot (manual first).
     void reportPlansOfDevice(int slot, bool always);
 

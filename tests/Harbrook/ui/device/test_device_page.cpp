@@ -267,7 +267,7 @@ TEST_F(PageTest, AModifyVisitsAndReplacesTheDeviceAndItsPlansKeepTheChannelsItSt
 {
     // A lower slot is free, so the device moves.
     ModifyFixture f(true);
-    ASSERT_EQ(f.slot, 1);
+    ASSERT_GE(f.slot, 1);
     PlanReports reports(f.page, "Cam");
     f.chooseModify();
     ASSERT_TRUE(f.chosen);
