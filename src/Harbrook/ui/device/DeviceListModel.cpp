@@ -101,6 +101,24 @@ void DeviceListModel::fillRow(int row, const DEVICE_INFO &device)
     operation->setData(tr("Refresh OSD"), velui::ThirdPixmapTipRole);
 }
 
+QByteArray DeviceListModel::storedName(int row) const
+{
+    return DeviceFields::localBytes(item(row, NameColumn)->text(), sizeof(DEVICE_INFO::DeviceName));
+}
+
+QByteArray DeviceListModel::storedAddress(int row) const
+{
+    const QStandardItem *address = item(row, AddressColumn);
+    const QString text = address->data(velui::DomainModeRole).toBool() ? address->data(velui::IpAddressRole).toString()
+                                                                       : address->text();
+    return DeviceFields::latin1Bytes(text, sizeof(DEVICE_INFO::DeviceIP));
+}
+
+uint16_t DeviceListModel::storedPort(int row) const
+{
+    return static_cast<uint16_t>(item(row, PortColumn)->text().toInt());
+}
+
 DEVICE_INFO DeviceListModel::device(int row) const
 {
     DEVICE_INFO record;

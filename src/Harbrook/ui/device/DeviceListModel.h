@@ -27,6 +27,10 @@ public:
     void addDevice(const DEVICE_INFO &device);
     // An empty record filled from the row (slot -1, no channels).
     DEVICE_INFO device(int row) const;
+    // The row's name, address (DeviceIP) and port as device() stores them.
+    QByteArray storedName(int row) const;
+    QByteArray storedAddress(int row) const;
+    uint16_t storedPort(int row) const;
     // Rewrites the name, address, port, flow control and refresh time; the
     // row keeps its number and slot.
     void setDevice(int row, const DEVICE_INFO &device);

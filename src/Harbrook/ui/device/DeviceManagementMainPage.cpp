@@ -80,12 +80,9 @@ void DeviceManagementMainPage::appendDevice(const DEVICE_INFO &device)
 bool DeviceManagementMainPage::hasName(const QString &name) const
 {
     const QByteArray stored = DeviceFields::localBytes(name, sizeof(DEVICE_INFO::DeviceName));
-    std::unique_ptr<DEVICE_INFO> row(new DEVICE_INFO);
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        *row = m_model->device(r);
-        if (stored == QByteArray(row->DeviceName))
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->storedName(r) == stored)
             return true;
-    }
     return false;
 }
 
@@ -93,21 +90,17 @@ bool DeviceManagementMainPage::hasAddress(const QString &address, int port) cons
 {
     const QByteArray stored = DeviceFields::latin1Bytes(address, sizeof(DEVICE_INFO::DeviceIP));
     const uint16_t storedPort = static_cast<uint16_t>(port);
-    std::unique_ptr<DEVICE_INFO> row(new DEVICE_INFO);
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        *row = m_model->device(r);
-        if (row->Port == storedPort && stored == QByteArray(row->DeviceIP))
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->storedPort(r) == storedPort && m_model->storedAddress(r) == stored)
             return true;
-    }
     return false;
 }
 
 void DeviceManagementMainPage::replaceDevice(const DEVICE_INFO &old, const DEVICE_INFO &record)
 {
-    std::unique_ptr<DEVICE_INFO> row(new DEVICE_INFO);
+    const QByteArray oldName(old.DeviceName, static_cast<int>(strnlen(old.DeviceName, sizeof(old.DeviceName))));
     for (int r = m_model->rowCount() - 1; r >= 0; --r) {
-        *row = m_model->device(r);
-        if (std::strncmp(row->DeviceName, old.DeviceName, sizeof(row->DeviceName)) == 0) {
+        if (m_model->storedName(r) == oldName) {
             m_model->setDevice(r, record);
             return;
         }

@@ -281,4 +281,27 @@ TEST_F(ImportTest, AFullStoreVisitsNothingAndDevicesBeyondTheFreeSlotsAreRefused
     EXPECT_EQ(testenv::count("Device_Table"), 1);
 }
 
+TEST_F(ImportTest, ABatchVisitsNoMoreDevicesThanTheStoreCanHold)
+{
+    // Closed loopback ports: every visit fails at once.
+    QVector<ADD_DEVICE_INFO> entries;
+    for (int i = 0; i <= MAX_DEVICE_NUM; ++i)
+        entries << entry(QStringLiteral("d%1").arg(i), QStringLiteral("127.200.%1.%2").arg(i / 200).arg(i % 200 + 1), 1);
+    DeviceManagementWidget page;
+    page.importDevice(entries, 3);
+
+    DeviceAddResultModel *rows = page.resultWidget()->model();
+    ASSERT_EQ(rows->rowCount(), MAX_DEVICE_NUM + 1);
+    int refused = 0;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString reason = rows->item(r, DeviceAddResultModel::ResultColumn)->data(velui::FirstPixmapTipRole).toString();
+        if (reason == field("Device count has up to upper.")) {
+            ++refused;
+            EXPECT_EQ(rows->item(r, 0)->text(), QStringLiteral("d%1").arg(MAX_DEVICE_NUM));
+        }
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(page.importer()->taskCount(), 0);
+}
+
 } // namespace
