@@ -1,0 +1,145 @@
+#include "CsvDeviceWidget.h"
+
+#include "DeviceFeedback.h"
+#include "csv/csv_controller.h"
+#include "ui_CsvDeviceWidget.h"
+
+#include <velui_dialogs.h>
+#include <velui_inputs.h>
+#include <widgets/ConnectReport.h>
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTextStream>
+
+namespace {
+
+// Longest path the form accepts, and the first length the template refuses.
+const int kMaxPathLength = 260;
+const int kMaxTemplatePathLength = 219;
+// Parts of the header line.
+const int kHeaderParts = 6;
+
+} // namespace
+
+CsvDeviceWidget::CsvDeviceWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(new Ui::CsvDeviceWidget)
+{
+    m_ui->setupUi(this);
+    m_controller = new CSVController(this);
+    m_ui->pathComboBox->SetFileMode(velui::PathComboBox::ExistingFile);
+    m_ui->pathComboBox->SetFilter(QStringLiteral("*.csv"));
+    m_ui->errorFrame->hide();
+    // The message spans the form's columns but starts under the path field.
+    m_ui->errorFrame->setContentsMargins(m_ui->label_2->maximumWidth() + m_ui->gridLayout->horizontalSpacing(), 0, 0, 0);
+    m_ui->pathComboBox->installEventFilter(this);
+    if (QLineEdit *edit = m_ui->pathComboBox->lineEdit()) {
+        edit->installEventFilter(this);
+        HARBROOK_CHECK_CONNECT(connect(edit, SIGNAL(returnPressed()), this, SIGNAL(signalEnterHited())));
+    }
+    HARBROOK_CHECK_CONNECT(connect(m_ui->exportButton, SIGNAL(clicked()), this, SLOT(onExpoetTemplate())));
+}
+
+CsvDeviceWidget::~CsvDeviceWidget()
+{
+    delete m_ui;
+}
+
+bool CsvDeviceWidget::fail(const QString &message)
+{
+    m_ui->errorFrame->setText(message);
+    m_ui->errorFrame->show();
+    m_ui->pathComboBox->setErrorState(true);
+    m_ui->hintLabel->clear();
+    return false;
+}
+
+bool CsvDeviceWidget::validate()
+{
+    const QString path = m_ui->pathComboBox->currentText();
+    if (path.isEmpty())
+        return fail(tr("The file path cannot be empty."));
+    if (path.size() > kMaxPathLength)
+        return fail(tr("The file path is too long."));
+    if (!QFileInfo(path).isFile())
+        return fail(tr("The file path is incorrect."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(tr("Failed to open the file."));
+    QString first = QString::fromLocal8Bit(file.readLine());
+    while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r')))
+        first.chop(1);
+    if (first.split(QLatin1Char(','), Qt::KeepEmptyParts).size() != kHeaderParts)
+        return fail(tr("Incorrect file content."));
+    return true;
+}
+
+bool CsvDeviceWidget::collectDevices(QVector<ADD_DEVICE_INFO> &out)
+{
+    QVector<ADD_DEVICE_INFO> read;
+    if (!m_controller->importFile(read, m_ui->pathComboBox->currentText()))
+        return fail(m_controller->errorText());
+    out = read;
+    m_devices = read;
+    return true;
+}
+
+void CsvDeviceWidget::clearErrors()
+{
+    m_ui->errorFrame->hide();
+    m_ui->pathComboBox->setErrorState(false);
+}
+
+void CsvDeviceWidget::clear()
+{
+    m_ui->pathComboBox->setEditText(QString());
+}
+
+bool CsvDeviceWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn
+        && (watched == m_ui->pathComboBox || watched == m_ui->pathComboBox->lineEdit())) {
+        m_ui->hintLabel->clear();
+        if (m_ui->errorFrame->isVisible())
+            m_ui->errorFrame->hide();
+        m_ui->pathComboBox->setErrorState(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CsvDeviceWidget::onExpoetTemplate()
+{
+    const QString path = velui::FileDialog::getSaveFileName(
+        this, tr("Expoet Template"), QDir::home().filePath(tr("Template")), QStringLiteral("*.csv"));
+    if (path.isEmpty())
+        return;
+    if (path.size() >= kMaxTemplatePathLength) {
+        DeviceFeedback::showTip("error.png", tr("Export failed:The file path is too long."), this);
+        return;
+    }
+    if (QFile::exists(path)) {
+        if (velui::TipDialogWithButtom::showMessageInfo(DeviceFeedback::icon("confrim.png"),
+                                                        tr("The file name has been used; replace it?"), this)
+            != 1)
+            return;
+        if (!QFile::remove(path)) {
+            velui::TipDialogWithButtom::showWarnMessageInfo(DeviceFeedback::icon("error.png"), tr("Export failed."), this);
+            return;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        DeviceFeedback::showTip("error.png", tr("Export failed."), this);
+        return;
+    }
+    QTextStream stream(&file);
+    stream << tr("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)") << "\n";
+    stream << tr("DeviceName,192.168.1.64,8000,admin,pluvo86203,1000") << "\n";
+    stream << Qt::endl;
+    file.close();
+    DeviceFeedback::showTip("success.png", tr("Export successful."), this);
+}

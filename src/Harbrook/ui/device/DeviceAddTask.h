@@ -1,0 +1,42 @@
+#pragma once
+// The visit of one device before it is stored: a task of the device page's
+// task pool that logs in to the device, reads its analog and IP channels and
+// their on-screen names, stamps the time of the visit and logs out.
+
+#include "records/records.h"
+#include "taskpool/task.h"
+
+#include <atomic>
+#include <cstdint>
+
+class DeviceAddTask : public Task
+{
+    Q_OBJECT
+public:
+    DeviceAddTask();
+    ~DeviceAddTask() override;
+
+    // Copies the whole record into the task.
+    void setDevice(const DEVICE_INFO &device);
+    // The record, completed by a successful visit.
+    const DEVICE_INFO &device() const { return m_device; }
+    // 0, or the device SDK's error code of the failed login.
+    int errorCode() const { return m_error; }
+    // True once a worker has begun the task.
+    bool hasStarted() const { return m_started.load(); }
+
+    // Runs on a worker thread of the pool.
+    void run() override;
+    // The visit itself.
+    void login();
+
+signals:
+    // Declared for the record; the importer reads the result out of the
+    // finished task instead.
+    void signalDeviceAdd(DEVICE_INFO struDeviceInfo, int iError);
+
+private:
+    DEVICE_INFO m_device;
+    int32_t m_error = 0;
+    std::atomic<bool> m_started{false};
+};

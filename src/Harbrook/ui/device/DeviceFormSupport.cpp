@@ -1,0 +1,95 @@
+#include "DeviceFormSupport.h"
+
+#include <velui_inputs.h>
+#include <widgets/TipMessageItem.h>
+
+#include <QEvent>
+#include <QRegExpValidator>
+
+namespace DeviceFormSupport {
+
+QRegExpValidator *addressValidator(QObject *parent)
+{
+    static const QRegExp pattern(QStringLiteral(
+        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])[\\.]){3}"
+        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])"));
+    return new QRegExpValidator(pattern, parent);
+}
+
+QRegExpValidator *userNameValidator(QObject *parent)
+{
+    static const QRegExp pattern(QStringLiteral("[^\"/*:<>?\\\\|]+"));
+    return new QRegExpValidator(pattern, parent);
+}
+
+void setUpCommonFields(QLineEdit *port, QLineEdit *user, QLineEdit *password, QLineEdit *flow)
+{
+    port->setValidator(new QIntValidator(2000, 65535, port));
+    user->setValidator(userNameValidator(user));
+    user->setMaxLength(32);
+    password->setValidator(new velui::RegExpValidator(16, password));
+    password->setEchoMode(QLineEdit::Password);
+    password->setAttribute(Qt::WA_InputMethodEnabled, false);
+    flow->setValidator(new QIntValidator(32, 99999, flow));
+    flow->setMaxLength(5);
+    flow->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void clearErrors(const QList<FieldTip> &fields)
+{
+    for (const FieldTip &f : fields) {
+        f.second->hide();
+        static_cast<velui::MultiStateLineEdit *>(f.first)->setLineEditState(velui::MultiStateLineEdit::RestoreState);
+    }
+}
+
+void onFieldPressed(const QList<FieldTip> &fields, QObject *watched)
+{
+    for (const FieldTip &f : fields) {
+        if (f.first != watched)
+            continue;
+        static_cast<velui::MultiStateLineEdit *>(f.first)->setLineEditState(velui::MultiStateLineEdit::RestoreState);
+        if (f.second->isVisible())
+            f.second->hide();
+    }
+}
+
+bool fail(TipMessageItem *tip, QLineEdit *field, const QString &message)
+{
+    tip->setText(message);
+    tip->show();
+    if (field)
+        static_cast<velui::MultiStateLineEdit *>(field)->setLineEditState(velui::MultiStateLineEdit::ErrorState);
+    return false;
+}
+
+namespace {
+// Texts of the shared checks, translated in one context.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(DeviceFormSupport)
+};
+} // namespace
+
+bool checkCommonFields(const FieldTip &port, const FieldTip &user, const FieldTip &password, const FieldTip &flow)
+{
+    const int portValue = port.first->text().toInt();
+    if (portValue < 2000 || portValue > 65535)
+        return fail(port.second, port.first, Texts::tr("Device port ranges [2000~65535]."));
+    if (user.first->text().isEmpty())
+        return fail(user.second, user.first, Texts::tr("User name cannot be empty."));
+    if (password.first->text().isEmpty())
+        return fail(password.second, password.first, Texts::tr("Password cannot be empty."));
+    const QString flowText = flow.first->text();
+    if (!flowText.isEmpty() && flowText.toInt() < 32)
+        return fail(flow.second, nullptr,
+                    Texts::tr("Flow control can not be smaller than 32, or input nothing do not limit the speed."));
+    return true;
+}
+
+int flowControlValue(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? -1 : trimmed.toInt();
+}
+
+} // namespace DeviceFormSupport
