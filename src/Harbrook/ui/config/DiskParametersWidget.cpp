@@ -156,6 +156,11 @@ void DiskParametersWidget::initTableSettings()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // Header and frame take the 38 pixels beside the rows.
+    header->setFixedHeight(kRowHeight);
+    // The last column takes what the fixed widths leave (less the scroll bar
+    // when it shows).
+    header->setStretchLastSection(true);
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(kRowHeight);

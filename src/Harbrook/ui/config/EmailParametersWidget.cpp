@@ -84,8 +84,11 @@ void EmailParametersWidget::init()
 
     m_notifyThread = new EmailNotifyThread(this);
 
-    for (int i = 0; i < FieldCount; ++i)
+    for (int i = 0; i < FieldCount; ++i) {
         field(i).edit->installEventFilter(this);
+        // A shown tip takes the height of its text, no more.
+        field(i).tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
     hideAllTips();
 }
 

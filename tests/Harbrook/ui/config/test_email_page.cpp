@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -186,4 +188,28 @@ TEST_F(ConfigTest, AWrongPasswordShowsTheServersCodeAndNeverThePassword)
     EXPECT_TRUE(server.mails().empty());
     for (const velui::testing::Shown& shown : velui::testing::records())
         EXPECT_FALSE(shown.text.contains(QStringLiteral("wrong-Pa55"))) << shown.text.toStdString();
+}
+
+TEST_F(ConfigTest, ClosingThePageDuringATestMailLeavesTheMailToFinishOnItsOwn)
+{
+    SmtpServerOptions options = serverOptions(SmtpServerOptions::Tls::None);
+    options.silent = true;
+    SmtpTestServer server(options);
+    ::setenv("HARBROOK_MAIL_TIMEOUT", "1", 1);
+
+    auto* p = new EmailPage;
+    p->fill(server.port());
+    clickIndicator(child<QRadioButton>(&p->page, "noneRadioBtn"));
+    QTest::mouseClick(child<QPushButton>(&p->page, "m_testBtn"), Qt::LeftButton);
+    QPointer<QThread> thread = p->page.findChild<QThread*>();
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(thread->isRunning());
+    delete p;
+
+    // The send gives up after its time limit; the thread object then goes.
+    for (int waited = 0; thread && waited < 10000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(thread.isNull());
+    EXPECT_TRUE(velui::testing::texts(Kind::Tip).isEmpty());
+    ::setenv("HARBROOK_MAIL_TIMEOUT", "20", 1);
 }
