@@ -192,28 +192,16 @@ bool EmailParametersWidget::check()
         return false;
     }
     hideAllTips();
-    switch (firstFailingField()) {
-    case Receiver:
-        showFieldError(Receiver, tr("Receiver's address cannot be empty."));
-        return false;
-    case Server:
-        showFieldError(Server, tr("SMTP Address cannot be empty."));
-        return false;
-    case Sender:
-        showFieldError(Sender, tr("Sender's address cannot be empty."));
-        return false;
-    case Port:
-        showFieldError(Port, tr("Port must be between 1 and 65535."));
-        return false;
-    case UserName:
-        showFieldError(UserName, tr("User name cannot be empty."));
-        return false;
-    case Password:
-        showFieldError(Password, tr("Password cannot be empty."));
-        return false;
-    default:
+    const QString messages[FieldCount] = {
+        tr("Receiver's address cannot be empty."), tr("SMTP Address cannot be empty."),
+        tr("Sender's address cannot be empty."),   tr("Port must be between 1 and 65535."),
+        tr("User name cannot be empty."),          tr("Password cannot be empty."),
+    };
+    const int failing = firstFailingField();
+    if (failing < 0)
         return true;
-    }
+    showFieldError(failing, messages[failing]);
+    return false;
 }
 
 void EmailParametersWidget::focusFirstEmptyField()

@@ -82,22 +82,29 @@ SYSTEM_CONFIG baseSystem()
     return system;
 }
 
+namespace {
+
+// A record as stored: read back by a fresh settings object.
+template <class Store, class Record>
+Record stored()
+{
+    Store fresh;
+    EXPECT_TRUE(fresh.load());
+    Record record;
+    fresh.get(&record);
+    return record;
+}
+
+} // namespace
+
 SYSTEM_CONFIG storedSystem()
 {
-    SystemConfig fresh;
-    EXPECT_TRUE(fresh.load());
-    SYSTEM_CONFIG system;
-    fresh.get(&system);
-    return system;
+    return stored<SystemConfig, SYSTEM_CONFIG>();
 }
 
 MAIL_CONFIG storedMail()
 {
-    MailConfig fresh;
-    EXPECT_TRUE(fresh.load());
-    MAIL_CONFIG mail;
-    fresh.get(&mail);
-    return mail;
+    return stored<MailConfig, MAIL_CONFIG>();
 }
 
 void exec(const char* sql)
