@@ -20,6 +20,9 @@ ChannelListItem::ChannelListItem(QWidget* parent)
     m_ui->vedioLabel->setStyleSheet(noBorder);
     m_ui->channelCheckBox->setStyleSheet(noBorder);
     setFixedSize(128, 32);
+    // Without a look of its own the frame would draw a raised panel until
+    // the pointer first leaves the card.
+    showLook(false);
     m_ui->vedioLabel->setPixmap(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/ic_liveview.png")));
 }
 

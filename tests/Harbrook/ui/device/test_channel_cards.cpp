@@ -194,6 +194,7 @@ TEST(ChannelListItem, FormAndName)
     EXPECT_EQ(row.objectName(), QStringLiteral("ChannelListItem"));
     EXPECT_EQ(row.size(), QSize(128, 32));
     EXPECT_EQ(row.channelId(), -1);
+    EXPECT_EQ(row.styleSheet(), QString::fromLatin1(ChannelListItem::kPlainStyle));
     QLabel* name = row.findChild<QLabel*>(QStringLiteral("channelName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("device-channel"));
