@@ -137,12 +137,18 @@ velui::ComboBox* BackupTimeTable::comboBox(int row, Column column) const
     return item ? item->comboBox() : nullptr;
 }
 
-void BackupTimeTable::setRowEditorsEnabled(int row, bool enabled)
+BackupTimeTable::RowCells BackupTimeTable::rowCells(int row) const
 {
-    timeEditor(row, FileTimeColumn)->setEnabled(enabled);
-    comboBox(row, FileTypeColumn)->setEnabled(enabled);
-    timeEditor(row, BackupTimeColumn)->setEnabled(enabled);
-    comboBox(row, BackupDateColumn)->setEnabled(enabled);
+    return RowCells{rowCheckBox(row), timeEditor(row, FileTimeColumn), comboBox(row, FileTypeColumn),
+                    timeEditor(row, BackupTimeColumn), comboBox(row, BackupDateColumn)};
+}
+
+void BackupTimeTable::setRowEditorsEnabled(const RowCells& cells, bool enabled)
+{
+    cells.fileTime->setEnabled(enabled);
+    cells.fileType->setEnabled(enabled);
+    cells.backupTime->setEnabled(enabled);
+    cells.backupDate->setEnabled(enabled);
 }
 
 void BackupTimeTable::displaySchedule(const GROUP_INFO& plan)
@@ -155,15 +161,12 @@ void BackupTimeTable::displaySchedule(const GROUP_INFO& plan)
 
     for (int r = 0; r < kScheduleRows; ++r) {
         const WEEKDAY_SCHEDULE& row = plan.Schedule[r];
-        velui::CheckBox* box = rowCheckBox(r);
-        TimeWidget* fileTime = timeEditor(r, FileTimeColumn);
-        velui::ComboBox* fileType = comboBox(r, FileTypeColumn);
-        TimeWidget* backupTime = timeEditor(r, BackupTimeColumn);
-        velui::ComboBox* backupDate = comboBox(r, BackupDateColumn);
-        if (!box || !fileTime || !fileType || !backupTime || !backupDate) {
+        const RowCells cells = rowCells(r);
+        if (!cells.complete()) {
             return;
         }
-        fileTime->setTime(timeOf(row.FileStartTime), timeOf(row.FileEndTime));
+        velui::ComboBox* fileType = cells.fileType;
+        cells.fileTime->setTime(timeOf(row.FileStartTime), timeOf(row.FileEndTime));
 
         // No item with that code: one past the last leaves no current item.
         int typeIndex = fileType->count();
@@ -176,15 +179,15 @@ void BackupTimeTable::displaySchedule(const GROUP_INFO& plan)
         fileType->setCurrentIndex(typeIndex);
 
         const QTime start = timeOf(row.TaskStartTime);
-        backupTime->setTime(start, start.addSecs(row.Duration));
-        backupDate->setCurrentIndex(row.FileDate);
+        cells.backupTime->setTime(start, start.addSecs(row.Duration));
+        cells.backupDate->setCurrentIndex(row.FileDate);
 
         const bool enabled = r == 0 ? row.IsEanbel != 0 : row.IsEanbel == 1;
         if (r > 0) {
-            box->setChecked(enabled);
+            cells.box->setChecked(enabled);
         }
         if (!enabled) {
-            setRowEditorsEnabled(r, false);
+            setRowEditorsEnabled(cells, false);
         }
     }
 }
@@ -193,17 +196,13 @@ void BackupTimeTable::storeSchedule(GROUP_INFO& plan, int planIndex) const
 {
     for (int r = 0; r < kScheduleRows; ++r) {
         WEEKDAY_SCHEDULE& row = plan.Schedule[r];
-        velui::CheckBox* box = rowCheckBox(r);
-        TimeWidget* fileTime = timeEditor(r, FileTimeColumn);
-        velui::ComboBox* fileType = comboBox(r, FileTypeColumn);
-        TimeWidget* backupTime = timeEditor(r, BackupTimeColumn);
-        velui::ComboBox* backupDate = comboBox(r, BackupDateColumn);
-        if (!box || !fileTime || !fileType || !backupTime || !backupDate) {
+        const RowCells cells = rowCells(r);
+        if (!cells.complete()) {
             return;
         }
         row.GroupID = static_cast<int16_t>(planIndex);
         row.Weekday = static_cast<int16_t>(r);
-        row.IsEanbel = box->isChecked() ? 1 : 0;
+        row.IsEanbel = cells.box->isChecked() ? 1 : 0;
         if (r == 0 && row.IsEanbel) {
             // The day rows give way to the whole week; each takes its own
             // box's state again below.
@@ -211,17 +210,17 @@ void BackupTimeTable::storeSchedule(GROUP_INFO& plan, int planIndex) const
                 plan.Schedule[day].IsEanbel = 0;
             }
         }
-        row.FileStartTime = scheduleTime(fileTime->startTime());
-        row.FileEndTime = scheduleTime(fileTime->endTime());
-        row.FileType = fileType->currentData(Qt::UserRole).toInt();
+        row.FileStartTime = scheduleTime(cells.fileTime->startTime());
+        row.FileEndTime = scheduleTime(cells.fileTime->endTime());
+        row.FileType = cells.fileType->currentData(Qt::UserRole).toInt();
 
-        const QTime start = backupTime->startTime();
-        int duration = start.secsTo(backupTime->endTime());
+        const QTime start = cells.backupTime->startTime();
+        int duration = start.secsTo(cells.backupTime->endTime());
         if (duration < 0) {
             duration += kSecondsPerDay;
         }
         row.TaskStartTime = scheduleTime(start);
         row.Duration = duration;
-        row.FileDate = static_cast<int16_t>(backupDate->currentIndex());
+        row.FileDate = static_cast<int16_t>(cells.backupDate->currentIndex());
     }
 }

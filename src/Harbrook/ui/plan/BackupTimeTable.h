@@ -47,7 +47,18 @@ public:
     void storeSchedule(GROUP_INFO& plan, int planIndex) const;
 
 private:
+    // The five cells of a schedule row.
+    struct RowCells {
+        velui::CheckBox* box;
+        TimeWidget* fileTime;
+        velui::ComboBox* fileType;
+        TimeWidget* backupTime;
+        velui::ComboBox* backupDate;
+        bool complete() const { return box && fileTime && fileType && backupTime && backupDate; }
+    };
+    RowCells rowCells(int row) const;
+
     void initHeader();
     void initUI();
-    void setRowEditorsEnabled(int row, bool enabled);
+    void setRowEditorsEnabled(const RowCells& cells, bool enabled);
 };

@@ -8,6 +8,7 @@
 #include "device/ChannelItem.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "stored_device.h"
 #include "thumbnail/LoadPicThread.h"
 #include "utils/utils.h"
 
@@ -100,24 +101,20 @@ protected:
         QDir(g_pictureFolder).removeRecursively();
     }
 
-    // Stores a device with cameras 1..cameras in channel entries 0...
     void putDevice(int slot, const char* name, const std::string& address, unsigned port, int cameras)
     {
         m_slots.push_back(slot);
-        DEVICE_INFO& d = g_dataCenter->m_devices[slot];
-        d = DEVICE_INFO();
-        d.DeviceID = slot;
-        d.IsUsed = 1;
-        copyTextCut(d.DeviceName, name);
-        copyTextCut(d.DeviceIP, address);
-        copyTextCut(d.Username, "admin");
-        copyTextCut(d.Password, "pw");
-        d.Port = static_cast<uint16_t>(port);
-        d.ChannelCount = static_cast<int16_t>(cameras);
-        for (int i = 0; i < cameras; ++i) {
-            d.Channels[i].DeviceID = static_cast<int16_t>(slot);
-            d.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
-        }
+        harbrook_test::storeDevice(slot, name, address, port, cameras);
+    }
+    // Opens the panel on a plan of the fixture's records (kind 1 scheduled,
+    // 0 manual), as the main window does.
+    void showPlan(int plan, int kind)
+    {
+        m_panel->setPlanData(m_groups.get());
+        m_panel->setManualPlanData(m_manual.get());
+        m_panel->setCurrentPlan(plan);
+        m_panel->showChannels(kind);
+        m_panel->show();
     }
 
     QStringList cardNames() const
@@ -143,6 +140,9 @@ protected:
 
     std::unique_ptr<ChannelShowMoreWidget> m_panel;
     ChannelShowMoreInfo* m_info = nullptr;
+    // The caller's 32 records of each kind.
+    std::unique_ptr<GROUP_INFO[]> m_groups{new GROUP_INFO[MAX_GROUP_NUM]};
+    std::unique_ptr<MANUAL_PLAN_INFO[]> m_manual{new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]};
     std::vector<int> m_slots;
 };
 
@@ -152,19 +152,13 @@ TEST_F(ChannelList, SameCameraOnTwoDevicesFreesExactlyTheSelectedEntry)
 {
     putDevice(2, "nvrA", "127.0.0.1", 8000, 2);
     putDevice(5, "nvrB", "127.0.0.2", 8000, 2);
-    std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
-    std::unique_ptr<MANUAL_PLAN_INFO[]> manual(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]);
-    GROUP_INFO& plan = groups[3];
+    GROUP_INFO& plan = m_groups[3];
     plan.Channels[0] = PLAN_CHANNEL(2, 1);
     plan.Channels[1] = PLAN_CHANNEL(5, 1);
     plan.Channels[2] = PLAN_CHANNEL(2, 2);
-    manual[3].Channels[0] = PLAN_CHANNEL(5, 2);
+    m_manual[3].Channels[0] = PLAN_CHANNEL(5, 2);
 
-    m_panel->setPlanData(groups.get());
-    m_panel->setManualPlanData(manual.get());
-    m_panel->setCurrentPlan(3);
-    m_panel->showChannels(1);
-    m_panel->show();
+    showPlan(3, 1);
     ASSERT_EQ(cardNames(), (QStringList{"nvrA_Camera 01", "nvrB_Camera 01", "nvrA_Camera 02"}));
     EXPECT_EQ(m_info->cards()[1]->channelId(), 1);
     EXPECT_EQ(m_info->cards()[1]->picturePath(), picturePath("127.0.0.2", 8000, 1));
@@ -188,20 +182,16 @@ TEST_F(ChannelList, SameCameraOnTwoDevicesFreesExactlyTheSelectedEntry)
     EXPECT_TRUE(plan.Channels[1].isFree());
     EXPECT_EQ(plan.Channels[2].DeviceID, 2);
     EXPECT_EQ(plan.Channels[2].CameraIndex, 2);
-    EXPECT_EQ(manual[3].Channels[0].DeviceID, 5) << "manual plans untouched";
+    EXPECT_EQ(m_manual[3].Channels[0].DeviceID, 5) << "manual plans untouched";
 }
 
 TEST_F(ChannelList, CancelOrNoSelectionKeepsTheGridAndThePlan)
 {
     putDevice(1, "nvr", "127.0.0.1", 8000, 3);
-    std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
     for (int c = 0; c < 3; ++c) {
-        groups[0].Channels[c] = PLAN_CHANNEL(1, int16_t(c + 1));
+        m_groups[0].Channels[c] = PLAN_CHANNEL(1, int16_t(c + 1));
     }
-    m_panel->setPlanData(groups.get());
-    m_panel->setCurrentPlan(0);
-    m_panel->showChannels(1);
-    m_panel->show();
+    showPlan(0, 1);
 
     velui::testing::ScopedHook hook;
     clickDelete();
@@ -221,27 +211,22 @@ TEST_F(ChannelList, CancelOrNoSelectionKeepsTheGridAndThePlan)
     }
     m_panel->applyChanges();
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(groups[0].Channels[c].CameraIndex, c + 1);
+        EXPECT_EQ(m_groups[0].Channels[c].CameraIndex, c + 1);
     }
 }
 
 TEST_F(ChannelList, NineCardsLieFourFourOneAndEntriesWithoutAChannelGetNone)
 {
     putDevice(4, "cam", "127.0.0.1", 8000, 9);
-    std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
-    groups[1].Channels[0] = PLAN_CHANNEL(4, 9);
-    std::unique_ptr<MANUAL_PLAN_INFO[]> manual(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]);
-    MANUAL_PLAN_INFO& plan = manual[1];
+    m_groups[1].Channels[0] = PLAN_CHANNEL(4, 9);
+    MANUAL_PLAN_INFO& plan = m_manual[1];
     for (int c = 0; c < 9; ++c) {
         plan.Channels[2 * c] = PLAN_CHANNEL(4, int16_t(c + 1));
     }
     plan.Channels[1] = PLAN_CHANNEL(4, -1);   // no camera
     plan.Channels[3] = PLAN_CHANNEL(700, 1);  // device not in the store
 
-    m_panel->setPlanData(groups.get());
-    m_panel->setManualPlanData(manual.get());
-    m_panel->setCurrentPlan(1);
-    m_panel->showChannels(0);
+    showPlan(1, 0);
     ASSERT_EQ(m_info->cards().size(), 9);
     auto* grid = qobject_cast<QGridLayout*>(child<QWidget>("showMoreChannelWidget")->layout());
     ASSERT_NE(grid, nullptr);
@@ -254,16 +239,15 @@ TEST_F(ChannelList, NineCardsLieFourFourOneAndEntriesWithoutAChannelGetNone)
     }
 
     // Removing one channel of the manual plan writes the manual records only.
-    m_panel->show();
     velui::testing::ScopedHook hook;
     velui::testing::pushAnswer(1);
     selectCard(8);
     clickDelete();
     EXPECT_EQ(m_info->cards().size(), 8);
     m_panel->applyChanges();
-    EXPECT_TRUE(manual[1].Channels[16].isFree());
-    EXPECT_EQ(manual[1].Channels[3].DeviceID, 700);
-    EXPECT_EQ(groups[1].Channels[0].CameraIndex, 9);
+    EXPECT_TRUE(m_manual[1].Channels[16].isFree());
+    EXPECT_EQ(m_manual[1].Channels[3].DeviceID, 700);
+    EXPECT_EQ(m_groups[1].Channels[0].CameraIndex, 9);
 
     // An unknown kind, or no plan, shows nothing.
     m_panel->showChannels(2);
@@ -283,18 +267,14 @@ TEST_F(ChannelList, RefreshTakesRealThumbnailsFromTheRecorders)
     ASSERT_TRUE(sim.ok()) << sim.error();
     putDevice(10, "a", sim.address("a"), sim.port("a"), 2);
     putDevice(11, "b", sim.address("b"), sim.port("b"), 2);
-    std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
-    groups[0].Channels[0] = PLAN_CHANNEL(10, 1);
-    groups[0].Channels[1] = PLAN_CHANNEL(11, 1);
-    groups[0].Channels[2] = PLAN_CHANNEL(10, 2);
+    m_groups[0].Channels[0] = PLAN_CHANNEL(10, 1);
+    m_groups[0].Channels[1] = PLAN_CHANNEL(11, 1);
+    m_groups[0].Channels[2] = PLAN_CHANNEL(10, 2);
     // A picture left from an earlier refresh: Refresh replaces it.
     const QString stale = picturePath(sim.address("a"), sim.port("a"), 1);
     writeFile(stale, "stale picture");
 
-    m_panel->setPlanData(groups.get());
-    m_panel->setCurrentPlan(0);
-    m_panel->showChannels(1);
-    m_panel->show();
+    showPlan(0, 1);
     ASSERT_EQ(m_info->cards().size(), 3);
     QLabel* picture = m_info->cards()[1]->findChild<QLabel*>(QStringLiteral("pictureLabel"));
     EXPECT_FALSE(picture->styleSheet().contains(QStringLiteral("border-image")));
@@ -373,13 +353,9 @@ TEST_F(ChannelList, OnlyPicturesOfNumericAddressesAreDeleted)
     writeFile(outside, "not a thumbnail");
     writeFile(own, "old picture");
 
-    std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
-    groups[2].Channels[0] = PLAN_CHANNEL(6, 1);
-    groups[2].Channels[1] = PLAN_CHANNEL(7, 1);
-    m_panel->setPlanData(groups.get());
-    m_panel->setCurrentPlan(2);
-    m_panel->showChannels(1);
-    m_panel->show();
+    m_groups[2].Channels[0] = PLAN_CHANNEL(6, 1);
+    m_groups[2].Channels[1] = PLAN_CHANNEL(7, 1);
+    showPlan(2, 1);
     ASSERT_EQ(m_info->cards().size(), 2);
     EXPECT_EQ(m_info->cards()[0]->picturePath(), QString());
     EXPECT_EQ(m_info->cards()[1]->picturePath(), own);
