@@ -12,7 +12,7 @@ ChannelWidget::ChannelWidget(QWidget* parent)
     , m_flowLayout(new QFlowLayout(this, -1, -1, -1))
     , m_rubberBand(new QRubberBand(QRubberBand::Rectangle, this))
 {
-    setLayout(m_flowLayout);
+    // Built on the panel, the flow layout is already the panel's layout.
 }
 
 void ChannelWidget::setItems(const QVector<ChannelListItem*>& rows)
