@@ -16,7 +16,11 @@ namespace {
 void paintEnabledFill(QWidget* widget)
 {
     QPainter painter(widget);
-    painter.setBrush(QColor(widget->isEnabled() ? "#ffffff" : "#f2f2f2"));
+    const QColor fill(widget->isEnabled() ? "#ffffff" : "#f2f2f2");
+    // Outlined in the fill's own colour: the painter's default pen is the
+    // palette's text colour and would draw a dark line around the editor.
+    painter.setPen(fill);
+    painter.setBrush(fill);
     painter.drawRect(widget->rect());
 }
 } // namespace

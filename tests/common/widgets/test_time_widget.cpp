@@ -88,11 +88,13 @@ TEST(TimeWidget, EditorStillPaintsItsOwnFill)
     image.fill(Qt::transparent);
     w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     EXPECT_EQ(image.pixelColor(3, 18), QColor("#f2f2f2"));
+    EXPECT_EQ(image.pixelColor(0, 18), QColor("#f2f2f2")) << "no dark outline";
 
     w.setEnabled(true);
     image.fill(Qt::transparent);
     w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     EXPECT_EQ(image.pixelColor(3, 18), QColor("#ffffff"));
+    EXPECT_EQ(image.pixelColor(0, 18), QColor("#ffffff")) << "no dark outline";
 }
 
 TEST(TimeWidget, EnableSlotsReachOnlyTheTimeEdits)

@@ -69,6 +69,17 @@ int pictureSizeCode(int resolution)
     }
 }
 
+std::string thumbnailPath(const char *address, unsigned port, int cameraIndex)
+{
+    if (!isThumbnailAddress(address))
+        return std::string();
+    const std::string folder = getExeDir();
+    if (folder.empty())
+        return std::string();
+    return folder + kPictureFolder + address + "_" + std::to_string(port) + "_" + std::to_string(cameraIndex - 1) +
+           ".jpg";
+}
+
 // ---- Snapshots ------------------------------------------------------------------
 
 bool captureChannelPicture(int32_t loginId, int channel, const KVX_SNAPSHOT_PARAM &para, const char *path)
@@ -117,13 +128,11 @@ std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address,
         qDebug() << "channelPicturePath: address is not a numeric IPv4 address";
         return std::string();
     }
-    const std::string folder = getExeDir();
-    if (folder.empty()) {
+    const std::string path = thumbnailPath(address, port, channel.CameraIndex);
+    if (path.empty()) {
         qDebug() << "channelPicturePath: program folder unknown";
         return std::string();
     }
-    const std::string path = folder + kPictureFolder + address + "_" + std::to_string(port) + "_" +
-                             std::to_string(static_cast<int>(channel.CameraIndex) - 1) + ".jpg";
     // The path is kept in the channel's PicturePath; one that does not fit is
     // refused, since a cut path would name another file.
     if (path.size() >= sizeof channel.PicturePath) {
@@ -131,7 +140,7 @@ std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address,
         return std::string();
     }
 
-    makeDirs((folder + kPictureFolder).c_str());
+    makeDirs(path.c_str());
     if (QRM_AccessFile(path.c_str(), QRM_ACCESS_EXISTS) != 0) {
         KVX_SNAPSHOT_PARAM para;
         para.sizeCode = 0;

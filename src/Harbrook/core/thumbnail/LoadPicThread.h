@@ -81,6 +81,11 @@ bool captureChannelPicture(int32_t loginId, int channel, const KVX_SNAPSHOT_PARA
 // Snapshot size code of a picture resolution code; -1 when there is none.
 int pictureSizeCode(int resolution);
 
+// Path of a channel's thumbnail file: program folder + "ChannelPicture/" +
+// "<address>_<port>_<camera index - 1>.jpg". Empty when the address is not a
+// numeric IPv4 address or the program folder is unknown. Only builds the text.
+std::string thumbnailPath(const char *address, unsigned port, int cameraIndex);
+
 // True for a dotted numeric IPv4 address: four decimal numbers 0..255 of one
 // to three digits, nothing else.
 bool isThumbnailAddress(const char *address);

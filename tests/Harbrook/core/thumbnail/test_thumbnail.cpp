@@ -17,6 +17,7 @@
 #include "korvex.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "stored_device.h"
 #include "thumbnail/LoadPicThread.h"
 #include "utils/utils.h"
 
@@ -94,21 +95,7 @@ protected:
                            int cameras = 4, const char *password = "pw")
     {
         m_slots.push_back(slot);
-        DEVICE_INFO &d = g_dataCenter->m_devices[slot];
-        d = DEVICE_INFO();
-        d.DeviceID = slot;
-        d.IsUsed = 1;
-        copyTextCut(d.DeviceName, name);
-        copyTextCut(d.DeviceIP, address);
-        copyTextCut(d.Username, "admin");
-        copyTextCut(d.Password, password);
-        d.Port = static_cast<uint16_t>(port);
-        d.ChannelCount = static_cast<int16_t>(cameras);
-        for (int i = 0; i < cameras; ++i) {
-            d.Channels[i].DeviceID = static_cast<int16_t>(slot);
-            d.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
-        }
-        return d;
+        return harbrook_test::storeDevice(slot, name, address, port, cameras, password);
     }
 
     static CHANNEL_INFO &channel(int slot, int camera) { return g_dataCenter->m_devices[slot].Channels[camera - 1]; }
