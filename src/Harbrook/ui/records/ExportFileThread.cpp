@@ -73,6 +73,8 @@ bool ExportFileThread::copyFile(const QString& source, const QString& target)
         return false;
     QByteArray block;
     while (!in.atEnd()) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return false;
         block = in.read(1 << 20);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             return false;

@@ -28,7 +28,8 @@ public:
     static bool targetOf(const QString& source, const QString& targetDir, QString* folder,
                          QString* file);
     // Copies one file to target (through a temporary file and a rename);
-    // true when target then holds the source's bytes.
+    // true when target then holds the source's bytes. Gives up, leaving the
+    // target as it was, when the calling thread is asked to stop.
     static bool copyFile(const QString& source, const QString& target);
 
 signals:

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPixmap>
@@ -132,11 +133,16 @@ void VideoRetrievalMainPage::initUi()
     m_ui->m_exportBtn->setDisabledStyle(QString(), icon(QStringLiteral("exportDisable")));
     m_ui->m_exportBtn->setEnabled(false);
     m_ui->allRBtn->setChecked(true);
+    // The left column is too narrow for the two date-times side by side.
+    if (auto* range = qobject_cast<QBoxLayout*>(m_ui->m_dateEdit->layout()))
+        range->setDirection(QBoxLayout::TopToBottom);
 
     m_treeView = new DeviceTreeView(m_ui->channelTreeWidget);
     m_treeView->setObjectName(QStringLiteral("deviceTreeView"));
     m_ui->channelTreeLayout->addWidget(m_treeView, 0, 0);
     m_treeView->setHeaderHidden(true);
+    // Camera names differ at their end ("..._Camera 02").
+    m_treeView->setTextElideMode(Qt::ElideMiddle);
     m_treeModel = new QStandardItemModel(0, 1, m_treeView);
     m_treeView->setModel(m_treeModel);
     m_treeView->setIconSize(QSize(24, 24));
