@@ -6,15 +6,19 @@
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
 
-int pixmapRoleUnderMouse(QAbstractItemView* view, const QModelIndex& index,
-                         const QStyleOptionViewItem& option, QMouseEvent* event)
+int pixmapRoleUnderMouse(QAbstractItemView* view, QStyleOptionViewItem option, QMouseEvent* event,
+                         QModelIndex* index)
 {
     velui::ItemDataRole role = velui::NoPixmapRole;
-    auto* delegate = qobject_cast<velui::TableDelegate*>(view->itemDelegate(index));
+    *index = view->indexAt(event->pos());
+    if (!index->isValid())
+        return role;
+    auto* delegate = qobject_cast<velui::TableDelegate*>(view->itemDelegate(*index));
     if (!delegate)
         return role;
+    option.rect = view->visualRect(*index);
     QMetaObject::invokeMethod(delegate, "OnMouseEvent", Qt::DirectConnection,
-                              Q_RETURN_ARG(velui::ItemDataRole, role), Q_ARG(QModelIndex, index),
+                              Q_RETURN_ARG(velui::ItemDataRole, role), Q_ARG(QModelIndex, *index),
                               Q_ARG(QStyleOptionViewItem, option), Q_ARG(QAbstractItemView*, view),
                               Q_ARG(QMouseEvent*, event));
     return role;
@@ -27,12 +31,10 @@ DeviceTreeView::DeviceTreeView(QWidget* parent)
 
 void DeviceTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QModelIndex index = indexAt(event->pos());
-    if (index.isValid()) {
-        QStyleOptionViewItem option = viewOptions();
-        option.rect = visualRect(index);
-        emit signalClicked(index, pixmapRoleUnderMouse(this, index, option, event));
-    }
+    QModelIndex index;
+    const int role = pixmapRoleUnderMouse(this, viewOptions(), event, &index);
+    if (index.isValid())
+        emit signalClicked(index, role);
     velui::TreeView::mouseReleaseEvent(event);
 }
 
@@ -45,12 +47,10 @@ RetrievalResultView::RetrievalResultView(QWidget* parent)
 
 void RetrievalResultView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QModelIndex index = indexAt(event->pos());
-    if (index.isValid()) {
-        QStyleOptionViewItem option = viewOptions();
-        option.rect = visualRect(index);
-        emit signalClicked(index, pixmapRoleUnderMouse(this, index, option, event));
-    }
+    QModelIndex index;
+    const int role = pixmapRoleUnderMouse(this, viewOptions(), event, &index);
+    if (index.isValid())
+        emit signalClicked(index, role);
     velui::TableView::mouseReleaseEvent(event);
 }
 

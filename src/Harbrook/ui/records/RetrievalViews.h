@@ -12,11 +12,12 @@ class QAbstractItemView;
 class QMouseEvent;
 class QStyleOptionViewItem;
 
-// Asks the index's delegate, by its "OnMouseEvent" method, for the role of the
-// pixmap under the event's position; NoPixmapRole when the delegate is no
+// The index under a mouse event (into index) and the role of the pixmap there,
+// asked of the index's delegate by its "OnMouseEvent" method with the view's
+// options; NoPixmapRole when there is no index or the delegate is no
 // velui::TableDelegate.
-int pixmapRoleUnderMouse(QAbstractItemView* view, const QModelIndex& index,
-                         const QStyleOptionViewItem& option, QMouseEvent* event);
+int pixmapRoleUnderMouse(QAbstractItemView* view, QStyleOptionViewItem option, QMouseEvent* event,
+                         QModelIndex* index);
 
 class DeviceTreeView : public velui::TreeView {
     Q_OBJECT
