@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/BackupTaskExecute.h"
@@ -262,6 +263,32 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
     return true;
 }
 
+// Runs execute on its own thread; the destructor stops a run still going.
+class TaskRun
+{
+public:
+    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
+    {
+        m_thread = std::thread([this]() {
+            m_task->execute();
+            m_done = true;
+        });
+    }
+    ~TaskRun()
+    {
+        if (!m_done)
+            m_task->stop();
+        m_thread.join();
+    }
+    bool done() const { return m_done.load(); }
+    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
+
+private:
+    BackupTaskExecute *m_task;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+};
+
 // ---------------------------------------------------------------- fixture
 
 // One device with one ten-minute recording on channel 1.
@@ -366,9 +393,11 @@ protected:
     }
 
     // Adds a work item of one file for the plan's channel entry, sized as the
-    // simulator streams the span, and saves the list.
+    // simulator streams the span, and saves the list (the manual plan's, or
+    // with kind 0 the scheduled plan's current or past list).
     FILE_INFO addItem(harbrook_test::RecorderSim &sim, int plan, int entry, const std::string &device,
-                      int channel, const KVX_TIME &start, const KVX_TIME &end, int stream = 0)
+                      int channel, const KVX_TIME &start, const KVX_TIME &end, int stream = 0, int kind = 1,
+                      int isPast = 0)
     {
         TASK_INFO item;
         item.TaskTime = QDate::currentDate();
@@ -383,8 +412,8 @@ protected:
             recsim::spanBytes(*sim.device(device), channel, stream, kvxwire::toSeconds(start), kvxwire::toSeconds(end)));
         item.appendFile(file);
         item.TotalChannelSize = file.FileSize;
-        g_dataCenter->m_manualTaskLists[plan].append(item);
-        EXPECT_TRUE(g_dataCenter->saveTaskList(plan, 1, 0));
+        (kind == 1 ? g_dataCenter->m_manualTaskLists[plan] : g_dataCenter->m_taskLists[plan][isPast]).append(item);
+        EXPECT_TRUE(g_dataCenter->saveTaskList(plan, kind, isPast));
         return file;
     }
 

@@ -19,32 +19,6 @@ namespace {
 const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
 const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
 
-// Runs execute on its own thread; the destructor stops a run still going.
-class TaskRun
-{
-public:
-    explicit TaskRun(BackupTaskExecute *task) : m_task(task)
-    {
-        m_thread = std::thread([this]() {
-            m_task->execute();
-            m_done = true;
-        });
-    }
-    ~TaskRun()
-    {
-        if (!m_done)
-            m_task->stop();
-        m_thread.join();
-    }
-    bool done() const { return m_done.load(); }
-    bool waitDone(int timeoutMs = 20000) { return waitUntil([this]() { return done(); }, timeoutMs); }
-
-private:
-    BackupTaskExecute *m_task;
-    std::thread m_thread;
-    std::atomic<bool> m_done{false};
-};
-
 } // namespace
 
 // A manual plan of three channels on two devices, recordings crossing both
