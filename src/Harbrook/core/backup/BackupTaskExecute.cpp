@@ -207,9 +207,13 @@ void BackupTaskExecute::execute()
         }
 
         {
+            // Another task's login may hold the lock for long: a stop does
+            // not wait for it.
             QMutex *lock = deviceLoginMutex(m_deviceSlot);
-            if (lock)
-                lock->lock();
+            if (lock && !lockDevice(lock)) {
+                releaseDevice(loginId, m_deviceSlot);
+                break;
+            }
             m_baseName = QString::fromLatin1(m_device->DeviceIP) + QLatin1Char('_')
                          + QString::number(m_device->Port) + QLatin1Char('_') + QString::number(m_cameraIndex);
             if (lock)
