@@ -392,6 +392,15 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     KVX_LOGIN_INFO info = deviceInfo(d->def);
     ok.bytes(&info, sizeof info);
 
+    bool ended = false;
+    auto endSession = [&]() {
+        std::lock_guard<std::mutex> lk(d->mu);
+        if (ended) return;
+        ended = true;
+        d->tokens.erase(tokenKey);
+        d->sessionFds.erase(fd);
+        --d->c.sessions;
+    };
     std::map<uint32_t, FindState> finds;
     uint32_t nextFind = 1;
     bool alive = sendAnswer(fd, LOGIN_OK, ok.data(), fl) == Io::Ok;
@@ -417,6 +426,9 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
                 break;
             }
             ++d->c.logouts;
+            // The session is over before the client hears so: counters read
+            // after a logout returns no longer count it.
+            endSession();
             sendAnswer(fd, OK, {}, fl);
             alive = false;
             continue;
@@ -571,12 +583,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
         else
             alive = sendAnswer(fd, answer, w.data(), fl) == Io::Ok;
     }
-    {
-        std::lock_guard<std::mutex> lk(d->mu);
-        d->tokens.erase(tokenKey);
-        d->sessionFds.erase(fd);
-        --d->c.sessions;
-    }
+    endSession();
 }
 
 void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std::vector<uint8_t>& open) {

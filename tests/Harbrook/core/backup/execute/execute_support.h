@@ -430,6 +430,18 @@ protected:
         return f.readAll();
     }
 
+    // The file's stored bytes are what the simulator served, and the manual
+    // plan's first item is stored as done.
+    static void expectStoredAndDone(harbrook_test::RecorderSim &sim, const FILE_INFO &file, int plan = 0)
+    {
+        const QByteArray stored = storedFile(sim, "nvr1", 1, file);
+        EXPECT_EQ(stored.size(), file.FileSize);
+        EXPECT_TRUE(stored == served("nvr1", 1, file));
+        ASSERT_TRUE(g_dataCenter->reloadTaskLists(plan, 1));
+        ASSERT_FALSE(g_dataCenter->m_manualTaskLists[plan].isEmpty());
+        EXPECT_EQ(g_dataCenter->m_manualTaskLists[plan].at(0).DownloadState, TASK_STATE_DONE);
+    }
+
     // What the simulator serves for the span.
     static QByteArray served(const std::string &device, int channel, const FILE_INFO &file, int stream = 0)
     {

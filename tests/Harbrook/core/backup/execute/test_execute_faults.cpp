@@ -1,6 +1,7 @@
-// The download task against a hostile device: a stream that drips, a search
-// that gives up, a reconnect while the device refuses logins, and a release
-// while another task holds the device's lock through a slow login.
+// The download task against a hostile device: a search that gives up, a
+// reconnect while the device refuses logins, and a release while another task
+// holds the device's lock through a slow login. (A stream that drips is
+// among the broken streams of test_execute_download.cpp.)
 #include "execute_support.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 #include "backup/BackupTaskQuery.h"
 #include "backup/DeviceLogin.h"
-#include "database/TaskListDao.h"
 #include "log/OperationLog.h"
 
 using namespace exectest;
@@ -21,37 +21,6 @@ const KVX_TIME kWindowStart = kvxTime(2024, 5, 1, 10, 0, 0);
 const KVX_TIME kWindowEnd = kvxTime(2024, 5, 1, 11, 0, 0);
 
 } // namespace
-
-// Half-way through, the device sends one byte a second: each byte comes in
-// time, the frame never does. The run is held for about one receive
-// time-out, reports the broken stream and fetches the file again.
-TEST_F(ExecuteTest, DrippingStreamIsReportedAndFetchedAgain)
-{
-    RecorderSim sim(R"(
-        device nvr1 password=pw1 analog=4
-        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=3145728
-        fault nvr1 drip_at=50 drip_ms=1000
-    )");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
-    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
-
-    BackupTaskExecute task(0, 0, 1);
-    SignalLog log;
-    log.attach(&task);
-    log.onFailure = [&](const QString &) { sim.command("fault nvr1 drip_at=-1"); };
-    TaskRun run(&task);
-    ASSERT_TRUE(run.waitDone(30000)) << "the dripping device held the run";
-
-    EXPECT_EQ(log.failuresContaining("Download File Exceptional.Reconnect nvr1_Camera 01"), 1)
-        << log.failures().join("\n").toStdString();
-    EXPECT_EQ(log.hundreds(), 1);
-    const QByteArray stored = storedFile(sim, "nvr1", 1, file);
-    EXPECT_EQ(stored.size(), file.FileSize);
-    EXPECT_TRUE(stored == served("nvr1", 1, file));
-    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
-    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).DownloadState, TASK_STATE_DONE);
-}
 
 // A device that answers "still searching" for ever: the search gives up, is
 // reported and logged, and its channel's item stays in the list, not done;
@@ -96,35 +65,52 @@ TEST_F(ExecuteTest, SearchThatGivesUpIsNeverDoneAndIsSearchedAgain)
     file.FileStopTime = kvxTime(2024, 5, 1, 10, 10, 0);
     file.FileType = 1;
     file.FileSize = 100000;
-    EXPECT_TRUE(storedFile(sim, "nvr1", 1, file) == served("nvr1", 1, file));
-    TaskInfoList stored;
-    ASSERT_TRUE(selectTaskInfos(stored, 0, 1, 0));
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].DownloadState, TASK_STATE_DONE);
-    ASSERT_EQ(stored[0].FileList.size(), 1);
-    EXPECT_EQ(stored[0].FileList[0]->DownloadState, FILE_STATE_DONE);
+    expectStoredAndDone(sim, file);
+    ASSERT_EQ(g_dataCenter->m_manualTaskLists[0].size(), 1);
+    ASSERT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).FileList.size(), 1);
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).FileList[0]->DownloadState, FILE_STATE_DONE);
 }
+
+namespace {
+
+// Tasks a and b of manual plans 0 and 1 share one login to nvr1; file is the
+// first ten minutes of its channel 1.
+class SharedLoginTest : public ExecuteTest
+{
+protected:
+    void shareOneLogin(RecorderSim &sim)
+    {
+        slot = addDevice(sim, "nvr1", "pw1");
+        addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
+        addManualPlan(1, kWindowStart, kWindowEnd, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
+        device = g_dataCenter->device(static_cast<unsigned>(slot));
+        file.FileStartTime = kWindowStart;
+        file.FileStopTime = kvxTime(2024, 5, 1, 10, 10, 0);
+        KVX_LOGIN_INFO record;
+        ASSERT_TRUE(a.connectDevice(device, &idA, slot, &record));
+        ASSERT_TRUE(b.connectDevice(device, &idB, slot, &record));
+        ASSERT_EQ(idA, idB);
+    }
+
+    int slot = -1;
+    DEVICE_INFO *device = nullptr;
+    FILE_INFO file;
+    BackupTaskExecute a{0, 0, 1};
+    BackupTaskExecute b{1, 0, 1};
+    int idA = -1;
+    int idB = -1;
+};
+
+} // namespace
 
 // The device drops its sessions and refuses logins. The shared handle still
 // names the dropped session, which another task holds; a reconnect never goes
 // back to it: every one of its 60 tries is a login of its own.
-TEST_F(ExecuteTest, ReconnectNeverAdoptsTheSessionItLeft)
+TEST_F(SharedLoginTest, ReconnectNeverAdoptsTheSessionItLeft)
 {
     RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int slot = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(slot, 1)});
-    addManualPlan(1, kWindowStart, kWindowEnd, {PLAN_CHANNEL(slot, 1)});
-    DEVICE_INFO *device = g_dataCenter->device(slot);
-    FILE_INFO file;
-    file.FileStartTime = kWindowStart;
-    file.FileStopTime = kvxTime(2024, 5, 1, 10, 10, 0);
-
-    BackupTaskExecute a(0, 0, 1), b(1, 0, 1);
-    int idA = -1, idB = -1;
-    KVX_LOGIN_INFO record;
-    ASSERT_TRUE(a.connectDevice(device, &idA, slot, &record));
-    ASSERT_TRUE(b.connectDevice(device, &idB, slot, &record));
+    shareOneLogin(sim);
     const int32_t dropped = idA;
     ASSERT_EQ(sim.command("drop nvr1").substr(0, 2), "OK");
     ASSERT_EQ(sim.command("fault nvr1 login_error=7"), "OK");
@@ -145,23 +131,11 @@ TEST_F(ExecuteTest, ReconnectNeverAdoptsTheSessionItLeft)
 // the device's lock through a slow login: it does not wait for that login,
 // and its share is settled when the lock is let go (the dropped session ends
 // with it).
-TEST_F(ExecuteTest, StoppingTaskReleasesWithoutWaitingForAnotherTasksLogin)
+TEST_F(SharedLoginTest, StoppingTaskReleasesWithoutWaitingForAnotherTasksLogin)
 {
     RecorderSim sim(kOneRecordingScenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const int slot = addDevice(sim, "nvr1", "pw1");
-    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(slot, 1)});
-    addManualPlan(1, kWindowStart, kWindowEnd, {PLAN_CHANNEL(slot, 1)});
-    DEVICE_INFO *device = g_dataCenter->device(slot);
-    FILE_INFO file;
-    file.FileStartTime = kWindowStart;
-    file.FileStopTime = kvxTime(2024, 5, 1, 10, 10, 0);
-
-    BackupTaskExecute a(0, 0, 1), b(1, 0, 1);
-    int idA = -1, idB = -1;
-    KVX_LOGIN_INFO record;
-    ASSERT_TRUE(a.connectDevice(device, &idA, slot, &record));
-    ASSERT_TRUE(b.connectDevice(device, &idB, slot, &record));
+    shareOneLogin(sim);
     const int32_t first = idA;
     ASSERT_EQ(sim.command("fault nvr1 login_delay_ms=2000"), "OK");
 

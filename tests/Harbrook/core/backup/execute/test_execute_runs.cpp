@@ -162,7 +162,8 @@ TEST_F(RunTest, HalfDoneListResumesAndADoneListOnlyFinishes)
 }
 
 // The speed limit sent to the device is the device's FlowCtrlValue times 8
-// (kbit/s); a value of -1 sends none.
+// (kbit/s); a value of -1 sends none. (The stream stalls half-way, so that it
+// is still open when the limit is sent.)
 TEST_F(RunTest, SpeedLimitFollowsTheDevice)
 {
     const struct {
@@ -173,17 +174,29 @@ TEST_F(RunTest, SpeedLimitFollowsTheDevice)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flowCtrl);
         clearStore();
-        RecorderSim sim(kOneRecordingScenario);
+        RecorderSim sim(R"(
+            device nvr1 password=pw1 analog=4
+            record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:10:00 size=100000
+            fault nvr1 stall_at=50
+        )");
         ASSERT_TRUE(sim.ok()) << sim.error();
         const int slot = addDevice(sim, "nvr1", "pw1", c.flowCtrl);
         addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
-        const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, k1010);
+        addItem(sim, 0, 0, "nvr1", 1, kWindowStart, k1010);
         BackupTaskExecute task(0, 0, 1);
-        task.execute();
+        SignalLog log;
+        log.attach(&task);
+        TaskRun run(&task);
+        // Polling: the limit, when there is one, went out right after the start.
+        ASSERT_TRUE(waitUntil([&]() { return log.progress().size() >= 3; }));
+        if (c.speeds) {
+            EXPECT_TRUE(waitUntil([&]() { return sim.counters("nvr1").speeds >= c.speeds; }, 5000));
+        }
         const harbrook_test::SimCounters counters = sim.counters("nvr1");
         EXPECT_EQ(counters.speeds, c.speeds);
         EXPECT_EQ(counters.kbps, c.kbps);
-        EXPECT_TRUE(storedFile(sim, "nvr1", 1, file) == served("nvr1", 1, file));
+        task.stop();
+        ASSERT_TRUE(run.waitDone());
     }
 }
 
