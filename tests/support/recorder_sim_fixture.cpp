@@ -185,6 +185,8 @@ SimCounters RecorderSim::counters(const std::string& device) {
         else if (k == "playbacks") c.playbacks = v;
         else if (k == "bytes") c.bytes = static_cast<uint64_t>(v);
         else if (k == "searches") c.searches = static_cast<uint64_t>(v);
+        else if (k == "speeds") c.speeds = static_cast<uint64_t>(v);
+        else if (k == "kbps") c.kbps = v;
     }
     c.valid = true;
     return c;

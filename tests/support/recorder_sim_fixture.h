@@ -32,6 +32,8 @@ struct SimCounters {
     int64_t playbacks = 0;
     uint64_t bytes = 0;
     uint64_t searches = 0;
+    uint64_t speeds = 0;    // speed limits received by playbacks
+    int64_t kbps = -1;      // the latest limit (kbit/s), -1 none
     bool valid = false;
 };
 

@@ -482,13 +482,14 @@ bool setFault(Faults& f, const std::string& key, const std::string& value, std::
     };
     if (key == "login_error") return num(0, 100000, f.loginError);
     if (key == "login_delay_ms") return num(0, 600000, f.loginDelayMs);
-    if (key == "locked") {
-        if (!toBool(value, f.locked)) {
-            error = "bad value for locked";
+    auto flag = [&](bool& out) {
+        if (!toBool(value, out)) {
+            error = "bad value for " + key;
             return false;
         }
         return true;
-    }
+    };
+    if (key == "locked") return flag(f.locked);
     if (key == "lock_after") return num(0, 1000000, f.lockAfter);
     if (key == "max_sessions") return num(0, 100000, f.maxSessions);
     if (key == "break_at") return num(-1, 100, f.breakAt);
@@ -498,6 +499,11 @@ bool setFault(Faults& f, const std::string& key, const std::string& value, std::
     if (key == "page_cap") return num(1, 100000000, f.pageCap);
     if (key == "find_error") return num(0, 100000, f.findError);
     if (key == "play_error") return num(0, 100000, f.playError);
+    if (key == "drip_at") return num(-1, 100, f.dripAt);
+    if (key == "drip_ms") return num(1, 60000, f.dripMs);
+    if (key == "drip_bytes") return num(0, static_cast<long long>(kvxwire::kMaxDataChunk), f.dripBytes);
+    if (key == "drip_answers") return flag(f.dripAnswers);
+    if (key == "edge_files") return flag(f.edgeFiles);
     error = "unknown fault '" + key + "'";
     return false;
 }
@@ -670,7 +676,7 @@ bool parseScenarioFile(const std::string& path, Scenario& out, std::string& erro
 }
 
 std::vector<Recording> searchRecordings(const Device& d, int channel, int type, int streamCode, int64_t start,
-                                        int64_t end, size_t cap) {
+                                        int64_t end, size_t cap, bool edges) {
     std::vector<Recording> out;
     for (const auto& r : d.recordings) {
         if (out.size() >= cap) break;
@@ -679,7 +685,9 @@ std::vector<Recording> searchRecordings(const Device& d, int channel, int type, 
         if (type != 255 && r.type != type) continue;
         if (streamCode == 3 && r.stream != 0) continue;
         if (streamCode == 1 && r.stream != 1) continue;
-        bool overlaps = r.start == r.end ? (r.start >= start && r.start <= end) : (r.start < end && r.end > start);
+        bool overlaps = r.start == r.end ? (r.start >= start && r.start <= end)
+                        : edges          ? (r.start <= end && r.end >= start)
+                                         : (r.start < end && r.end > start);
         if (overlaps) out.push_back(r);
     }
     return out;

@@ -46,6 +46,11 @@ struct Faults {
     int pageCap = 4000;      // one search returns at most this many records
     int findError = 0;       // opening a search fails with this code (0: off)
     int playError = 0;       // opening a playback fails with this code (0: off)
+    int dripAt = -1;         // playbacks drip after this percent of the bytes (-1: off)
+    int dripMs = 1000;       // pace of a drip: one byte (or frame) every dripMs
+    int dripBytes = 0;       // stream bytes of each dripped frame (0: frames go out byte by byte)
+    bool dripAnswers = false; // session answers (the login's too) go out byte by byte
+    bool edgeFiles = false;  // searches also return records that only touch the window
 };
 
 // Sets one fault by its scenario key; false with a message on a bad key or value.
@@ -110,10 +115,11 @@ bool parseScenarioFile(const std::string& path, Scenario& out, std::string& erro
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
 // Search: records of a channel overlapping [start, end] (zero-length records
-// count when they lie inside it), filtered by record type (255: all) and
-// stream code (3 main, 1 sub, 0 all), sorted by start, at most cap.
+// count when they lie inside it; with edges, also records that end at start
+// or begin at end), filtered by record type (255: all) and stream code
+// (3 main, 1 sub, 0 all), sorted by start, at most cap.
 std::vector<Recording> searchRecordings(const Device& d, int channel, int type, int streamCode,
-                                        int64_t start, int64_t end, size_t cap);
+                                        int64_t start, int64_t end, size_t cap, bool edges = false);
 
 // Bytes a playback of [start, end) streams for a channel and stream.
 uint64_t spanBytes(const Device& d, int channel, int stream, int64_t start, int64_t end);

@@ -57,6 +57,8 @@ void Counters::reset() {
     loginFailures = 0;
     bytes = 0;
     searches = 0;
+    speedCommands = 0;
+    lastKbps = -1;
 }
 
 struct Server::DeviceRt {
@@ -86,6 +88,32 @@ bool Server::pause(int ms) {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (!stop_ && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return !stop_;
+}
+
+bool Server::drip(int fd, const uint8_t* data, size_t n, int paceMs) {
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && !pause(paceMs)) return false;
+        if (sendAll(fd, data + i, 1, kIoTimeoutMs) != Io::Ok) return false;
+    }
+    return true;
+}
+
+Io Server::sendAnswer(int fd, uint8_t type, const std::vector<uint8_t>& payload, const Faults& fl) {
+    if (!fl.dripAnswers) return writeFrame(fd, type, payload, kIoTimeoutMs);
+    Writer frame;
+    frame.bytes(kMagic, 4);
+    frame.u8(kVersion);
+    frame.u8(type);
+    frame.u16(0);
+    frame.u32(static_cast<uint32_t>(payload.size()));
+    frame.bytes(payload.data(), payload.size());
+    return drip(fd, frame.data().data(), frame.data().size(), fl.dripMs) ? Io::Ok : Io::Closed;
+}
+
+Io Server::sendAnswerError(int fd, uint32_t code, const Faults& fl) {
+    Writer e;
+    e.u32(code);
+    return sendAnswer(fd, ERROR, e.data(), fl);
 }
 
 int Server::bindListener(const std::string& address, uint16_t port, uint16_t& bound, std::string& error) {
@@ -299,9 +327,14 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
             return;
         }
     }
+    Faults fl;
+    {
+        std::lock_guard<std::mutex> lk(d->mu);
+        fl = d->faults;
+    }
     uint8_t nonce[kNonceSize];
     if (!randomBytes(nonce, kNonceSize)) return;
-    if (writeFrame(fd, CHALLENGE, nonce, kNonceSize, kIoTimeoutMs) != Io::Ok) return;
+    if (sendAnswer(fd, CHALLENGE, std::vector<uint8_t>(nonce, nonce + kNonceSize), fl) != Io::Ok) return;
     Frame f;
     Io io = readFrame(fd, f, kIoTimeoutMs, kIoTimeoutMs, 1024, &stop_);
     if (io != Io::Ok) {
@@ -314,7 +347,6 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
         sendError(fd, 11, kIoTimeoutMs);
         return;
     }
-    Faults fl;
     {
         std::lock_guard<std::mutex> lk(d->mu);
         fl = d->faults;
@@ -352,7 +384,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     }
     if (code) {
         ++d->c.loginFailures;
-        sendError(fd, code, kIoTimeoutMs);
+        sendAnswerError(fd, code, fl);
         return;
     }
     Writer ok;
@@ -360,9 +392,18 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
     KVX_LOGIN_INFO info = deviceInfo(d->def);
     ok.bytes(&info, sizeof info);
 
+    bool ended = false;
+    auto endSession = [&]() {
+        std::lock_guard<std::mutex> lk(d->mu);
+        if (ended) return;
+        ended = true;
+        d->tokens.erase(tokenKey);
+        d->sessionFds.erase(fd);
+        --d->c.sessions;
+    };
     std::map<uint32_t, FindState> finds;
     uint32_t nextFind = 1;
-    bool alive = writeFrame(fd, LOGIN_OK, ok.data(), kIoTimeoutMs) == Io::Ok;
+    bool alive = sendAnswer(fd, LOGIN_OK, ok.data(), fl) == Io::Ok;
     while (alive && !stop_) {
         io = readFrame(fd, f, -1, kIoTimeoutMs, 4096, &stop_);
         if (io != Io::Ok) {
@@ -385,7 +426,10 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
                 break;
             }
             ++d->c.logouts;
-            writeFrame(fd, OK, nullptr, 0, kIoTimeoutMs);
+            // The session is over before the client hears so: counters read
+            // after a logout returns no longer count it.
+            endSession();
+            sendAnswer(fd, OK, {}, fl);
             alive = false;
             continue;
         case FIND_OPEN: {
@@ -408,7 +452,7 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
             if (err) break;
             FindState fs;
             fs.results = searchRecordings(d->def, ch, type, stream, toSeconds(s), toSeconds(e),
-                                          static_cast<size_t>(fl.pageCap));
+                                          static_cast<size_t>(fl.pageCap), fl.edgeFiles);
             fs.busyLeft = fl.findBusy;
             fs.failAfter = fl.findFailAfter;
             uint32_t id = nextFind++;
@@ -534,20 +578,12 @@ void Server::serveSession(int fd, const std::shared_ptr<DeviceRt>& d, const std:
             sendError(fd, 11, kIoTimeoutMs);
             break;
         }
-        if (err) {
-            Writer e;
-            e.u32(err);
-            alive = writeFrame(fd, ERROR, e.data(), kIoTimeoutMs) == Io::Ok;
-        } else {
-            alive = writeFrame(fd, answer, w.data(), kIoTimeoutMs) == Io::Ok;
-        }
+        if (err)
+            alive = sendAnswerError(fd, err, fl) == Io::Ok;
+        else
+            alive = sendAnswer(fd, answer, w.data(), fl) == Io::Ok;
     }
-    {
-        std::lock_guard<std::mutex> lk(d->mu);
-        d->tokens.erase(tokenKey);
-        d->sessionFds.erase(fd);
-        --d->c.sessions;
-    }
+    endSession();
 }
 
 void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std::vector<uint8_t>& open) {
@@ -610,6 +646,7 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
     uint64_t off = 0;
     const uint64_t breakOff = fl.breakAt >= 0 ? total * static_cast<uint64_t>(fl.breakAt) / 100 : UINT64_MAX;
     const uint64_t stallOff = fl.stallAt >= 0 ? total * static_cast<uint64_t>(fl.stallAt) / 100 : UINT64_MAX;
+    const uint64_t dripOff = fl.dripAt >= 0 ? total * static_cast<uint64_t>(fl.dripAt) / 100 : UINT64_MAX;
 
     // Reads one control frame when one arrives within waitMs; false ends the playback.
     auto command = [&](int waitMs) -> bool {
@@ -634,6 +671,8 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
         }
         int32_t kbps = 0;
         if (f.type == PLAY_SPEED && cr.i32(kbps) && cr.atEnd() && kbps >= 0) {
+            ++d->c.speedCommands;
+            d->c.lastKbps = kbps;
             rateBps = static_cast<int64_t>(kbps) * 125;
             rateStart = Clock::now();
             rateSent = 0;
@@ -670,15 +709,19 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
         // Unthrottled streams go in the largest frames the protocol allows,
         // cut at multiples of the frame size in the stream (after the header,
         // the first frame fills up the first 64 KiB).
+        // From the drip point on, frames of drip_bytes go out whole, one
+        // every drip_ms, or (drip_bytes 0) each frame goes out byte by byte.
+        const bool dripping = off >= dripOff;
         uint64_t chunk = rateBps > 0 ? std::clamp<int64_t>(rateBps / 10, 512, 32768) : kMaxDataChunk;
+        if (dripping && fl.dripBytes > 0) chunk = static_cast<uint64_t>(fl.dripBytes);
         uint8_t dataType = off < kHeaderBytes ? 1 : 2;
         if (off < kHeaderBytes)
             chunk = std::min<uint64_t>(chunk, kHeaderBytes - off);
         else if (rateBps == 0)
             chunk = std::min<uint64_t>(chunk, kMaxDataChunk - off % kMaxDataChunk);
         chunk = std::min({chunk, total - off, breakOff > off ? breakOff - off : chunk,
-                          stallOff > off ? stallOff - off : chunk});
-        if (rateBps > 0) {
+                          stallOff > off ? stallOff - off : chunk, dripOff > off ? dripOff - off : chunk});
+        if (rateBps > 0 && !dripping) {
             double elapsed = std::chrono::duration<double>(Clock::now() - rateStart).count();
             double allowed = static_cast<double>(rateBps) * elapsed;
             if (static_cast<double>(rateSent + chunk) > allowed) {
@@ -700,13 +743,19 @@ void Server::servePlayback(int fd, const std::shared_ptr<DeviceRt>& d, const std
         for (int i = 0; i < 4; ++i) buf[8 + i] = static_cast<uint8_t>(payload >> (8 * i));
         buf[kHeaderSize] = dataType;
         payloadBytes(key, off, buf.data() + kHeaderSize + 1, chunk);
-        if (sendAll(fd, buf.data(), buf.size(), kSendTimeoutMs) != Io::Ok) {
+        const bool sent = dripping && fl.dripBytes == 0 ? drip(fd, buf.data(), buf.size(), fl.dripMs)
+                                                        : sendAll(fd, buf.data(), buf.size(), kSendTimeoutMs) == Io::Ok;
+        if (!sent) {
             alive = false;
             break;
         }
         off += chunk;
         rateSent += chunk;
         d->c.bytes += chunk;
+        if (dripping && fl.dripBytes > 0 && off < total && !pause(fl.dripMs)) {
+            alive = false;
+            break;
+        }
     }
     if (alive && off == total && !stop_) {
         Writer end;
@@ -842,9 +891,11 @@ std::string Server::control(const std::string& line) {
             std::lock_guard<std::mutex> lk(mu_);
             for (auto& kv : devices_) ds.push_back(kv.second);
         }
-        uint64_t logins = 0, logouts = 0, failures = 0, bytes = 0, searches = 0;
-        int64_t sessions = 0, playbacks = 0;
+        uint64_t logins = 0, logouts = 0, failures = 0, bytes = 0, searches = 0, speeds = 0;
+        int64_t sessions = 0, playbacks = 0, kbps = -1;
         for (auto& d : ds) {
+            speeds += d->c.speedCommands;
+            kbps = std::max<int64_t>(kbps, d->c.lastKbps);
             logins += d->c.logins;
             logouts += d->c.logouts;
             failures += d->c.loginFailures;
@@ -856,7 +907,7 @@ std::string Server::control(const std::string& line) {
         std::ostringstream os;
         os << "OK logins=" << logins << " logouts=" << logouts << " login_failures=" << failures
            << " sessions=" << sessions << " playbacks=" << playbacks << " bytes=" << bytes
-           << " searches=" << searches;
+           << " searches=" << searches << " speeds=" << speeds << " kbps=" << kbps;
         return os.str();
     }
     if (cmd == "fault") {

@@ -11,9 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "korvex_wire.h"
 #include "sim_scenario.h"
 
 namespace recsim {
+
+using kvxwire::Io;
 
 struct Counters {
     std::atomic<uint64_t> logins{0};
@@ -23,6 +26,8 @@ struct Counters {
     std::atomic<int64_t> playbacks{0};
     std::atomic<uint64_t> bytes{0};
     std::atomic<uint64_t> searches{0};
+    std::atomic<uint64_t> speedCommands{0};  // speed limits received by playbacks
+    std::atomic<int64_t> lastKbps{-1};       // the latest of them (kbit/s), -1 none
     void reset();
 };
 
@@ -67,6 +72,13 @@ private:
     void serveControl(int fd);
     std::string control(const std::string& line);
     bool pause(int ms);
+    // Sends bytes one at a time, paceMs apart; false when the peer is gone or
+    // the simulator stops.
+    bool drip(int fd, const uint8_t* data, size_t n, int paceMs);
+    // Sends a session answer (an ERROR with code when type is ERROR and no
+    // payload is given), dripped when the device's faults ask for it.
+    Io sendAnswer(int fd, uint8_t type, const std::vector<uint8_t>& payload, const Faults& fl);
+    Io sendAnswerError(int fd, uint32_t code, const Faults& fl);
 
     Scenario scenario_;
     std::atomic<bool> stop_{false};

@@ -300,8 +300,9 @@ int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) 
 
 // Reads a playback's frames through one large buffer: a single receive call
 // brings in as many frames as the socket holds, and each frame's payload is
-// handed out in place, without a copy. Same checks, time-outs and
-// cancellation as readFrame.
+// handed out in place, without a copy. Same checks and cancellation as
+// readFrame; each frame must be whole within the time-out counted from the
+// call that asks for it (see the receive deadlines in korvex_wire.h).
 class FrameReader {
 public:
     struct View {
@@ -316,28 +317,36 @@ public:
 
     // The view stays valid until the next call.
     Io next(int fd, int timeoutMs, const std::atomic<bool>& cancel, View& out) {
-        Io io = fill(fd, kHeaderSize, timeoutMs, cancel);
-        if (io != Io::Ok) return io;
-        const uint8_t* h = buf_.data() + begin_;
-        if (std::memcmp(h, kMagic, 4) != 0 || h[4] != kVersion || h[6] != 0 || h[7] != 0) return Io::Malformed;
-        uint32_t len = 0;
-        for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(h[8 + i]) << (8 * i);
-        if (len > maxPayload_) return Io::Malformed;
-        io = fill(fd, kHeaderSize + len, timeoutMs, cancel);
-        if (io != Io::Ok) return io;
-        out.type = buf_[begin_ + 5];
-        out.payload = buf_.data() + begin_ + kHeaderSize;
-        out.size = len;
-        begin_ += kHeaderSize + len;
-        return Io::Ok;
+        const auto asked = std::chrono::steady_clock::now();
+        const Deadline deadline = Deadline::in(timeoutMs);
+        Io io = fill(fd, kHeaderSize, deadline, cancel);
+        if (io == Io::Ok) {
+            const uint8_t* h = buf_.data() + begin_;
+            if (std::memcmp(h, kMagic, 4) != 0 || h[4] != kVersion || h[6] != 0 || h[7] != 0) return Io::Malformed;
+            uint32_t len = 0;
+            for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(h[8 + i]) << (8 * i);
+            if (len > maxPayload_) return Io::Malformed;
+            io = fill(fd, kHeaderSize + len, deadline, cancel);
+            if (io == Io::Ok) {
+                out.type = buf_[begin_ + 5];
+                out.payload = buf_.data() + begin_ + kHeaderSize;
+                out.size = len;
+                begin_ += kHeaderSize + len;
+            }
+        }
+        waitedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked)
+                        .count();
+        return io;
     }
+
+    // How long the last call waited for its frame.
+    int64_t waitedMs() const { return waitedMs_; }
 
 private:
     static constexpr size_t kReadBuffer = 128 * 1024;
 
-    // Makes at least need bytes available from begin_, waiting at most
-    // timeoutMs after the last byte that arrived.
-    Io fill(int fd, size_t need, int timeoutMs, const std::atomic<bool>& cancel) {
+    // Makes at least need bytes available from begin_ by the deadline.
+    Io fill(int fd, size_t need, const Deadline& deadline, const std::atomic<bool>& cancel) {
         if (end_ - begin_ >= need) return Io::Ok;
         if (begin_ == end_) {
             begin_ = end_ = 0;
@@ -346,28 +355,19 @@ private:
             end_ -= begin_;
             begin_ = 0;
         }
-        auto last = std::chrono::steady_clock::now();
         while (end_ - begin_ < need) {
             if (cancel.load()) return Io::Cancelled;
             ssize_t k = ::recv(fd, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
             if (k > 0) {
                 end_ += static_cast<size_t>(k);
-                last = std::chrono::steady_clock::now();
                 continue;
             }
             if (k == 0) return Io::Closed;
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == ECONNRESET ? Io::Closed : Io::Error;
-            int wait = 200;
-            if (timeoutMs >= 0) {
-                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - last)
-                                        .count();
-                if (waited >= timeoutMs) return Io::Timeout;
-                wait = static_cast<int>(std::min<int64_t>(wait, timeoutMs - waited));
-            }
+            if (deadline.passed()) return Io::Timeout;
             pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, wait) < 0 && errno != EINTR) return Io::Error;
+            if (::poll(&pfd, 1, deadline.msLeft(200)) < 0 && errno != EINTR) return Io::Error;
         }
         return Io::Ok;
     }
@@ -376,12 +376,14 @@ private:
     std::vector<uint8_t> buf_;
     size_t begin_ = 0;
     size_t end_ = 0;
+    int64_t waitedMs_ = 0;
 };
 
 void playbackRun(std::shared_ptr<Playback> pb) {
     pb->runner = std::this_thread::get_id();
     FrameReader reader(kMaxDataChunk + 1);
     FrameReader::View f;
+    StallGuard stall(pb->recvTimeoutMs);
     while (!pb->stopping) {
         Io io = reader.next(pb->fd, pb->recvTimeoutMs, pb->stopping, f);
         if (io != Io::Ok) {
@@ -410,6 +412,12 @@ void playbackRun(std::shared_ptr<Playback> pb) {
             if (pb->stopping) break;
             if (cb) cb(pb->id, dataType, f.payload + 1, static_cast<uint32_t>(n), user);
             pb->delivered += n;
+            // A device that sends next to nothing, in frames that each come
+            // in time, is as good as silent.
+            if (!stall.add(n, reader.waitedMs())) {
+                pb->state = 2;
+                break;
+            }
         } else if (f.type == END) {
             Reader r(f.payload, f.size);
             uint64_t sent = 0;

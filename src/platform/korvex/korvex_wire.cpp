@@ -1,6 +1,8 @@
 #include "korvex_wire.h"
 
 #include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -172,40 +174,89 @@ Io sendAll(int fd, const void* data, size_t n, int timeoutMs) {
     return Io::Ok;
 }
 
-Io recvAll(int fd, void* data, size_t n, int firstTimeoutMs, int timeoutMs,
-           const std::atomic<bool>* cancel) {
+// ---- Deadlines ---------------------------------------------------------------------
+
+Deadline Deadline::in(int ms) {
+    Deadline d;
+    if (ms >= 0) {
+        d.never_ = false;
+        d.at_ = Clock::now() + std::chrono::milliseconds(ms);
+    }
+    return d;
+}
+
+bool Deadline::passed() const { return !never_ && Clock::now() >= at_; }
+
+int Deadline::msLeft(int cap) const {
+    if (never_) return cap;
+    const int left = kvxwire::msLeft(at_);
+    return left < cap ? left : cap;
+}
+
+Deadline Deadline::earlier(const Deadline& other) const {
+    if (never_) return other;
+    if (other.never_) return *this;
+    return at_ <= other.at_ ? *this : other;
+}
+
+StallGuard::StallGuard(int windowMs)
+    : windowMs_(windowMs),
+      floor_(windowMs > 0 ? std::max<uint64_t>(1, static_cast<uint64_t>(windowMs) * kStallFloorBytesPerSecond / 1000)
+                          : 0) {}
+
+bool StallGuard::add(uint64_t bytes, int64_t waitedMs) {
+    if (windowMs_ <= 0) return true;
+    waited_ += waitedMs > 0 ? waitedMs : 0;
+    bytes_ += bytes;
+    if (waited_ < windowMs_) return true;
+    const bool enough = bytes_ >= floor_;
+    waited_ = 0;
+    bytes_ = 0;
+    return enough;
+}
+
+Io recvUntil(int fd, void* data, size_t n, Deadline deadline, const std::atomic<bool>* cancel) {
     uint8_t* p = static_cast<uint8_t*>(data);
-    bool first = true;
-    auto start = Clock::now();
     while (n > 0) {
         if (cancel && cancel->load()) return Io::Cancelled;
-        int limit = first ? firstTimeoutMs : timeoutMs;
-        int wait = 200;
-        if (limit >= 0) {
-            int left = msLeft(start + std::chrono::milliseconds(limit));
-            if (left == 0) return Io::Timeout;
-            if (left < wait) wait = left;
-        }
-        pollfd pfd{fd, POLLIN, 0};
-        int r = ::poll(&pfd, 1, wait);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return Io::Error;
-        }
-        if (r == 0) continue;
         ssize_t k = ::recv(fd, p, n, MSG_DONTWAIT);
         if (k > 0) {
             p += k;
             n -= static_cast<size_t>(k);
-            first = false;
-            start = Clock::now();
             continue;
         }
         if (k == 0) return Io::Closed;
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        return errno == ECONNRESET ? Io::Closed : Io::Error;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == ECONNRESET ? Io::Closed : Io::Error;
+        if (deadline.passed()) return Io::Timeout;
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, deadline.msLeft(200)) < 0 && errno != EINTR) return Io::Error;
     }
     return Io::Ok;
+}
+
+namespace {
+
+// Receives the first byte of something by its own limit and returns the
+// deadline of the whole: timeoutMs from the call, or from the first byte when
+// the first wait has no limit.
+Io recvFirst(int fd, uint8_t* first, int firstTimeoutMs, int timeoutMs, const std::atomic<bool>* cancel,
+             Deadline& whole) {
+    whole = firstTimeoutMs >= 0 ? Deadline::in(timeoutMs) : Deadline::never();
+    Io io = recvUntil(fd, first, 1, Deadline::in(firstTimeoutMs).earlier(whole), cancel);
+    if (io == Io::Ok && firstTimeoutMs < 0) whole = Deadline::in(timeoutMs);
+    return io;
+}
+
+}  // namespace
+
+Io recvAll(int fd, void* data, size_t n, int firstTimeoutMs, int timeoutMs, const std::atomic<bool>* cancel) {
+    if (n == 0) return Io::Ok;
+    uint8_t* p = static_cast<uint8_t*>(data);
+    Deadline whole;
+    Io io = recvFirst(fd, p, firstTimeoutMs, timeoutMs, cancel, whole);
+    if (io != Io::Ok) return io;
+    return recvUntil(fd, p + 1, n - 1, whole, cancel);
 }
 
 Io writeFrame(int fd, uint8_t type, const void* payload, size_t n, int timeoutMs) {
@@ -229,7 +280,9 @@ Io writeFrame(int fd, uint8_t type, const std::vector<uint8_t>& payload, int tim
 Io readFrame(int fd, Frame& out, int firstTimeoutMs, int timeoutMs, uint32_t maxPayload,
              const std::atomic<bool>* cancel) {
     uint8_t header[kHeaderSize];
-    Io io = recvAll(fd, header, kHeaderSize, firstTimeoutMs, timeoutMs, cancel);
+    Deadline whole;
+    Io io = recvFirst(fd, header, firstTimeoutMs, timeoutMs, cancel, whole);
+    if (io == Io::Ok) io = recvUntil(fd, header + 1, kHeaderSize - 1, whole, cancel);
     if (io != Io::Ok) return io;
     if (std::memcmp(header, kMagic, 4) != 0 || header[4] != kVersion || header[6] != 0 || header[7] != 0)
         return Io::Malformed;
@@ -239,8 +292,7 @@ Io readFrame(int fd, Frame& out, int firstTimeoutMs, int timeoutMs, uint32_t max
     out.type = header[5];
     out.payload.assign(len, 0);
     if (len == 0) return Io::Ok;
-    io = recvAll(fd, out.payload.data(), len, timeoutMs, timeoutMs, cancel);
-    return io;
+    return recvUntil(fd, out.payload.data(), len, whole, cancel);
 }
 
 void sendError(int fd, uint32_t code, int timeoutMs) {

@@ -2,6 +2,7 @@
 // Framing and socket helpers of the recorder protocol, shared by the Korvex
 // client and recorder-sim. See tools/recorder-sim/PROTOCOL.md.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -125,18 +126,74 @@ struct Frame {
     std::vector<uint8_t> payload;
 };
 
+// ---- Receive deadlines ---------------------------------------------------------
+//
+// Every receive of the protocol, on both sides, follows one rule:
+// - A frame must arrive whole by its deadline: the time-out counted from when
+//   the reader begins to wait for it (for a reader that waits for the first
+//   byte without limit, from that first byte). Bytes that trickle in do not
+//   move the deadline, so a device that drips its answers cannot hold a
+//   reader for longer than one time-out per frame.
+// - A playback stream must, besides, deliver at least the stall floor
+//   (StallGuard) for the time its reader spends waiting for it.
+// How a reader waits is free (poll and a non-blocking receive, or a blocking
+// receive with a time-out), as long as no single wait outlasts
+// Deadline::msLeft() and Deadline::passed() is checked after each wait.
+
+// A moment on the steady clock; never() does not pass.
+class Deadline {
+public:
+    static Deadline never() { return Deadline(); }
+    // ms milliseconds from now; a negative ms never passes.
+    static Deadline in(int ms);
+    bool isNever() const { return never_; }
+    bool passed() const;
+    // Milliseconds left, at most cap (0 once passed; cap for never()).
+    int msLeft(int cap) const;
+    Deadline earlier(const Deadline& other) const;
+
+private:
+    bool never_ = true;
+    std::chrono::steady_clock::time_point at_{};
+};
+
+// Least stream bytes a playback must bring per second of waiting for them.
+constexpr uint64_t kStallFloorBytesPerSecond = 64;
+
+// The stall floor of a playback stream: bytes are counted against the time
+// the reader waited for them (time spent handing them on is not counted);
+// once the waiting adds up to one window (the receive time-out), the window
+// must have brought the floor for that time, else the stream is stalled.
+class StallGuard {
+public:
+    explicit StallGuard(int windowMs);
+    // Counts bytes that arrived after waitedMs of waiting; false once the
+    // stream is stalled.
+    bool add(uint64_t bytes, int64_t waitedMs);
+
+private:
+    int64_t windowMs_;
+    uint64_t floor_;
+    int64_t waited_ = 0;
+    uint64_t bytes_ = 0;
+};
+
 // Sends a whole buffer within timeoutMs (poll + send, no SIGPIPE).
 Io sendAll(int fd, const void* data, size_t n, int timeoutMs);
-// Receives exactly n bytes. The first byte may take up to firstTimeoutMs
-// (-1: until cancel or close), the rest each up to timeoutMs. cancel is
-// checked at least every 200 ms.
+// Receives exactly n bytes by the deadline. cancel is checked at least every
+// 200 ms.
+Io recvUntil(int fd, void* data, size_t n, Deadline deadline, const std::atomic<bool>* cancel = nullptr);
+// Receives exactly n bytes: the first within firstTimeoutMs (-1: until cancel
+// or close), all of them within timeoutMs of the call, or, when the first
+// wait has no limit, of the first byte.
 Io recvAll(int fd, void* data, size_t n, int firstTimeoutMs, int timeoutMs,
            const std::atomic<bool>* cancel = nullptr);
 
 Io writeFrame(int fd, uint8_t type, const std::vector<uint8_t>& payload, int timeoutMs);
 Io writeFrame(int fd, uint8_t type, const void* payload, size_t n, int timeoutMs);
-// Reads one frame; a bad magic or version, or a length above maxPayload,
-// gives Malformed.
+// Reads one frame with the deadlines of recvAll (the whole frame within
+// timeoutMs); a bad magic or version, or a length above maxPayload, gives
+// Malformed.
 Io readFrame(int fd, Frame& out, int firstTimeoutMs, int timeoutMs, uint32_t maxPayload,
              const std::atomic<bool>* cancel = nullptr);
 // Sends an ERROR frame with code (best effort).

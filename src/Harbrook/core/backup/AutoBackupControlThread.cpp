@@ -60,6 +60,16 @@ QString planName(const GROUP_INFO &plan)
 AutoBackupControlThread::AutoBackupControlThread(int plan)
     : QThread(nullptr), m_event(QRM_CreateEvent(1)), m_planIndex(plan)
 {
+    // finished is emitted on the ending thread once isRunning() reads false,
+    // and before a new start() can begin: clearing here ends the request of
+    // exactly the run that ends.
+    connect(
+        this, &QThread::finished, this,
+        [this]() {
+            QMutexLocker lock(&m_stopMutex);
+            m_stop.store(false);
+        },
+        Qt::DirectConnection);
 }
 
 AutoBackupControlThread::~AutoBackupControlThread()
@@ -71,18 +81,13 @@ AutoBackupControlThread::~AutoBackupControlThread()
     QRM_CloseEvent(m_event);
 }
 
-void AutoBackupControlThread::start(QThread::Priority priority)
-{
-    if (!isRunning()) {
-        m_stop.store(false);
-        QRM_ResetEvent(m_event);
-    }
-    QThread::start(priority);
-}
-
 void AutoBackupControlThread::stop()
 {
-    m_stop.store(true);
+    {
+        QMutexLocker lock(&m_stopMutex);
+        if (isRunning())
+            m_stop.store(true);
+    }
     emit stopTask();
     {
         // The query's own thread is blocked in its creator's wait, so the
@@ -170,6 +175,10 @@ bool AutoBackupControlThread::waitUntil(const QDateTime &moment)
 
 void AutoBackupControlThread::run()
 {
+    // The stop flag is not cleared here: a stop that came between start()
+    // and this line belongs to this run. A wake-up left from an earlier stop
+    // is.
+    QRM_ResetEvent(m_event);
     m_weekday = -1;
     m_windowSeen = false;
     m_yesterdayTried = false;

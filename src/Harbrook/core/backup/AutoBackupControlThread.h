@@ -43,14 +43,20 @@ public:
     // event.
     ~AutoBackupControlThread() override;
 
-    // Starts the thread. The stop request of an earlier run is cleared here,
-    // before the new thread exists, so a stop() that follows start() is never
-    // lost, however soon it comes.
-    void start(QThread::Priority priority = QThread::InheritPriority);
-
-    // Asks the thread to end: sets the stop flag, emits stopTask, stops a
-    // running file query at once and wakes the thread's wait. The caller then
-    // waits for the thread; it ends within about a second.
+    // Starting, stopping and starting again: the thread is started with
+    // QThread::start (nothing hides it) and may be started again once it has
+    // ended, any number of times; the object is kept for later starts.
+    //
+    // stop() asks the run in progress to end: it sets the stop flag, emits
+    // stopTask, stops a running file query at once and wakes the thread's
+    // wait. The caller then waits for the thread; it ends within about a
+    // second. A run "in progress" is any run that QThread::isRunning()
+    // reports, including one whose start() has returned but whose run() has
+    // not begun yet, so a stop right after a start is never lost. The request
+    // belongs to that run only: it is cleared as the run finishes (when
+    // isRunning() already reads false), so the next start, whichever way it
+    // is called, runs afresh. A stop while no run is in progress does nothing
+    // to a later start.
     void stop();
 
     // The current window's start and end as "yyyy-MM-dd hh:mm:ss".
@@ -108,7 +114,10 @@ private:
     const WEEKDAY_SCHEDULE *rowOf(int weekday) const;
     void setWindow(const QDateTime &start, const QDateTime &end);
 
+    // The stop request of the run in progress; set and cleared under
+    // m_stopMutex.
     std::atomic<bool> m_stop{false};
+    QMutex m_stopMutex;
     bool m_windowSeen = false;
     bool m_yesterdayTried = false;
     QRM_EVENT m_event = 0;

@@ -173,6 +173,12 @@ void BackupTaskExecute::execute()
         m_currentItem = item;
         if (item->DownloadState == TASK_STATE_DONE)
             continue;
+        // A channel whose search gave up is searched on before it is fetched.
+        if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE) {
+            resumeSearch(item);
+            if (isStopping())
+                break;
+        }
         if (!prepareItem(item))
             continue;
         // Without storage nothing can be written: wait for it instead of
@@ -201,16 +207,23 @@ void BackupTaskExecute::execute()
         }
 
         {
+            // Another task's login may hold the lock for long: a stop does
+            // not wait for it.
             QMutex *lock = deviceLoginMutex(m_deviceSlot);
-            if (lock)
-                lock->lock();
+            if (lock && !lockDevice(lock)) {
+                releaseDevice(loginId, m_deviceSlot);
+                break;
+            }
             m_baseName = QString::fromLatin1(m_device->DeviceIP) + QLatin1Char('_')
                          + QString::number(m_device->Port) + QLatin1Char('_') + QString::number(m_cameraIndex);
             if (lock)
                 lock->unlock();
         }
 
-        const bool downloaded = downloadItem(item, loginId, m_deviceSlot, m_cameraIndex);
+        // An item whose search is still incomplete is never done: it goes to
+        // the end of the list and is searched on at its next turn.
+        const bool downloaded = downloadItem(item, loginId, m_deviceSlot, m_cameraIndex)
+                                && item->DownloadState != TASK_STATE_SEARCH_INCOMPLETE;
         if (downloaded) {
             item->DownloadState = TASK_STATE_DONE;
             if (!updateTaskInfoState(*item, m_planKind, m_isPast))
@@ -306,26 +319,46 @@ void BackupTaskExecute::runQuery()
     if (isStopping())
         return;
 
-    auto *query = new BackupTaskQuery(m_planIndex, m_planKind == 0 && m_isPast == 1, m_planKind);
+    BackupTaskQuery *query = attachQuery();
     connect(query, &QThread::started, this, &BackupTaskExecute::signalStartQuery, Qt::DirectConnection);
     connect(query, &QThread::finished, this, &BackupTaskExecute::signalStopQuery, Qt::DirectConnection);
+    query->start(QThread::InheritPriority);
+    query->wait();
+    detachQuery(query);
+    m_needQuery = false;
+}
+
+BackupTaskQuery *BackupTaskExecute::attachQuery()
+{
+    auto *query = new BackupTaskQuery(m_planIndex, m_planKind == 0 && m_isPast == 1, m_planKind);
     connect(query, &BackupTaskQuery::signalConnectDeviceFail, this, &BackupTaskExecute::signalConnectDeviceFail,
             Qt::DirectConnection);
     connect(this, &BackupTaskExecute::signalStopTask, query, &BackupTaskQuery::stop, Qt::DirectConnection);
-    {
-        QMutexLocker locker(&m_queryLock);
-        m_query = query;
-        if (isStopping())
-            query->stop();
-    }
-    query->start(QThread::InheritPriority);
-    query->wait();
-    {
-        QMutexLocker locker(&m_queryLock);
-        m_query = nullptr;
-        delete query;
-    }
-    m_needQuery = false;
+    QMutexLocker locker(&m_queryLock);
+    m_query = query;
+    if (isStopping())
+        query->stop();
+    return query;
+}
+
+void BackupTaskExecute::detachQuery(BackupTaskQuery *query)
+{
+    QMutexLocker locker(&m_queryLock);
+    m_query = nullptr;
+    delete query;
+}
+
+void BackupTaskExecute::resumeSearch(TASK_INFO *item)
+{
+    BackupTaskQuery *query = attachQuery();
+    const int64_t added = query->resumeSearch(*item);
+    detachQuery(query);
+    if (added == 0 && item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE)
+        return;
+    m_planTotal += added;
+    // New files and the item's state reach the database with the list.
+    if (!g_dataCenter->saveTaskList(m_planIndex, m_planKind, m_isPast))
+        qDebug() << "BackupTaskExecute: storing the searched item failed, plan" << m_planIndex;
 }
 
 void BackupTaskExecute::loadWorkList()

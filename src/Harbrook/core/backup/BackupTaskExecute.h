@@ -97,6 +97,12 @@ private:
     bool isStopping() const { return m_stopRequest.load() || m_quit.load(); }
 
     void runQuery();
+    // A query of this task's plan, wired to this task's failure signal and
+    // reached by its stop and quit; detachQuery deletes it.
+    BackupTaskQuery *attachQuery();
+    void detachQuery(BackupTaskQuery *query);
+    // Searches on for an item whose search gave up and stores what changed.
+    void resumeSearch(TASK_INFO *item);
     void loadWorkList();
     bool prepareItem(TASK_INFO *item);
     void noteLoginResult(bool ok, int deviceSlot, TASK_INFO *item, int &index);

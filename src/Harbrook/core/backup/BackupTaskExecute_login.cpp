@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <QVector>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +28,12 @@ constexpr int kReconnectTries = 60;
 
 // Users of each session of a device, by login id.
 QHash<int32_t, int> g_sessionUsers[DEVICE_LOGIN_MUTEX_NUM];
+
+// Shares given back while another task held the device's lock (a login can
+// hold it through name resolution and the whole login time-out), by device:
+// the login ids they were taken on. Whoever holds the lock next settles them.
+QMutex g_pendingMutex;
+QVector<int32_t> g_pendingReleases[DEVICE_LOGIN_MUTEX_NUM];
 
 QHash<int32_t, int> *sessionUsers(int deviceSlot)
 {
@@ -78,6 +86,78 @@ int usersOf(int deviceSlot, int32_t loginId)
     return users ? users->value(loginId, 0) : 0;
 }
 
+// Gives back one share of the device, taken on loginId. Callers hold the
+// device's lock.
+void applyRelease(int deviceSlot, DEVICE_INFO *device, int32_t loginId)
+{
+    dropUser(deviceSlot, device, loginId);
+    device->LoginShareCount -= 1;
+    if (device->LoginShareCount < 1) {
+        // Nobody uses the device any more: its shared session ends, and so
+        // does any replaced session that was still counted.
+        if (device->LoginHandle >= 0)
+            KVX_Logout_V30(device->LoginHandle);
+        if (QHash<int32_t, int> *users = sessionUsers(deviceSlot)) {
+            for (auto it = users->cbegin(); it != users->cend(); ++it)
+                if (it.key() != device->LoginHandle)
+                    KVX_Logout_V30(it.key());
+            users->clear();
+        }
+        device->LoginHandle = -1;
+        device->LoginShareCount = 0;
+    }
+}
+
+DEVICE_INFO *slotRecord(int deviceSlot)
+{
+    // The slot's record even when the device was deleted meanwhile, so its
+    // sessions still end.
+    return g_dataCenter && deviceSlot >= 0 && deviceSlot < DEVICE_LOGIN_MUTEX_NUM
+               ? &g_dataCenter->m_devices[deviceSlot]
+               : nullptr;
+}
+
+// Applies the shares given back while the lock was busy. Callers hold the
+// device's lock.
+void applyPendingReleases(int deviceSlot)
+{
+    QVector<int32_t> pending;
+    {
+        QMutexLocker locker(&g_pendingMutex);
+        pending.swap(g_pendingReleases[deviceSlot]);
+    }
+    DEVICE_INFO *device = slotRecord(deviceSlot);
+    if (!device)
+        return;
+    for (int32_t loginId : pending)
+        applyRelease(deviceSlot, device, loginId);
+}
+
+bool hasPendingReleases(int deviceSlot)
+{
+    QMutexLocker locker(&g_pendingMutex);
+    return !g_pendingReleases[deviceSlot].isEmpty();
+}
+
+// Settles pending releases when the lock is free; otherwise its holder does,
+// when it lets go (unlockDevice). waitMs bounds the wait for a brief holder.
+void settlePendingReleases(int deviceSlot, QMutex *lock, int waitMs)
+{
+    if (!hasPendingReleases(deviceSlot) || !lock->tryLock(waitMs))
+        return;
+    applyPendingReleases(deviceSlot);
+    lock->unlock();
+}
+
+// Lets go of the device's lock; shares given back meanwhile are settled
+// first, and any that arrive while it lets go right after.
+void unlockDevice(int deviceSlot, QMutex *lock)
+{
+    applyPendingReleases(deviceSlot);
+    lock->unlock();
+    settlePendingReleases(deviceSlot, lock, 0);
+}
+
 } // namespace
 
 bool BackupTaskExecute::lockDevice(QMutex *lock) const
@@ -97,11 +177,10 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
 
     if (!lockDevice(lock))
         return false;
-    if (joinSharedLogin(device, deviceSlot, loginId)) {
-        lock->unlock();
+    const bool joined = joinSharedLogin(device, deviceSlot, loginId);
+    unlockDevice(deviceSlot, lock);
+    if (joined)
         return true;
-    }
-    lock->unlock();
 
     SYSTEM_CONFIG config;
     g_systemConfig->get(&config);
@@ -116,7 +195,7 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
             return false;
         // Another task may have logged in while this one waited.
         if (joinSharedLogin(device, deviceSlot, loginId)) {
-            lock->unlock();
+            unlockDevice(deviceSlot, lock);
             return true;
         }
         const int32_t id = loginDeviceOnce(device, loginRecord80, lock);
@@ -125,10 +204,10 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
             device->LoginShareCount = std::max(0, static_cast<int>(device->LoginShareCount)) + 1;
             addUser(deviceSlot, id);
             *loginId = id;
-            lock->unlock();
-            return true;
         }
-        lock->unlock();
+        unlockDevice(deviceSlot, lock);
+        if (id >= 0)
+            return true;
     }
 
     if (config.IsEnableEmail && config.EmailWhenBackupException)
@@ -142,28 +221,22 @@ void BackupTaskExecute::releaseDevice(int loginId, int deviceSlot)
         return;
     m_released = true;
     QMutex *lock = deviceLoginMutex(deviceSlot);
-    if (!lock || !g_dataCenter)
+    if (!lock || !slotRecord(deviceSlot))
         return;
-    // The slot's record even when the device was deleted meanwhile, so its
-    // session still ends.
-    DEVICE_INFO *device = &g_dataCenter->m_devices[deviceSlot];
-    QMutexLocker locker(lock);
-    dropUser(deviceSlot, device, loginId);
-    device->LoginShareCount -= 1;
-    if (device->LoginShareCount < 1) {
-        // Nobody uses the device any more: its shared session ends, and so
-        // does any replaced session that was still counted.
-        if (device->LoginHandle >= 0)
-            KVX_Logout_V30(device->LoginHandle);
-        if (QHash<int32_t, int> *users = sessionUsers(deviceSlot)) {
-            for (auto it = users->cbegin(); it != users->cend(); ++it)
-                if (it.key() != device->LoginHandle)
-                    KVX_Logout_V30(it.key());
-            users->clear();
-        }
-        device->LoginHandle = -1;
-        device->LoginShareCount = 0;
+    // The same timed, stop-aware wait as the login: a stopping task does not
+    // wait for another task's login. Its share is then left for the lock's
+    // holder to give back, so it is never lost.
+    if (lockDevice(lock)) {
+        applyRelease(deviceSlot, slotRecord(deviceSlot), loginId);
+        unlockDevice(deviceSlot, lock);
+        return;
     }
+    {
+        QMutexLocker locker(&g_pendingMutex);
+        g_pendingReleases[deviceSlot].append(loginId);
+    }
+    // A holder that was about to let go may have missed it.
+    settlePendingReleases(deviceSlot, lock, 50);
 }
 
 bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FILE_INFO *file, int deviceSlot)
@@ -171,6 +244,10 @@ bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FI
     QMutex *lock = deviceLoginMutex(deviceSlot);
     if (!loginId || !playHandle || !file || !lock)
         return false;
+    // Sessions this reconnect has given up. The device's shared handle can
+    // still name one of them while other tasks use it; it is never adopted
+    // again: the task waits for another task's new session or logs in itself.
+    QSet<int32_t> left;
     for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
         if (isStopping())
             return false;
@@ -184,15 +261,16 @@ bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FI
             return false;
 
         const int32_t failed = *loginId;
+        if (failed >= 0)
+            left.insert(failed);
+        dropUser(deviceSlot, device, failed);
         const int32_t shared = device->LoginHandle;
         int32_t id = -1;
-        if (shared >= 0 && shared != failed) {
+        if (shared >= 0 && !left.contains(shared)) {
             // Another task has already replaced the session: use its one.
-            dropUser(deviceSlot, device, failed);
             addUser(deviceSlot, shared);
             id = shared;
         } else {
-            dropUser(deviceSlot, device, failed);
             if (shared >= 0 && usersOf(deviceSlot, shared) == 0) {
                 // This task was the session's only user.
                 KVX_Logout_V30(shared);
@@ -214,7 +292,7 @@ bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FI
             }
         }
         *loginId = id;
-        lock->unlock();
+        unlockDevice(deviceSlot, lock);
 
         if (id < 0)
             continue;

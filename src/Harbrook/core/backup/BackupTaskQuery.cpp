@@ -22,6 +22,13 @@ struct BackupTaskQuery::FoundFile {
     KVX_TIME recordEnd;
 };
 
+struct BackupTaskQuery::Window {
+    KVX_SEARCH_COND cond;
+    KVX_TIME start;
+    KVX_TIME end;
+    PLAN_CHANNEL channels[MAX_GROUP_CHANNEL_NUM];
+};
+
 namespace {
 
 // Pause before each login try.
@@ -168,54 +175,63 @@ void BackupTaskQuery::finishStopped()
     clearOwnList();
 }
 
+bool BackupTaskQuery::planWindow(const QDate &itemDay, Window &out)
+{
+    std::memset(&out.cond, 0, sizeof(out.cond));
+    if (m_kind == 0) {
+        m_group = g_dataCenter->group(m_plan);
+        if (!m_group)
+            return false;
+        const GROUP_INFO plan = *m_group;
+        int row = 0;
+        if (!plan.Schedule[0].IsEanbel) {
+            row = itemDay.dayOfWeek();
+            if (!plan.Schedule[row].IsEanbel)
+                return false;
+        }
+        const WEEKDAY_SCHEDULE &schedule = plan.Schedule[row];
+        const QDate fileDay = itemDay.addDays(-schedule.FileDate);
+        out.start = toKvxTime(fileDay, schedule.FileStartTime.Hour, schedule.FileStartTime.Minute,
+                              schedule.FileStartTime.Second);
+        out.end = toKvxTime(fileDay, schedule.FileEndTime.Hour, schedule.FileEndTime.Minute,
+                            schedule.FileEndTime.Second);
+        out.cond.fileType = fileTypeToSearchType(schedule.FileType);
+        out.cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
+        std::copy(std::begin(plan.Channels), std::end(plan.Channels), out.channels);
+    } else {
+        const MANUAL_PLAN_INFO plan = g_dataCenter->m_manualPlans[m_plan];
+        // A free slot holds no plan (and zeroed channel entries).
+        if (plan.GroupName[0] == '\0')
+            return false;
+        out.start = plan.FileStartTime;
+        out.end = plan.FileEndTime;
+        out.cond.fileType = fileTypeToSearchType(plan.FileType);
+        out.cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
+        std::copy(std::begin(plan.Channels), std::end(plan.Channels), out.channels);
+    }
+    out.cond.lockState = 255;
+    out.cond.reserved1 = 0;
+    return true;
+}
+
+void BackupTaskQuery::reportFailure(const QString &text, short deviceSlot)
+{
+    writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+    emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot, text);
+    if (systemConfig().IsEnableEmail)
+        sendMail(text);
+}
+
 void BackupTaskQuery::run()
 {
     if (!g_dataCenter || m_plan < 0 || m_plan >= TASK_LIST_PLAN_NUM || (m_kind != 0 && m_kind != 1))
         return;
 
-    KVX_SEARCH_COND cond;
-    std::memset(&cond, 0, sizeof(cond));
-    KVX_TIME windowStart{};
-    KVX_TIME windowEnd{};
-    QDate itemDay;
-    PLAN_CHANNEL channels[MAX_GROUP_CHANNEL_NUM];
-
     clearOwnList();
-    if (m_kind == 0) {
-        m_group = g_dataCenter->group(m_plan);
-        if (!m_group)
-            return;
-        const GROUP_INFO plan = *m_group;
-        itemDay = m_past ? today().addDays(-1) : today();
-        int row = 0;
-        if (!plan.Schedule[0].IsEanbel) {
-            row = itemDay.dayOfWeek();
-            if (!plan.Schedule[row].IsEanbel)
-                return;
-        }
-        const WEEKDAY_SCHEDULE &schedule = plan.Schedule[row];
-        const QDate fileDay = itemDay.addDays(-schedule.FileDate);
-        windowStart = toKvxTime(fileDay, schedule.FileStartTime.Hour, schedule.FileStartTime.Minute,
-                                schedule.FileStartTime.Second);
-        windowEnd = toKvxTime(fileDay, schedule.FileEndTime.Hour, schedule.FileEndTime.Minute,
-                              schedule.FileEndTime.Second);
-        cond.fileType = fileTypeToSearchType(schedule.FileType);
-        cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
-        std::copy(std::begin(plan.Channels), std::end(plan.Channels), channels);
-    } else {
-        const MANUAL_PLAN_INFO plan = g_dataCenter->m_manualPlans[m_plan];
-        // A free slot holds no plan (and zeroed channel entries).
-        if (plan.GroupName[0] == '\0')
-            return;
-        itemDay = today();
-        windowStart = plan.FileStartTime;
-        windowEnd = plan.FileEndTime;
-        cond.fileType = fileTypeToSearchType(plan.FileType);
-        cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
-        std::copy(std::begin(plan.Channels), std::end(plan.Channels), channels);
-    }
-    cond.lockState = 255;
-    cond.reserved1 = 0;
+    const QDate itemDay = m_kind == 0 && m_past ? today().addDays(-1) : today();
+    Window window;
+    if (!planWindow(itemDay, window))
+        return;
 
     TaskInfoList built;
     for (int entry = 0; entry < MAX_GROUP_CHANNEL_NUM; ++entry) {
@@ -223,7 +239,7 @@ void BackupTaskQuery::run()
             finishStopped();
             return;
         }
-        const PLAN_CHANNEL pair = channels[entry];
+        const PLAN_CHANNEL pair = window.channels[entry];
         if (pair.DeviceID < 0)
             continue;
         DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(pair.DeviceID));
@@ -232,25 +248,22 @@ void BackupTaskQuery::run()
         const short deviceSlot = pair.DeviceID;
         const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
 
-        m_loginId = -1;
+        // Every channel searches the whole window.
+        KVX_SEARCH_COND cond = window.cond;
         cond.channel = pair.CameraIndex;
-        KVX_LOGIN_INFO loginRecord;
-        std::memset(&loginRecord, 0, sizeof(loginRecord));
-        if (!connectDevice(device, &m_loginId, deviceSlot, &loginRecord)) {
-            if (stopRequested()) {
-                finishStopped();
-                return;
-            }
-            const uint32_t error = KVX_GetLastError();
+        std::vector<FoundFile> collected;
+        uint32_t loginError = 0;
+        const SearchEnd end = searchEntry(device, deviceSlot, cond, window.start, window.end, collected, loginError);
+        if (end == SearchEnd::Stopped) {
+            finishStopped();
+            return;
+        }
+        if (end == SearchEnd::LoginFailed) {
             m_loginFailed.store(true);
-            if (!channelName.isEmpty()) {
-                const QString text = tr("Get Backup Task Work List Failed.Connect Device ") + channelName +
-                                     tr(" Error:") + QString::number(error);
-                writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
-                emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot, text);
-                if (systemConfig().IsEnableEmail)
-                    sendMail(text);
-            }
+            if (!channelName.isEmpty())
+                reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
+                                  QString::number(loginError),
+                              deviceSlot);
             continue;
         }
 
@@ -258,45 +271,19 @@ void BackupTaskQuery::run()
         item.TaskTime = itemDay;
         item.GroupID = static_cast<int16_t>(m_plan);
         item.CameraIndex = static_cast<int16_t>(entry);
-
-        // Every channel searches the whole window; paging moves the start.
-        cond.startTime = windowStart;
-        cond.stopTime = windowEnd;
-        std::vector<FoundFile> collected;
-        while (!stopRequested()) {
-            int skipped = 0;
-            std::vector<FoundFile> page;
-            if (!findFiles(page, &skipped, cond, m_loginId, deviceSlot)) {
-                collected.insert(collected.end(), page.begin(), page.end());
-                break;
-            }
-            if (page.empty())
-                break;
-            const int returned = static_cast<int>(page.size());
-            auto first = page.begin();
-            if (!collected.empty() && sameTime(first->recordStart, collected.back().recordStart) &&
-                sameTime(first->recordEnd, collected.back().recordEnd))
-                ++first;
-            collected.insert(collected.end(), first, page.end());
-            if (returned < kPageRecords - skipped || stopRequested())
-                break;
-            // A full page: search on from the end of the last file.
-            const KVX_TIME next = collected.back().info.FileStopTime;
-            if (!isLaterThan(next, cond.startTime))
-                break;
-            cond.startTime = next;
-        }
-        if (stopRequested()) {
-            finishStopped();
-            return;
-        }
-
         for (const FoundFile &found : collected) {
             item.appendFile(found.info);
             item.TotalChannelSize += found.info.FileSize;
         }
-        logoutOwn();
 
+        if (end == SearchEnd::GaveUp) {
+            // Kept, with what was found, so that the search goes on later.
+            item.DownloadState = TASK_STATE_SEARCH_INCOMPLETE;
+            built.append(item);
+            if (!channelName.isEmpty())
+                reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, deviceSlot);
+            continue;
+        }
         if (!item.FileList.isEmpty() && item.TotalChannelSize > 0)
             built.append(item);
         if (item.FileList.isEmpty())
@@ -313,6 +300,102 @@ void BackupTaskQuery::run()
     else
         g_dataCenter->m_manualTaskLists[m_plan] = built;
     g_dataCenter->saveTaskList(m_plan, m_kind, 0);
+}
+
+BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, short deviceSlot, KVX_SEARCH_COND &cond,
+                                                         const KVX_TIME &from, const KVX_TIME &to,
+                                                         std::vector<FoundFile> &collected, uint32_t &loginError)
+{
+    m_loginId = -1;
+    KVX_LOGIN_INFO loginRecord;
+    std::memset(&loginRecord, 0, sizeof(loginRecord));
+    if (!connectDevice(device, &m_loginId, deviceSlot, &loginRecord)) {
+        loginError = KVX_GetLastError();
+        return stopRequested() ? SearchEnd::Stopped : SearchEnd::LoginFailed;
+    }
+
+    // Paging moves the start.
+    cond.startTime = from;
+    cond.stopTime = to;
+    SearchEnd end = SearchEnd::Complete;
+    while (!stopRequested()) {
+        int skipped = 0;
+        std::vector<FoundFile> page;
+        if (!findFiles(page, &skipped, cond, m_loginId, deviceSlot)) {
+            collected.insert(collected.end(), page.begin(), page.end());
+            if (m_gaveUp)
+                end = SearchEnd::GaveUp;
+            break;
+        }
+        if (page.empty())
+            break;
+        const int returned = static_cast<int>(page.size());
+        auto first = page.begin();
+        if (!collected.empty() && sameTime(first->recordStart, collected.back().recordStart) &&
+            sameTime(first->recordEnd, collected.back().recordEnd))
+            ++first;
+        collected.insert(collected.end(), first, page.end());
+        if (returned < kPageRecords - skipped || stopRequested())
+            break;
+        // A full page: search on from the end of the last file.
+        const KVX_TIME next = collected.back().info.FileStopTime;
+        if (!isLaterThan(next, cond.startTime))
+            break;
+        cond.startTime = next;
+    }
+    if (stopRequested())
+        return SearchEnd::Stopped;
+    logoutOwn();
+    return end;
+}
+
+int64_t BackupTaskQuery::resumeSearch(TASK_INFO &item)
+{
+    if (!g_dataCenter || item.DownloadState != TASK_STATE_SEARCH_INCOMPLETE || (m_kind != 0 && m_kind != 1) ||
+        m_plan < 0 || m_plan >= TASK_LIST_PLAN_NUM)
+        return 0;
+    const int entry = item.CameraIndex;
+    Window window;
+    if (entry < 0 || entry >= MAX_GROUP_CHANNEL_NUM || !planWindow(item.TaskTime, window)) {
+        // The plan no longer has this window: nothing is left to search.
+        item.DownloadState = TASK_STATE_NEW;
+        return 0;
+    }
+    const PLAN_CHANNEL pair = window.channels[entry];
+    DEVICE_INFO *device = pair.DeviceID < 0 ? nullptr : g_dataCenter->device(static_cast<unsigned>(pair.DeviceID));
+    if (!device)
+        return 0;
+
+    KVX_SEARCH_COND cond = window.cond;
+    cond.channel = pair.CameraIndex;
+    const FILE_INFO *last = item.FileList.isEmpty() ? nullptr : item.FileList.last();
+    const KVX_TIME from = last && isLaterThan(last->FileStopTime, window.start) ? last->FileStopTime : window.start;
+    std::vector<FoundFile> found;
+    uint32_t loginError = 0;
+    const SearchEnd end = searchEntry(device, pair.DeviceID, cond, from, window.end, found, loginError);
+    if (end == SearchEnd::Stopped)
+        logoutOwn();
+    if (end == SearchEnd::Stopped || end == SearchEnd::LoginFailed)
+        return 0;
+
+    auto first = found.begin();
+    if (first != found.end() && last && sameTime(first->info.FileStartTime, last->FileStartTime) &&
+        sameTime(first->info.FileStopTime, last->FileStopTime))
+        ++first;
+    int64_t added = 0;
+    for (auto it = first; it != found.end(); ++it) {
+        item.appendFile(it->info);
+        added += it->info.FileSize;
+    }
+    item.TotalChannelSize += added;
+    if (end == SearchEnd::Complete) {
+        item.DownloadState = TASK_STATE_NEW;
+    } else {
+        const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
+        if (!channelName.isEmpty())
+            reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, pair.DeviceID);
+    }
+    return added;
 }
 
 bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord)
@@ -404,6 +487,7 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
     int &counter = skipped ? *skipped : localSkipped;
     counter = 0;
     out.clear();
+    m_gaveUp = false;
 
     int32_t handle = KVX_FindFile_V40(loginId, &cond);
     if (handle < 0) {
@@ -426,7 +510,12 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
         std::memset(&record, 0, sizeof(record));
         const int32_t answer = KVX_FindNextFile_V40(handle, &record);
         if (answer == KVX_FIND_BUSY) {
-            if (++busy > kMaxBusyAnswers || !pause(kBusyPauseMs)) {
+            if (++busy > kMaxBusyAnswers) {
+                m_gaveUp = true;
+                result = false;
+                break;
+            }
+            if (!pause(kBusyPauseMs)) {
                 result = false;
                 break;
             }
@@ -484,6 +573,7 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
         out.push_back(found);
 
         if (clippedBefore && !reopenAfter(handle, cond, loginId, consumed)) {
+            m_gaveUp = !stopRequested();
             result = false;
             break;
         }

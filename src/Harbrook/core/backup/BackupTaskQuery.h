@@ -15,6 +15,13 @@
 // call would wait behind the creator's wait(). stop() only raises a flag; the
 // query notices it at its next step (within about a second), logs out and
 // empties the plan's list on its own thread.
+//
+// A search that gives up (a device answering "still searching" for too long,
+// or a search that cannot be re-opened after a clipped first file) is a
+// failure of the query, reported like a failed login (log, signal, mail when
+// mail is on); its channel's item keeps what was found but is marked
+// TASK_STATE_SEARCH_INCOMPLETE, so it is never counted as done. The download
+// task searches on for such an item (resumeSearch) each time it comes to it.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -26,6 +33,12 @@
 
 struct DEVICE_INFO;
 struct GROUP_INFO;
+struct TASK_INFO;
+class QDate;
+
+// Work-item state of a channel whose search gave up: not done; the files it
+// lists are fetched, and its search goes on from the end of the last one.
+constexpr int16_t TASK_STATE_SEARCH_INCOMPLETE = 1;
 
 class BackupTaskQuery : public QThread
 {
@@ -55,6 +68,16 @@ public:
     // Set once a channel's login failed during the run.
     bool loginFailed() const { return m_loginFailed.load(); }
 
+    // Searches on for a work item in state TASK_STATE_SEARCH_INCOMPLETE, on
+    // the calling thread (the query's own thread is not started): from the
+    // end of its last file (or its window's start) to the end of its window,
+    // with a private login as in run(). Files found are appended to the item
+    // (state 0) and its total grows; the item becomes TASK_STATE_NEW once the
+    // search reaches the window's end (or the plan no longer has that
+    // window). A search that gives up again is reported as in run(); a failed
+    // login or a stop leaves the item as it is. Returns the bytes added.
+    int64_t resumeSearch(TASK_INFO &item);
+
 signals:
     void signalConnectDeviceFail(int plan, int kind, int past, int deviceSlot, QString text);
     void SigGetTaskSuc();
@@ -67,9 +90,24 @@ protected:
     void run() override;
 
 private:
+    // The plan's window, search condition and channels for a day.
+    struct Window;
+    // How one channel's search ended.
+    enum class SearchEnd { Complete, GaveUp, LoginFailed, Stopped };
+
     bool connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord);
+    // One search page; on a false result m_gaveUp tells a search that gave
+    // up from one that failed.
     bool findFiles(std::vector<FoundFile> &out, int *skipped, KVX_SEARCH_COND &cond, int loginId,
                    short deviceSlot);
+    // False when the plan has no record or no enabled row for the day.
+    bool planWindow(const QDate &itemDay, Window &out);
+    // Logs in and searches one channel from `from` to `to`, page by page,
+    // into collected; logs out unless stopped.
+    SearchEnd searchEntry(DEVICE_INFO *device, short deviceSlot, KVX_SEARCH_COND &cond, const KVX_TIME &from,
+                          const KVX_TIME &to, std::vector<FoundFile> &collected, uint32_t &loginError);
+    // Log entry, signal and (when mail is on) mail of a failure.
+    void reportFailure(const QString &text, short deviceSlot);
 
     bool stopRequested() const { return m_stop.load(); }
     // Sleeps up to ms on the clock seam in short steps; false when a stop
@@ -92,4 +130,5 @@ private:
     bool m_past;
     GROUP_INFO *m_group;
     int m_loginId;
+    bool m_gaveUp = false;
 };

@@ -563,8 +563,11 @@ TEST_F(ControlThreadTest, StopDuringWindowEndsPromptlyWithoutCarryOverOrSaves)
     EXPECT_EQ(describe(g_dataCenter->m_taskLists[kPlan][0]), QStringList({"2024-03-13/0/0"}));
 }
 
-// A stop that comes right after start, before the thread has run a line, is
-// not lost; the thread can be started again afterwards.
+// The panel starts, stops and starts again the same thread object through
+// QThread::start. A stop that comes right after a start, before the thread
+// has run a line, is not lost; a stop ends only the run it came to, so the
+// next start runs; and a stop of a thread that has already ended does
+// nothing to its next start.
 TEST_F(ControlThreadTest, StopRightAfterStartIsKeptAndThreadRestarts)
 {
     setPlan(QTime(22, 0), 3600);
@@ -573,13 +576,31 @@ TEST_F(ControlThreadTest, StopRightAfterStartIsKeptAndThreadRestarts)
     qrm::setClock(clock.get());
     thread.reset(new ControlThread(kPlan));
     log.attach(thread.get());
+    QThread *const base = thread.get();
     for (int i = 0; i < 20; ++i) {
-        thread->start();
+        base->start(QThread::InheritPriority);
         thread->stop();
         ASSERT_TRUE(thread->wait(10000)) << "round " << i;
     }
+
+    // Started again, the thread runs: it waits for its window.
+    base->start(QThread::InheritPriority);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(thread->isRunning()) << "the last stop came back";
     clock->jumpTo(at(kDay, QTime(22, 10)));
-    thread->start();
+    ASSERT_TRUE(log.waitFor("planStart(3)"));
+    thread->stop();
+    ASSERT_TRUE(thread->wait(10000));
+
+    // A plan that is not in use ends the thread on its own; the panel's stop
+    // that follows must not end the thread's next run.
+    g_dataCenter->m_groups[kPlan].IsUsed = 0;
+    base->start(QThread::InheritPriority);
+    ASSERT_TRUE(thread->wait(10000));
+    thread->stop();
+    g_dataCenter->m_groups[kPlan].IsUsed = 1;
+    log.clear();
+    base->start(QThread::InheritPriority);
     ASSERT_TRUE(log.waitFor("planStart(3)"));
 }
 

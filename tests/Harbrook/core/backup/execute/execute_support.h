@@ -407,9 +407,11 @@ protected:
     }
 
     // Adds a work item of one file for the plan's channel entry, sized as the
-    // simulator streams the span, and saves the list.
+    // simulator streams the span, and saves the list (the manual plan's, or
+    // with kind 0 the scheduled plan's current or past list).
     FILE_INFO addItem(harbrook_test::RecorderSim &sim, int plan, int entry, const std::string &device,
-                      int channel, const KVX_TIME &start, const KVX_TIME &end, int stream = 0)
+                      int channel, const KVX_TIME &start, const KVX_TIME &end, int stream = 0, int kind = 1,
+                      int isPast = 0)
     {
         TASK_INFO item;
         item.TaskTime = QDate::currentDate();
@@ -424,8 +426,8 @@ protected:
             recsim::spanBytes(*sim.device(device), channel, stream, kvxwire::toSeconds(start), kvxwire::toSeconds(end)));
         item.appendFile(file);
         item.TotalChannelSize = file.FileSize;
-        g_dataCenter->m_manualTaskLists[plan].append(item);
-        EXPECT_TRUE(g_dataCenter->saveTaskList(plan, 1, 0));
+        (kind == 1 ? g_dataCenter->m_manualTaskLists[plan] : g_dataCenter->m_taskLists[plan][isPast]).append(item);
+        EXPECT_TRUE(g_dataCenter->saveTaskList(plan, kind, isPast));
         return file;
     }
 
@@ -440,6 +442,18 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return QByteArray();
         return f.readAll();
+    }
+
+    // The file's stored bytes are what the simulator served, and the manual
+    // plan's first item is stored as done.
+    static void expectStoredAndDone(harbrook_test::RecorderSim &sim, const FILE_INFO &file, int plan = 0)
+    {
+        const QByteArray stored = storedFile(sim, "nvr1", 1, file);
+        EXPECT_EQ(stored.size(), file.FileSize);
+        EXPECT_TRUE(stored == served("nvr1", 1, file));
+        ASSERT_TRUE(g_dataCenter->reloadTaskLists(plan, 1));
+        ASSERT_FALSE(g_dataCenter->m_manualTaskLists[plan].isEmpty());
+        EXPECT_EQ(g_dataCenter->m_manualTaskLists[plan].at(0).DownloadState, TASK_STATE_DONE);
     }
 
     // What the simulator serves for the span.

@@ -105,36 +105,39 @@ TEST_F(ExecuteTest, ManualPlanStoresClippedSpansAndFinishesOnce)
     EXPECT_EQ(g_dataCenter->m_devices[d1].LoginShareCount, 0);
 }
 
-// A stream that breaks half-way is reported, reconnected and fetched again
-// from its start: the stored file is whole and its bytes count once.
+// A stream that breaks half-way, or that drips from half-way on (one byte a
+// second: each byte comes in time, the frame never does), is reported,
+// reconnected and fetched again from its start: the stored file is whole and
+// its bytes count once.
 TEST_F(ExecuteTest, BrokenStreamReconnectsAndCompletesOnce)
 {
-    RecorderSim sim(R"(
-        device nvr1 password=pw1 analog=4
-        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=3145728
-        fault nvr1 break_at=50
-    )");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
-    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
+    for (const char *fault : {"break_at=50", "drip_at=50 drip_ms=1000"}) {
+        SCOPED_TRACE(fault);
+        clearStore();
+        RecorderSim sim(R"(
+            device nvr1 password=pw1 analog=4
+            record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=3145728
+        )");
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        ASSERT_EQ(sim.command(std::string("fault nvr1 ") + fault), "OK");
+        addOneChannelPlan(sim, kWindowStart, kWindowEnd);
+        const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 30, 0));
 
-    BackupTaskExecute task(0, 0, 1);
-    SignalLog log;
-    log.attach(&task);
-    log.onFailure = [&](const QString &) { sim.command("fault nvr1 break_at=-1"); };
-    task.execute();
+        BackupTaskExecute task(0, 0, 1);
+        SignalLog log;
+        log.attach(&task);
+        log.onFailure = [&](const QString &) { sim.command("fault nvr1 break_at=-1 drip_at=-1"); };
+        TaskRun run(&task);
+        ASSERT_TRUE(run.waitDone(30000)) << "the device held the run";
 
-    EXPECT_EQ(log.failuresContaining("Download File Exceptional.Reconnect nvr1_Camera 01"), 1)
-        << log.failures().join("\n").toStdString();
-    EXPECT_EQ(log.hundreds(), 1);
-    // 3 MiB fetched: the broken half was taken back, so the plan counts 3 MB.
-    EXPECT_EQ(log.progress().back().planMB, 3);
-    const QByteArray stored = storedFile(sim, "nvr1", 1, file);
-    EXPECT_EQ(stored.size(), file.FileSize);
-    EXPECT_TRUE(stored == served("nvr1", 1, file));
-    ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
-    EXPECT_EQ(g_dataCenter->m_manualTaskLists[0].at(0).DownloadState, TASK_STATE_DONE);
-    EXPECT_EQ(sim.counters("nvr1").sessions, 0);
+        EXPECT_EQ(log.failuresContaining("Download File Exceptional.Reconnect nvr1_Camera 01"), 1)
+            << log.failures().join("\n").toStdString();
+        EXPECT_EQ(log.hundreds(), 1);
+        // 3 MiB fetched: the broken half was taken back, so the plan counts 3 MB.
+        EXPECT_EQ(log.progress().back().planMB, 3);
+        expectStoredAndDone(sim, file);
+        EXPECT_TRUE(waitUntil([&]() { return sim.counters("nvr1").sessions == 0; }, 5000));
+    }
 }
 
 // One device refuses the password: the other device's channel is fetched,

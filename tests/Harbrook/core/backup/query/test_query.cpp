@@ -285,6 +285,17 @@ protected:
         return rows.eof() ? -1 : rows.getIntField(0);
     }
 
+    // Contents of the newest exception entry of the operation log.
+    static QString lastExceptionLog()
+    {
+        std::vector<LOG_INFO> rows;
+        const int64_t now = QDateTime::currentSecsSinceEpoch();
+        if (!searchLog(rows, LOG_TYPE_EXCEPTION, now - 86400, now + 86400) || rows.empty())
+            return QString();
+        EXPECT_EQ(rows.back().LogSubType, LOG_SUB_DEVICE_FAILURE);
+        return QString::fromUtf8(rows.back().LogContents);
+    }
+
     static void expectBalanced(RecorderSim &sim, const std::string &device)
     {
         const harbrook_test::SimCounters c = sim.counters(device);
@@ -422,24 +433,30 @@ TEST_F(QueryTest, ZeroLengthRecordsFillAPageAndTheNextChannelSearchesTheWholeWin
                     "record nvr ch=2 start=" + st(d, 0, 0, 1) + " end=" + st(d, 0, 0, 3) + " size=500\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
     addDevice(0, sim, "nvr");
-    manualPlan(0, kt(d, 0), kt(d, 23, 59, 59), {{0, 1}, {0, 2}});
+    // A device that returns the file at the page edge again (it touches the
+    // second page's start) lists it once as well.
+    for (const char *edges : {"edge_files=0", "edge_files=1"}) {
+        SCOPED_TRACE(edges);
+        ASSERT_EQ(sim.command(std::string("fault nvr ") + edges), "OK");
+        manualPlan(0, kt(d, 0), kt(d, 23, 59, 59), {{0, 1}, {0, 2}});
 
-    EXPECT_TRUE(runQuery(0, false, 1).empty());
+        EXPECT_TRUE(runQuery(0, false, 1).empty());
 
-    const TaskInfoList list = savedManualList(0);
-    ASSERT_EQ(list.size(), 2);
-    const TASK_INFO &item = list[0];
-    ASSERT_EQ(item.FileList.size(), 4001);
-    EXPECT_EQ(item.TotalChannelSize, 4001 * 1000);
-    KVX_TIME start = kt(d, 0, 0, 10);
-    for (const FILE_INFO *file : item.FileList) {
-        ASSERT_TRUE(timeIs(file->FileStartTime, start));
-        ASSERT_TRUE(timeIs(file->FileStopTime, plusSeconds(start, 2)));
-        start = plusSeconds(start, 2);
+        const TaskInfoList list = savedManualList(0);
+        ASSERT_EQ(list.size(), 2);
+        const TASK_INFO &item = list[0];
+        ASSERT_EQ(item.FileList.size(), 4001);
+        EXPECT_EQ(item.TotalChannelSize, 4001 * 1000);
+        KVX_TIME start = kt(d, 0, 0, 10);
+        for (const FILE_INFO *file : item.FileList) {
+            ASSERT_TRUE(timeIs(file->FileStartTime, start));
+            ASSERT_TRUE(timeIs(file->FileStopTime, plusSeconds(start, 2)));
+            start = plusSeconds(start, 2);
+        }
+        ASSERT_EQ(list[1].FileList.size(), 1);
+        EXPECT_TRUE(timeIs(list[1].FileList[0]->FileStartTime, kt(d, 0, 0, 1)));
+        expectBalanced(sim, "nvr");
     }
-    ASSERT_EQ(list[1].FileList.size(), 1);
-    EXPECT_TRUE(timeIs(list[1].FileList[0]->FileStartTime, kt(d, 0, 0, 1)));
-    expectBalanced(sim, "nvr");
 }
 
 TEST_F(QueryTest, AFullPageEndingPastTheWindowListsItsEdgeFileOnce)
@@ -483,14 +500,18 @@ TEST_F(QueryTest, SearchFaults)
         const char *fault;
         int files;
         std::vector<QString> texts;
+        bool gaveUp;
     };
     const QString empty = QStringLiteral("nvr_Camera 01 no video to backup");
+    const QString gaveUp = QStringLiteral("Get Backup Task Work List Failed.Search Incomplete nvr_Camera 01");
     const Case cases[] = {
-        {"find_busy=5", 3, {}},
-        {"find_busy=0 find_fail_after=2", 2, {}},              // keeps what came before the failure
-        {"find_fail_after=0", 0, {empty}},
-        {"find_fail_after=-1 find_busy=1000000", 0, {empty}},  // an endless "still searching" gives up
-        {"find_busy=0 find_error=33", 0, {QStringLiteral("Find file error! ERROR: 33"), empty}},
+        {"find_busy=5", 3, {}, false},
+        {"find_busy=0 find_fail_after=2", 2, {}, false},              // keeps what came before the failure
+        {"find_fail_after=0", 0, {empty}, false},
+        // An endless "still searching" gives up: reported and logged, and the
+        // channel's item stays, not done, to be searched again.
+        {"find_fail_after=-1 find_busy=1000000", 0, {gaveUp}, true},
+        {"find_busy=0 find_error=33", 0, {QStringLiteral("Find file error! ERROR: 33"), empty}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -501,15 +522,22 @@ TEST_F(QueryTest, SearchFaults)
         for (size_t i = 0; i < failures.size(); ++i)
             EXPECT_EQ(failures[i].text, c.texts[i]);
         const TaskInfoList list = savedManualList(0);
-        ASSERT_EQ(list.size(), c.files ? 1 : 0);
-        if (c.files) {
+        ASSERT_EQ(list.size(), c.files || c.gaveUp ? 1 : 0);
+        if (!list.isEmpty()) {
             EXPECT_EQ(list[0].FileList.size(), c.files);
+            EXPECT_EQ(list[0].DownloadState, c.gaveUp ? TASK_STATE_SEARCH_INCOMPLETE : int16_t(TASK_STATE_NEW));
+        }
+        if (c.gaveUp) {
+            EXPECT_EQ(lastExceptionLog(), gaveUp);
         }
         expectBalanced(sim, "nvr");
     }
 }
 
-TEST_F(QueryTest, AShortReopenAfterAClippedFirstFileFailsTheSearchKeepingWhatWasFound)
+// The search gives up: the item keeps the clipped first file but is not done,
+// and searching on from the end of that file finds the rest of the window,
+// without listing again the record that only touches the new start.
+TEST_F(QueryTest, AShortReopenAfterAClippedFirstFileGivesUpAndTheSearchGoesOnLater)
 {
     const QDate d = kFileDay;
     RecorderSim sim("device nvr analog=4 password=pw\n"
@@ -530,9 +558,13 @@ TEST_F(QueryTest, AShortReopenAfterAClippedFirstFileFailsTheSearchKeepingWhatWas
     const std::vector<Failure> failures = runQuery(0, false, 1);
     m_clock.setHook(nullptr);
 
-    EXPECT_TRUE(failures.empty());
-    const TaskInfoList list = savedManualList(0);
+    ASSERT_EQ(failures.size(), 1u) << texts(failures);
+    EXPECT_EQ(failures[0].text, QStringLiteral("Get Backup Task Work List Failed.Search Incomplete nvr_Camera 01"));
+    EXPECT_EQ(failures[0].kind, 1);
+    EXPECT_EQ(lastExceptionLog(), failures[0].text);
+    TaskInfoList list = savedManualList(0);
     ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].DownloadState, TASK_STATE_SEARCH_INCOMPLETE);
     ASSERT_EQ(list[0].FileList.size(), 1);
     const FILE_INFO &file = *list[0].FileList[0];
     EXPECT_TRUE(timeIs(file.FileStartTime, kt(d, 10)));
@@ -541,6 +573,19 @@ TEST_F(QueryTest, AShortReopenAfterAClippedFirstFileFailsTheSearchKeepingWhatWas
     const uint64_t searches = sim.counters("nvr").searches;
     EXPECT_GE(searches, 2u);
     EXPECT_LE(searches, 10u) << "re-opening is bounded";
+    expectBalanced(sim, "nvr");
+
+    // Later the device answers again, and also returns records that only
+    // touch the search's window.
+    ASSERT_EQ(sim.command("fault nvr find_fail_after=-1 find_busy=0 edge_files=1"), "OK");
+    TASK_INFO &item = list[0];
+    BackupTaskQuery query(0, false, 1);
+    EXPECT_EQ(query.resumeSearch(item), 600);
+    EXPECT_EQ(item.DownloadState, TASK_STATE_NEW);
+    ASSERT_EQ(item.FileList.size(), 2);
+    EXPECT_TRUE(timeIs(item.FileList[1]->FileStartTime, kt(d, 10, 40)));
+    EXPECT_TRUE(timeIs(item.FileList[1]->FileStopTime, kt(d, 10, 50)));
+    EXPECT_EQ(item.TotalChannelSize, 1800 + 600);
     expectBalanced(sim, "nvr");
 }
 
