@@ -53,12 +53,23 @@ void LogWriteXMLThread::setExportParam(const QString &path, int typeIndex, QAbst
 {
     m_path = path;
     m_typeIndex = typeIndex;
-    m_model = model;
+    m_hasModel = model != nullptr;
+    m_rows.clear();
+    if (!model)
+        return;
+    const int rowCount = model->rowCount();
+    m_rows.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        QStringList texts;
+        for (int column = 1; column <= 4; ++column)
+            texts << model->data(model->index(row, column), Qt::DisplayRole).toString();
+        m_rows.append(texts);
+    }
 }
 
 void LogWriteXMLThread::run()
 {
-    if (!m_model) {
+    if (!m_hasModel) {
         emit signalErrorCode(NoModelError);
         return;
     }
@@ -77,18 +88,14 @@ void LogWriteXMLThread::run()
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("LogTypes"));
-    const int rowCount = m_model->rowCount();
-    if (knownType && rowCount > 0) {
-        auto cell = [this](int row, int column) {
-            return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
-        };
+    if (knownType && !m_rows.isEmpty()) {
         xml.writeStartElement(QStringLiteral("Logs"));
-        for (int row = 0; row < rowCount; ++row) {
+        for (const QStringList &row : qAsConst(m_rows)) {
             xml.writeStartElement(QStringLiteral("Log"));
-            xml.writeTextElement(QStringLiteral("ID"), cell(row, 1));
-            xml.writeTextElement(QStringLiteral("OperationTime"), cell(row, 2));
-            xml.writeTextElement(QStringLiteral("Type"), cell(row, 3));
-            xml.writeTextElement(QStringLiteral("Contents"), cell(row, 4));
+            xml.writeTextElement(QStringLiteral("ID"), row.at(0));
+            xml.writeTextElement(QStringLiteral("OperationTime"), row.at(1));
+            xml.writeTextElement(QStringLiteral("Type"), row.at(2));
+            xml.writeTextElement(QStringLiteral("Contents"), row.at(3));
             xml.writeEndElement();
         }
         xml.writeEndElement();

@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
+#include <QVector>
 
 #include "log/OperationLog.h"
 
@@ -45,8 +47,10 @@ public:
 
     explicit LogWriteXMLThread(QObject *parent = nullptr);
 
-    // Parameters of the next run. The model (columns 1 to 4 are written) is
-    // not owned and must not change while the thread runs.
+    // Parameters of the next run. The display texts of the model's columns 1
+    // to 4 are copied here, on the caller's thread: the run never reads the
+    // model, which may change or go away meanwhile. A null model makes the
+    // run report NoModelError.
     void setExportParam(const QString &path, int typeIndex, QAbstractItemModel *model);
 
 signals:
@@ -59,5 +63,6 @@ protected:
 private:
     QString m_path;
     int m_typeIndex = 0;
-    QAbstractItemModel *m_model = nullptr;
+    bool m_hasModel = false;
+    QVector<QStringList> m_rows; // ID, time, type and contents of each row
 };

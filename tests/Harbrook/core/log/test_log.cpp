@@ -327,6 +327,29 @@ TEST_F(LogTest, ExportWritesColumnsOneToFourOfEveryRow)
               "</LogTypes>\n");
 }
 
+// The rows are taken when the parameters are set, on the caller's thread:
+// the run writes them even when the model has changed or gone meanwhile.
+TEST_F(LogTest, ExportWritesTheRowsAsTheyWereWhenSet)
+{
+    auto *model = new QStandardItemModel(0, 6);
+    QList<QStandardItem *> items;
+    for (const char *text : {"", "001", "2019-03-01 08:00:00", "Operation", "Open Software", ""})
+        items << new QStandardItem(QString::fromUtf8(text));
+    model->appendRow(items);
+    const QString path = g_programDir->filePath("export-copy.xml");
+    LogWriteXMLThread thread;
+    thread.setExportParam(path, 0, model);
+    model->item(0, 4)->setText(QStringLiteral("changed"));
+    delete model;
+    thread.start();
+    ASSERT_TRUE(thread.wait(30000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("<Contents>Open Software</Contents>"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("changed")));
+}
+
 TEST_F(LogTest, ExportErrorCodes)
 {
     QStandardItemModel oneRow(0, 6);
