@@ -11,16 +11,6 @@ using dao::exec;
 
 namespace {
 
-bool validDeviceSlot(int slot)
-{
-    return slot >= 0 && slot < MAX_DEVICE_NUM;
-}
-
-bool validPlanSlot(int slot)
-{
-    return slot >= 0 && slot < MAX_GROUP_NUM;
-}
-
 uint8_t flag(int value)
 {
     return value != 0 ? 1 : 0;
@@ -45,14 +35,6 @@ std::string timeText(const SCHEDULE_TIME &t)
     return dao::timeOfDayText(t.Hour, t.Minute, t.Second);
 }
 
-bool selectPairs(const char *sql, int plan, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return dao::readEachRow(sql, {plan}, [&](CSQLite3Recordset &rows) {
-        pairs.emplace_back(static_cast<int16_t>(rows.getIntField(0)),
-                           static_cast<int16_t>(rows.getIntField(1)));
-    });
-}
-
 const char *const kInsertDevice =
     "INSERT INTO Device_Table (DeviceID, IsUsed, DeviceIP, DeviceName, Username, Password, Port, "
     "ConnectMode, Domain, FlowCtrlValue, StartIP, ServerAddr, DeviceAddr, ServerPort) "
@@ -66,31 +48,13 @@ const char *const kSelectDevice =
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Transactions
-
-bool beginTransaction()
-{
-    return exec("begin transaction;");
-}
-
-bool commitTransaction()
-{
-    return exec("commit transaction;");
-}
-
-bool rollbackTransaction()
-{
-    return exec("rollback transaction;");
-}
-
-// ---------------------------------------------------------------------------
 // Devices and channels
 
 bool insertDevice(int slot, const DEVICE_INFO &device)
 {
     static QMutex mutex;
     return dao::inTransaction(mutex, [&]() {
-        if (!validDeviceSlot(slot))
+        if (!isDeviceSlot(slot))
             return false;
         std::string user, password;
         if (!encipherSecret(user, device.Username) || !encipherSecret(password, device.Password))
@@ -119,18 +83,9 @@ bool insertCamera(const CHANNEL_INFO &c)
                  int(c.IsAddToManual), int(c.IsIP)});
 }
 
-bool updateCameraGroup(int slot, int cameraIndex, uint8_t inGroup, int plan)
-{
-    if (!validDeviceSlot(slot))
-        return false;
-    return exec("UPDATE Camera_Table SET IsAddToGroup = ?, GroupID = ? "
-                "WHERE DeviceID = ? AND CameraIndex = ?",
-                {int(inGroup), plan, slot, cameraIndex});
-}
-
 bool loadDevice(int slot, DEVICE_INFO &device)
 {
-    if (!validDeviceSlot(slot))
+    if (!isDeviceSlot(slot))
         return false;
     const dao::FirstRow row = dao::readFirstRow(kSelectDevice, {slot}, [&](CSQLite3Recordset &rows) {
         device.IsUsed = flag(rows.getIntField(0));
@@ -161,7 +116,7 @@ bool loadDevice(int slot, DEVICE_INFO &device)
 
 bool loadDeviceChannels(int slot, std::vector<CHANNEL_INFO> &channels)
 {
-    if (!validDeviceSlot(slot))
+    if (!isDeviceSlot(slot))
         return false;
     return dao::readEachRow(
         "SELECT DeviceID, CameraIndex, IsAddToGroup, GroupID, IsAddToManual, IsIP "
@@ -184,7 +139,7 @@ bool loadDeviceChannels(int slot, std::vector<CHANNEL_INFO> &channels)
 bool selectCurrentPlanColumns(int slot, CurrentPlanColumns &out)
 {
     out = CurrentPlanColumns();
-    if (!validPlanSlot(slot))
+    if (!isPlanSlot(slot))
         return false;
     CurrentPlanColumns read;
     const dao::FirstRow row = dao::readFirstRow(
@@ -210,7 +165,7 @@ bool selectCurrentPlanColumns(int slot, CurrentPlanColumns &out)
 bool insertGroup(int slot, uint8_t isUsed, const char *name, const char *path,
                  const CurrentPlanColumns *kept)
 {
-    if (!validPlanSlot(slot) || !name)
+    if (!isPlanSlot(slot) || !name)
         return false;
     const std::string nameText = fieldText(name, sizeof(GROUP_INFO::GroupName));
     const std::string pathText = fieldText(path ? path : "", sizeof(GROUP_INFO::FilePath));
@@ -241,16 +196,9 @@ bool insertScheduleRow(const WEEKDAY_SCHEDULE &r, const int *streamType)
                 values);
 }
 
-bool deleteGroupRows(int plan)
-{
-    return exec("DELETE FROM Group_Table WHERE GroupID = ?", {plan}) &&
-           exec("DELETE FROM ScheduleWeekday_Table WHERE GroupID = ?", {plan}) &&
-           exec("UPDATE Camera_Table SET IsAddToGroup = 0, GroupID = -1 WHERE GroupID = ?", {plan});
-}
-
 bool loadGroup(int slot, GROUP_INFO &plan)
 {
-    if (!validPlanSlot(slot))
+    if (!isPlanSlot(slot))
         return false;
     const dao::FirstRow row = dao::readFirstRow(
         "SELECT GroupID, IsUsed, GroupName, FilePath FROM Group_Table WHERE GroupID = ? ORDER BY rowid",
@@ -275,7 +223,7 @@ bool loadGroup(int slot, GROUP_INFO &plan)
 
 bool loadGroupSchedule(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
 {
-    if (!validPlanSlot(slot))
+    if (!isPlanSlot(slot))
         return false;
     return dao::readEachRow(
         "SELECT GroupID, IsEanbel, Weekday, TaskStartTime, Duration, FileDate, FileStartTime, "
@@ -297,18 +245,12 @@ bool loadGroupSchedule(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
         });
 }
 
-bool selectGroupCameras(int plan, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return selectPairs("SELECT DeviceID, CameraIndex FROM Camera_Table WHERE GroupID = ? ORDER BY rowid",
-                       plan, pairs);
-}
-
 // ---------------------------------------------------------------------------
 // Manual plans
 
 bool loadManualPlan(int planNumber, MANUAL_PLAN_INFO &plan)
 {
-    if (!validPlanSlot(planNumber))
+    if (!isPlanSlot(planNumber))
         return false;
     const dao::FirstRow row = dao::readFirstRow(
         "SELECT ManualPlanId, GroupName, FileStartTime, FileEndTime, FileType, FilePath, OrderIndex, "
@@ -331,9 +273,3 @@ bool loadManualPlan(int planNumber, MANUAL_PLAN_INFO &plan)
     return true;
 }
 
-bool selectManualPlanCameras(int planNumber, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return selectPairs(
-        "SELECT DeviceID, CameraIndex FROM Camera_Table WHERE IsAddToManual = ? ORDER BY rowid",
-        planNumber, pairs);
-}

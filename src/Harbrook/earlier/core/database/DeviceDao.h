@@ -37,6 +37,10 @@
 
 #include "records/records.h"
 
+// The transaction statements, updateCameraGroup, deleteGroupRows and the pair
+// readers selectGroupCameras and selectManualPlanCameras are the same in both
+// builds: database/CommonDao.cpp, which each build compiles.
+
 // "begin transaction;" / "commit transaction;" / "rollback transaction;" of
 // the calling thread (see db/CSQLite3DB.h for nesting).
 bool beginTransaction();

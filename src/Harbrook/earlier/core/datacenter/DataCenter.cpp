@@ -18,16 +18,6 @@ constexpr size_t kNameWidth = sizeof(DEVICE_INFO::DeviceName);
 // The sample device's address, a LAN address.
 const char kSampleDeviceAddress[] = "192.168.1.64";
 
-bool validDeviceSlot(int slot)
-{
-    return slot >= 0 && slot < MAX_DEVICE_NUM;
-}
-
-bool validPlanSlot(int slot)
-{
-    return slot >= 0 && slot < MAX_GROUP_NUM;
-}
-
 // Number of valid channel entries of a device (ChannelCount held to the array).
 int channelCount(const DEVICE_INFO &device)
 {
@@ -80,7 +70,7 @@ int DataCenter::findDevice(const char *name) const
 
 DEVICE_INFO *DataCenter::device(int index)
 {
-    if (!validDeviceSlot(index) || m_devices[index].IsUsed == 0)
+    if (!isDeviceSlot(index) || m_devices[index].IsUsed == 0)
         return nullptr;
     return &m_devices[index];
 }
@@ -94,7 +84,7 @@ void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
 
 bool DataCenter::deviceName(int index, char out[33]) const
 {
-    if (!validDeviceSlot(index) || !out)
+    if (!isDeviceSlot(index) || !out)
         return false;
     std::memcpy(out, m_devices[index].DeviceName, kNameWidth);
     return true;
@@ -105,7 +95,7 @@ QString DataCenter::channelName(int deviceIndex, int cameraIndex) const
     QString name;
     bool ip = false;
     int startIP = 0;
-    if (validDeviceSlot(deviceIndex)) {
+    if (isDeviceSlot(deviceIndex)) {
         const DEVICE_INFO &d = m_devices[deviceIndex];
         name = QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(d.DeviceName)));
         const int count = channelCount(d);
@@ -124,7 +114,7 @@ QString DataCenter::channelName(int deviceIndex, int cameraIndex) const
 
 QString DataCenter::channelNameOfSlot(int plan, int kind, int slot) const
 {
-    if (!validPlanSlot(plan) || slot < 0 || slot >= MAX_GROUP_CHANNEL_NUM)
+    if (!isPlanSlot(plan) || slot < 0 || slot >= MAX_GROUP_CHANNEL_NUM)
         return QString();
     const PLAN_CHANNEL *pair = nullptr;
     if (kind == 0)
@@ -138,7 +128,7 @@ QString DataCenter::channelNameOfSlot(int plan, int kind, int slot) const
 
 void DataCenter::setChannelText(int deviceIndex, int cameraIndex, const char *text)
 {
-    if (!validDeviceSlot(deviceIndex))
+    if (!isDeviceSlot(deviceIndex))
         return;
     DEVICE_INFO &d = m_devices[deviceIndex];
     const int count = channelCount(d);
@@ -155,7 +145,7 @@ void DataCenter::setChannelText(int deviceIndex, int cameraIndex, const char *te
 
 int DataCenter::addGroup(const GROUP_INFO &plan, int index)
 {
-    if (!validPlanSlot(index))
+    if (!isPlanSlot(index))
         return 1;
     const CurrentPlanColumns &kept = m_currentColumns[index];
     if (!insertGroup(index, plan.IsUsed, plan.GroupName, plan.FilePath, &kept))
@@ -174,7 +164,7 @@ int DataCenter::addGroup(const GROUP_INFO &plan, int index)
 
 int DataCenter::deleteGroup(int index)
 {
-    if (!validPlanSlot(index))
+    if (!isPlanSlot(index))
         return 1;
     CurrentPlanColumns kept;
     if (!selectCurrentPlanColumns(index, kept))

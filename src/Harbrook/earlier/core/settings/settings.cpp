@@ -2,12 +2,12 @@
 
 #include "cipher/EarlierCipher.h"
 #include "db/CSQLite3DB.h"
+#include "db/SingleRowTable.h"
 #include "utils/utils.h"
 
 #include <openssl/crypto.h>
 
 #include <cstring>
-#include <exception>
 #include <string>
 
 SystemConfig *g_systemConfig = new SystemConfig;
@@ -21,55 +21,6 @@ constexpr int kCurrentBuildPlanSwitchDefault = 1;
 uint8_t flag(int value)
 {
     return value != 0 ? 1 : 0;
-}
-
-// Runs body(db) between begin and commit of the calling thread's transaction;
-// a body that returns false or throws rolls the transaction back.
-template <class Body>
-bool inTransactionOrRollback(Body body)
-{
-    CSQLite3DB *db = CSQLite3DB::instance();
-    try {
-        if (!db->beginTransaction())
-            return false;
-    } catch (const CSQlite3Error &) {
-        return false;
-    }
-    try {
-        if (body(*db))
-            return db->commitTransaction();
-    } catch (const CSQlite3Error &) {
-        // A refused commit has rolled back already; the rollback below then
-        // fails harmlessly.
-    }
-    try {
-        db->rollbackTransaction();
-    } catch (const CSQlite3Error &) {
-    }
-    return false;
-}
-
-// Reads a table's first row into a fresh record through fill, then copies it
-// into out. True with out unchanged when there is no row.
-template <class Config, class Fill>
-bool readRow(const char *sql, int columns, Config &out, Fill fill)
-{
-    Config read;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(sql, rows))
-            return false;
-        if (rows.eof())
-            return true;
-        if (rows.numFields() < columns)
-            return false;
-        fill(read, rows);
-    } catch (const std::exception &) {
-        return false;
-    }
-    std::memcpy(static_cast<void *>(&out), &read, sizeof read);
-    OPENSSL_cleanse(&read, sizeof read);
-    return true;
 }
 
 // Copies in into held when any byte differs and saves the held record; a
@@ -129,7 +80,7 @@ MAIL_CONFIG::MAIL_CONFIG()
 
 bool readSystemConfig(SYSTEM_CONFIG &out)
 {
-    return readRow("SELECT * FROM SystemConfig_Table", 13, out, [](SYSTEM_CONFIG &c, CSQLite3Recordset &rows) {
+    return single_row::readRow<SYSTEM_CONFIG>("SELECT * FROM SystemConfig_Table", 13, [](SYSTEM_CONFIG &c, CSQLite3Recordset &rows) {
         c.IsAutoRun = flag(rows.getIntField(0));
         decipherSecret(c.OSUsername, rows.getStringField(1));
         decipherSecret(c.OSPassword, rows.getStringField(2));
@@ -143,7 +94,7 @@ bool readSystemConfig(SYSTEM_CONFIG &out)
         c.EmailWhenFinishBackup = flag(rows.getIntField(10));
         c.EmailWhenBackupException = flag(rows.getIntField(11));
         c.EmailWhenDiscardPastRecord = flag(rows.getIntField(12));
-    });
+    }, [&out](const SYSTEM_CONFIG &c) { out = c; });
 }
 
 bool saveSystemConfig(const SYSTEM_CONFIG &c)
@@ -156,7 +107,7 @@ bool saveSystemConfig(const SYSTEM_CONFIG &c)
         int(c.IsEnableEmail), int(c.ReconnetNum), int(c.BackupParallelNumber),
         int(c.EmailWhenStartBackup), int(c.EmailWhenFinishBackup),
         int(c.EmailWhenBackupException), int(c.EmailWhenDiscardPastRecord)};
-    return inTransactionOrRollback([&](CSQLite3DB &db) {
+    return single_row::inTransactionOrRollback([&](CSQLite3DB &db) {
         int planSwitch = 0;
         const bool keep = storedPlanSwitch(db, planSwitch);
         if (!db.execDML("DELETE FROM SystemConfig_Table"))
@@ -180,7 +131,7 @@ bool saveSystemConfig(const SYSTEM_CONFIG &c)
 
 bool readMailConfig(MAIL_CONFIG &out)
 {
-    return readRow("SELECT * FROM Mail_Table", 10, out, [](MAIL_CONFIG &c, CSQLite3Recordset &rows) {
+    return single_row::readRow<MAIL_CONFIG>("SELECT * FROM Mail_Table", 10, [](MAIL_CONFIG &c, CSQLite3Recordset &rows) {
         copyTextCut(c.SMTPAddr, rows.getStringField(0));
         copyTextCut(c.MailFrom, rows.getStringField(1));
         copyTextCut(c.MailTo, rows.getStringField(2));
@@ -191,7 +142,7 @@ bool readMailConfig(MAIL_CONFIG &out)
         copyTextCut(c.Subject, rows.getStringField(7));
         c.SMTPPort = static_cast<uint16_t>(rows.getIntField(8));
         c.EncryptionType = rows.getIntField(9);
-    });
+    }, [&out](const MAIL_CONFIG &c) { out = c; });
 }
 
 bool saveMailConfig(const MAIL_CONFIG &c)
@@ -203,7 +154,7 @@ bool saveMailConfig(const MAIL_CONFIG &c)
         fieldText(c.SMTPAddr), fieldText(c.MailFrom), fieldText(c.MailTo), fieldText(c.MailCc),
         name, password, fieldText(c.Body), fieldText(c.Subject), int(c.SMTPPort),
         int(c.EncryptionType)};
-    return inTransactionOrRollback([&](CSQLite3DB &db) {
+    return single_row::inTransactionOrRollback([&](CSQLite3DB &db) {
         return db.execDML("DELETE FROM Mail_Table") &&
                db.execDML("INSERT INTO Mail_Table (SMTPAddr, MailFrom, MailTo, MailCc, MailName, "
                           "MailPassword, Body, Subject, SMTPPort, EncryptionType) "
