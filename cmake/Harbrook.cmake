@@ -52,3 +52,24 @@ function(harbrook_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# harbrook_records_bound_sources(TARGET target ROOT dir FILES rel/a.cpp rel/a.h ...)
+# Sources both builds share that use the records or the data store (the
+# thumbnail thread, the device import): each build compiles them against its
+# own records. The files (relative to ROOT) are compiled into TARGET; each
+# header among them is reached through a generated forwarding header under the
+# same relative name, so nothing else of ROOT is on TARGET's include path.
+# Give TARGET its own include folders first: the shared files' includes such as
+# "records/records.h" and "datacenter/DataCenter.h" then find the target's own.
+function(harbrook_records_bound_sources)
+  cmake_parse_arguments(S "" "TARGET;ROOT" "FILES" ${ARGN})
+  set(forward ${CMAKE_CURRENT_BINARY_DIR}/${S_TARGET}_shared)
+  foreach(rel ${S_FILES})
+    target_sources(${S_TARGET} PRIVATE ${S_ROOT}/${rel})
+    if(rel MATCHES "\\.h$")
+      file(CONFIGURE OUTPUT ${forward}/${rel}
+           CONTENT "// Shared with the other build; compiled against this build's records.\n#include \"${S_ROOT}/${rel}\"\n")
+    endif()
+  endforeach()
+  target_include_directories(${S_TARGET} PUBLIC ${forward})
+endfunction()

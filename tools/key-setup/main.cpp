@@ -1,13 +1,17 @@
 // key-setup KEYS_FILE TEMPLATE_IN TEMPLATE_OUT
 //
-// 1. When KEYS_FILE is missing, writes it with four new random values (mode 0600).
-//    An existing file is never rewritten.
+// 1. When KEYS_FILE is missing, writes it with new random values for every
+//    entry (mode 0600). An existing file keeps every value it holds; when it
+//    has none of the earlier build's entries, new ones are appended to it (a
+//    file with some of them, or with a malformed one, is an error and stays
+//    as it is).
 // 2. Enciphers the plain key-file template TEMPLATE_IN with the key-file pair of
 //    KEYS_FILE into TEMPLATE_OUT (one stored text, no line end). The output is
 //    rewritten only when its content changes.
 #include "CipherKeySettings.h"
 #include "StringCipher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +73,40 @@ bool makeParentDir(const std::string &path)
     return false;
 }
 
+// Appends the earlier build's entries to a settings file that has none of them.
+bool addEarlierSettings(const std::string &keysPath)
+{
+    EarlierSettings earlier;
+    std::string error;
+    const EarlierSettingsStatus status = loadEarlierSettings(keysPath, earlier, &error);
+    earlier.clear();
+    if (status == EarlierSettingsStatus::Complete)
+        return true;
+    if (status == EarlierSettingsStatus::Damaged) {
+        std::cerr << "key-setup: " << error << '\n';
+        return false;
+    }
+    std::string content;
+    const std::string added = newEarlierSettingsText();
+    if (!readFile(keysPath, content) || added.empty()) {
+        std::cerr << "key-setup: cannot add the earlier build's entries to " << keysPath << '\n';
+        return false;
+    }
+    if (!content.empty() && content.back() != '\n')
+        content += '\n';
+    // The file keeps its mode (0600 when the build made it).
+    struct stat st;
+    const mode_t mode = ::stat(keysPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    const bool ok = writeFileAtomically(keysPath, content + added, mode);
+    std::fill(content.begin(), content.end(), '\0');
+    if (!ok) {
+        std::cerr << "key-setup: cannot write " << keysPath << '\n';
+        return false;
+    }
+    std::cout << "key-setup: added the earlier build's entries to " << keysPath << '\n';
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +136,8 @@ int main(int argc, char **argv)
         std::cerr << "key-setup: " << error << '\n';
         return 1;
     }
+    if (!addEarlierSettings(keysPath))
+        return 1;
 
     std::string plain;
     if (!readFile(templateIn, plain)) {

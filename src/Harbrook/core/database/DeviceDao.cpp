@@ -89,24 +89,6 @@ bool insertChannels(const DEVICE_INFO &device)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Transactions
-
-bool beginTransaction()
-{
-    return exec("begin transaction;");
-}
-
-bool commitTransaction()
-{
-    return exec("commit transaction;");
-}
-
-bool rollbackTransaction()
-{
-    return exec("rollback transaction;");
-}
-
-// ---------------------------------------------------------------------------
 // Devices and channels
 
 bool insertDevice(int slot, const DEVICE_INFO &device)
@@ -174,15 +156,6 @@ bool insertCamera(const CHANNEL_INFO &c)
                 "IsAddToManual, IsIP, OsdChannelName) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {int(c.DeviceID), int(c.CameraIndex), int(c.IsAddToGroup), int(c.GroupID),
                  int(c.IsAddToManual), int(c.IsIP), fieldText(c.OsdChannelName)});
-}
-
-bool updateCameraGroup(int slot, int cameraIndex, uint8_t inGroup, int plan)
-{
-    if (!validDeviceSlot(slot))
-        return false;
-    return exec("UPDATE Camera_Table SET IsAddToGroup = ?, GroupID = ? "
-                "WHERE DeviceID = ? AND CameraIndex = ?",
-                {int(inGroup), plan, slot, cameraIndex});
 }
 
 bool updateCameraManualPlan(int slot, int cameraIndex, int manualPlan)
@@ -271,13 +244,6 @@ bool insertWeekdaySchedule(const WEEKDAY_SCHEDULE &r)
                  dao::timeOfDayText(r.FileStartTime.Hour, r.FileStartTime.Minute, r.FileStartTime.Second),
                  dao::timeOfDayText(r.FileEndTime.Hour, r.FileEndTime.Minute, r.FileEndTime.Second),
                  int(r.FileType), int(r.StreamType)});
-}
-
-bool deleteGroupRows(int plan)
-{
-    return exec("DELETE FROM Group_Table WHERE GroupID = ?", {plan}) &&
-           exec("DELETE FROM ScheduleWeekday_Table WHERE GroupID = ?", {plan}) &&
-           exec("UPDATE Camera_Table SET IsAddToGroup = 0, GroupID = -1 WHERE GroupID = ?", {plan});
 }
 
 bool deleteWeekdaySchedules(int slot)
@@ -369,24 +335,6 @@ bool selectWeekdaySchedules(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
         });
 }
 
-namespace {
-
-bool selectPairs(const char *sql, int plan, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return dao::readEachRow(sql, {plan}, [&](CSQLite3Recordset &rows) {
-        pairs.emplace_back(static_cast<int16_t>(rows.getIntField(0)),
-                           static_cast<int16_t>(rows.getIntField(1)));
-    });
-}
-
-} // namespace
-
-bool selectGroupCameras(int plan, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return selectPairs("SELECT DeviceID, CameraIndex FROM Camera_Table WHERE GroupID = ? ORDER BY rowid",
-                       plan, pairs);
-}
-
 // ---------------------------------------------------------------------------
 // Manual plans
 
@@ -456,9 +404,3 @@ bool selectManualPlan(int planNumber, MANUAL_PLAN_INFO &plan)
     return true;
 }
 
-bool selectManualPlanCameras(int planNumber, std::vector<PLAN_CHANNEL> &pairs)
-{
-    return selectPairs(
-        "SELECT DeviceID, CameraIndex FROM Camera_Table WHERE IsAddToManual = ? ORDER BY rowid",
-        planNumber, pairs);
-}

@@ -27,6 +27,10 @@
 
 #include "records/records.h"
 
+// The transaction statements, updateCameraGroup, deleteGroupRows and the pair
+// readers selectGroupCameras and selectManualPlanCameras are the same in both
+// builds: database/CommonDao.cpp, which each build compiles.
+
 // "begin transaction;" / "commit transaction;" / "rollback transaction;" of
 // the calling thread. Inside an outer transaction of the same thread begin
 // and commit join it and a rollback dooms it: the outermost commit then

@@ -19,25 +19,7 @@
 #include <QString>
 
 #include "korvex_time.h"
-
-namespace records_detail {
-template <typename T>
-inline void clearRecord(T *record)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "records are plain byte blocks");
-    std::memset(static_cast<void *>(record), 0, sizeof(T));
-}
-} // namespace records_detail
-
-// Capacities of the data store.
-enum : int {
-    MAX_DEVICE_NUM = 1024,
-    MAX_CHANNEL_NUM = 64,
-    MAX_GROUP_NUM = 32,
-    MAX_MANUAL_PLAN_NUM = 32,
-    MAX_GROUP_CHANNEL_NUM = 32,
-    WEEKDAY_SCHEDULE_NUM = 8,
-};
+#include "records/record_parts.h"
 
 // One channel of a device (64 inside each DEVICE_INFO).
 struct CHANNEL_INFO {
@@ -58,13 +40,6 @@ struct CHANNEL_INFO {
         GroupID = -1;
         IsAddToManual = -1;
     }
-};
-
-// Address modes of DEVICE_INFO::ConnectMode.
-enum : uint16_t {
-    CONNECT_MODE_IP = 0,
-    CONNECT_MODE_DOMAIN = 1,
-    CONNECT_MODE_RESOLVE_SERVER = 2,
 };
 
 // One device (1024 slots in the data store).
@@ -101,23 +76,6 @@ struct DEVICE_INFO {
         for (CHANNEL_INFO &c : Channels)
             c = CHANNEL_INFO();
     }
-};
-
-// One channel of a plan; (-1, -1) marks a free entry.
-struct PLAN_CHANNEL {
-    int16_t DeviceID;
-    int16_t CameraIndex;
-
-    PLAN_CHANNEL() : DeviceID(-1), CameraIndex(-1) {}
-    PLAN_CHANNEL(int16_t device, int16_t camera) : DeviceID(device), CameraIndex(camera) {}
-    bool isFree() const { return DeviceID == -1 && CameraIndex == -1; }
-};
-
-// A time of day inside a schedule row.
-struct SCHEDULE_TIME {
-    int16_t Hour;
-    int16_t Minute;
-    int16_t Second;
 };
 
 // One day row of a weekly schedule (eight inside each GROUP_INFO).
@@ -244,9 +202,6 @@ static_assert(offsetof(DEVICE_INFO, Channels) == 748, "DEVICE_INFO layout");
 static_assert(offsetof(DEVICE_INFO, StartIP) == 34540, "DEVICE_INFO layout");
 static_assert(offsetof(DEVICE_INFO, OsdUpdateTime) == 34548, "DEVICE_INFO layout");
 static_assert(sizeof(DEVICE_INFO) == 34616, "DEVICE_INFO layout");
-
-static_assert(sizeof(PLAN_CHANNEL) == 4, "PLAN_CHANNEL layout");
-static_assert(sizeof(SCHEDULE_TIME) == 6, "SCHEDULE_TIME layout");
 
 static_assert(offsetof(WEEKDAY_SCHEDULE, Weekday) == 4, "WEEKDAY_SCHEDULE layout");
 static_assert(offsetof(WEEKDAY_SCHEDULE, TaskStartTime) == 6, "WEEKDAY_SCHEDULE layout");

@@ -2,6 +2,7 @@
 
 #include "cipher/StringCipher.h"
 #include "db/CSQLite3DB.h"
+#include "db/SingleRowTable.h"
 #include "utils/utils.h"
 
 #include <openssl/crypto.h>
@@ -62,53 +63,17 @@ bool storeSecret(std::string &stored, const char (&field)[N])
     return ok;
 }
 
-// Replaces the table's rows by one inside a transaction; on any failure the
-// transaction is rolled back, so the old row stays.
-bool replaceRow(const char *deleteSql, const char *insertSql, const CSQLite3Values &values)
-{
-    CSQLite3DB *db = CSQLite3DB::instance();
-    try {
-        if (!db->beginTransaction())
-            return false;
-    } catch (const CSQlite3Error &) {
-        return false;
-    }
-    try {
-        if (db->execDML(deleteSql) && db->execDML(insertSql, values))
-            return db->commitTransaction();
-    } catch (const CSQlite3Error &) {
-    }
-    try {
-        db->rollbackTransaction();
-    } catch (const CSQlite3Error &) {
-    }
-    return false;
-}
-
-// Reads a table's single row into `c` through `fill`, then copies it into
-// `held` under `mutex` and wipes the local copy. True also when the table has
-// no row (`held` stays as it is); false on a database error or when the row
-// has fewer than `fields` columns, and then `held` is unchanged.
+// Reads a table's single row through `fill` and copies it into `held` under
+// `mutex`. True also when the table has no row (`held` stays as it is); false
+// on a database error or when the row has fewer than `fields` columns, and
+// then `held` is unchanged.
 template <class Config, class Fill>
 bool loadRow(const char *sql, int fields, std::mutex &mutex, Config &held, Fill fill)
 {
-    Config c;
-    try {
-        CSQLite3Recordset rows;
-        if (!CSQLite3DB::instance()->query(sql, rows))
-            return false;
-        if (rows.eof())
-            return true;
-        if (rows.numFields() < fields)
-            return false;
-        fill(c, rows);
-    } catch (const std::exception &) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    std::memcpy(static_cast<void *>(&held), &c, sizeof c);
-    OPENSSL_cleanse(&c, sizeof c);
-    return true;
+    return single_row::readRow<Config>(sql, fields, fill, [&](const Config &c) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::memcpy(static_cast<void *>(&held), &c, sizeof c);
+    });
 }
 
 template <class Config>
@@ -216,7 +181,7 @@ bool SystemConfig::save(const SYSTEM_CONFIG &c)
         int(c.EmailWhenStartBackup), int(c.EmailWhenFinishBackup),
         int(c.EmailWhenBackupException), int(c.EmailWhenDiscardPastRecord),
         int(c.AutoChangeToPlanBackup)};
-    return replaceRow("DELETE FROM SystemConfig_Table", kSystemInsert, values);
+    return single_row::replaceRow("DELETE FROM SystemConfig_Table", kSystemInsert, values);
 }
 
 bool SystemConfig::clearSystemConfigRows()
@@ -265,7 +230,7 @@ bool MailConfig::save(const MAIL_CONFIG &c)
         fieldText(c.SMTPAddr), fieldText(c.MailFrom), fieldText(c.MailTo), fieldText(c.MailCc),
         name, password, fieldText(c.Body), fieldText(c.Subject), int(c.SMTPPort),
         int(c.EncryptionType)};
-    return replaceRow("DELETE FROM Mail_Table", kMailInsert, values);
+    return single_row::replaceRow("DELETE FROM Mail_Table", kMailInsert, values);
 }
 
 bool MailConfig::clearMailConfigRows()

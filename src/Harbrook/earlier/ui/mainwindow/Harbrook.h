@@ -1,0 +1,116 @@
+#pragma once
+// The earlier build's main window: the toolkit's title bar, the tool bar
+// under it and the home page below that; the full pages slide in from the
+// right over the home page, panels slide in over the right 640 pixels with
+// the rest covered, and the error panel rises from the bottom edge.
+//
+// Start-up (constructor): the utility library and the device SDK, the program
+// folder, the work lists and the data store, the system and mail settings,
+// then the user interface and its connections. Shut-down (destructor): the
+// device SDK and the utility library are released; the pages and panels go
+// with the window. The earlier window has no storage, watchdog, key file,
+// first-run guide, about box, upgrade check or close confirmation, and writes
+// nothing to the operation log.
+//
+// Pages: each full page is a ToolWidget kept under the number of the tool
+// bar button that opens it (Page). initUi creates the pages and hands each to
+// setPage, in the order PlanBackup, RecordSearch, DeviceManagement, LogSearch,
+// ImmediateBackup, Configuration; a number without a page opens nothing.
+//
+// Geometry: W and H are the window's width and height, T the height of the
+// toolkit's title bar and B the tool bar's height (57). Every slide lasts
+// 50 ms and uses the window's one animation.
+
+#include <window/velui_mainwindow.h>
+
+#include <QPoint>
+
+class QGridLayout;
+class QPropertyAnimation;
+class ToolBar;
+class ToolWidget;
+
+namespace Ui {
+class Harbrook;
+}
+
+class Harbrook : public velui::ToolMainWindow {
+    Q_OBJECT
+public:
+    // The full pages, by the number the tool bar reports.
+    enum Page {
+        ImmediateBackupPage = 0,
+        PlanBackupPage = 1,
+        RecordSearchPage = 2,
+        LogSearchPage = 3,
+        DeviceManagementPage = 4,
+        ConfigurationPage = 5,
+        PageCount = 6,
+    };
+
+    static constexpr int kToolBarHeight = 57;
+    static constexpr int kSlideDuration = 50;
+    static constexpr int kPanelWidth = 640;
+    // Height of the error panel's strip that shows while it is collapsed.
+    static constexpr int kCollapsedErrorHeight = 48;
+
+    explicit Harbrook(QWidget* parent = nullptr);
+    ~Harbrook() override;
+
+    // ---- Page set-up ------------------------------------------------------
+
+    // Keeps page (a child of the window) as the page of number type and hides
+    // it; its signalHomePage brings the home page back. Null or a number out
+    // of range: nothing.
+    void setPage(Page type, ToolWidget* page);
+    ToolWidget* page(Page type) const;
+    // The error panel (a child of the window): hidden while a page is shown,
+    // shown again on the way home, raised and lowered by onPopupErrWidget.
+    void setErrorPanel(QWidget* panel);
+    // The widget of row 1 of the content layout, under the tool bar.
+    void setHomePage(QWidget* home);
+
+    // ---- Slides -----------------------------------------------------------
+
+    // Moves target from start to end over duration ms. Nothing for a null
+    // target or a negative duration. A slide started while another runs
+    // stops that one where it is and takes the animation over.
+    void slide(const QPoint& start, const QPoint& end, QWidget* target, int duration);
+    // Page in: sized (W - 2, H - T), shown, from (W, T) to (1, T).
+    void slidePageIn(QWidget* page);
+    // Page out: sized (W - 2, H - T), from (1, T) to (W, T).
+    void slidePageOut(QWidget* page);
+    // Panel in: sized (640, H - T), the cover on, shown and raised, from
+    // (W, T) to (W - 640, T).
+    void slidePanelIn(QWidget* panel);
+    // Panel out: sized (640, H - T), the cover off, shown and raised, from
+    // (W - 640, T) to (W, T); it stays outside the window.
+    void slidePanelOut(QWidget* panel);
+    // Error panel up (shown first) or down: sized (W - 2, E) with
+    // E = (H - T - B) / 2, between (1, H - 48) and (1, H - E).
+    void slideErrorPanel(bool up);
+
+public slots:
+    // Hides the pages and the error panel, then slides in the page of the
+    // tool bar's number: 0 immediate backup, 1 plan backup, 2 record search,
+    // 3 log search, 4 device management, 5 configuration; any other number
+    // shows no page.
+    void onShowWidget(int type);
+    // Slides the sending page out and shows the error panel again.
+    void onHomePage();
+    // Slides the sending panel out.
+    void onHideRightPushWidget();
+    // The error panel up (true) or down (false).
+    void onPopupErrWidget(bool flag);
+
+private:
+    void initUi();
+    void initConnection();
+
+    Ui::Harbrook* m_ui = nullptr;
+    ToolBar* m_toolBar = nullptr;
+    QPropertyAnimation* m_slideAnimation = nullptr;
+    QGridLayout* m_layout = nullptr;
+    ToolWidget* m_pages[PageCount] = {};
+    QWidget* m_errorPanel = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "ProgramStart.h"
+
+#include "Harbrook.h"
+
+#include <framework/ToolApplicationHull.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+
+StartSize startSizeFor(const QSize& available)
+{
+    if (available.height() < 800 || available.width() < 800)
+        return {available, QSize(available.width() - 5, available.height() - 5)};
+    return {QSize(1280, 800), QSize()};
+}
+
+int runEarlierProgram(int& argc, char** argv)
+{
+    vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
+    hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
+    hull->setAppName(QApplication::translate("main", "Quayhold Tool"));
+    if (!hull->startApp())
+        return 0;
+
+    std::unique_ptr<Harbrook> window(new Harbrook);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const StartSize start = startSizeFor(screen ? screen->availableGeometry().size() : QSize(1280, 800));
+    if (!start.minimum.isEmpty())
+        window->setMinimumSize(start.minimum);
+    window->resize(start.size);
+    window->show();
+
+    const int result = hull->application()->exec();
+    hull->distory();
+    window.reset();
+    return result;
+}
