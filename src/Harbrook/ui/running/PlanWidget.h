@@ -157,7 +157,8 @@ private:
     // Deletes the runs that ended but are still there (at destruction, when
     // no scheduler exists any more).
     void disposeEndedRuns();
-    // True when a run slot was called by a run that its map no longer holds.
+    // True when a run slot was not called by the run that the map holds for
+    // the slot in the current mode.
     bool isStaleRun(int slot, int flag) const;
     void addCard(int slot, int flag, int size);
     // The count label, the popup's count, and the no-plan page when no card is left.

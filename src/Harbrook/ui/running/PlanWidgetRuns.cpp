@@ -316,12 +316,12 @@ void PlanWidget::onStopPastPlanTask(int iGroupID)
 
 bool PlanWidget::isStaleRun(int slot, int flag) const
 {
-    auto* run = qobject_cast<BackupTaskExecute*>(sender());
-    if (!run)
-        return false; // called by the panel itself
+    // Only the run that its map holds may act. The sender is compared, never
+    // used: an old run may be gone by the time its queued signals arrive.
+    const QObject* run = sender();
     const QMap<int, BaseTask*>& runs =
         m_backupMode == ModeManual ? m_manualRuns : (flag == 1 ? m_pastRuns : m_currentRuns);
-    return runs.value(slot) != run;
+    return !run || runs.value(slot) != run;
 }
 
 void PlanWidget::releaseRun(BaseTask* task)
@@ -706,8 +706,12 @@ void PlanWidget::onStartChase()
         return;
     auto* dialog = new velui::ChaseDialog(this, QLatin1String(kWaitingAnimation), QString(), false, tr("Search..."));
     m_chaseDialog = dialog;
-    // Returns when the last search has ended; the dialog is gone by then.
+    QPointer<velui::ChaseDialog> guard(dialog);
+    // Returns when the last search has ended. The dialog goes only now: its
+    // exec must not lose it while still running.
     dialog->exec();
+    if (guard)
+        guard->deleteLater();
 }
 
 void PlanWidget::onStopChase()
@@ -718,7 +722,6 @@ void PlanWidget::onStopChase()
         velui::ChaseDialog* dialog = m_chaseDialog;
         m_chaseDialog = nullptr;
         dialog->OnImmediatelyStopChase();
-        dialog->deleteLater();
     }
 }
 
