@@ -34,6 +34,7 @@
 #include "program_folder.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
+#include "running/PlanDetailWidget.h"
 #include "running/PlanItem.h"
 #include "running/PlanView.h"
 #include "running/PlanWidget.h"

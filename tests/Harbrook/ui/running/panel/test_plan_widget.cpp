@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QRegExp>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -17,15 +18,15 @@ namespace {
 
 using Kind = velui::testing::Kind;
 
-// One recording of ten minutes at 08:00 on channels 1 and 2 of every device.
+// One recording of ten minutes at 08:00 on channels 1 to 3 of every device.
 std::string scenario(const QDate &day, const std::string &extra = std::string())
 {
     std::string text;
     for (const char *device : {"nvr1", "slow"}) {
         text += std::string("device ") + device + " password=pw analog=4\n";
-        for (int ch : {1, 2})
+        for (int ch : {1, 2, 3})
             text += std::string("record ") + device + " ch=" + std::to_string(ch) + " stream=main start="
-                    + simTime(day, "08:00:00") + " end=" + simTime(day, "08:10:00") + " size=300000\n";
+                    + simTime(day, "08:00:00") + " end=" + simTime(day, "08:10:00") + " size=4194304\n";
     }
     // Playbacks of "slow" stop sending half-way and keep their connection.
     text += "fault slow stall_at=50\n";
@@ -252,6 +253,52 @@ TEST_F(PlanWidgetTest, ShutDownWithRunsActiveEndsPromptlyAndReleasesTheDevice)
     EXPECT_EQ(g_dataCenter->m_devices[m_slow].LoginShareCount, 0);
     EXPECT_EQ(g_dataCenter->m_devices[m_slow].LoginHandle, -1);
     EXPECT_TRUE(waitUntil([&] { return m_sim->counters("slow").sessions == 0; }, 10000));
+}
+
+TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
+{
+    for (int plan = 0; plan < 3; ++plan)
+        addManualPlan(plan, {channel(m_slow, plan + 1)});
+    PlanWidget &p = panel();
+    p.show();
+    p.startBackup();
+    EXPECT_EQ(p.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 1);
+    EXPECT_EQ(label("m_stateLabel"), QStringLiteral("Immediate Backup.."));
+
+    // Each stream stalls half-way: the cards hold their progress.
+    auto progressed = [&] {
+        const QList<PlanItem *> all = cards();
+        if (all.size() != 3)
+            return false;
+        for (PlanItem *card : all) {
+            if (card->findChild<QLabel *>("m_percentLabel")->text() == "0%" || card->totalSize() <= 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(progressed));
+    const QString day = m_day.toString("yyyy-MM-dd");
+    for (int plan = 0; plan < 3; ++plan) {
+        PlanItem *card = cards().at(plan);
+        EXPECT_EQ(card->info().name, QStringLiteral("manual%1").arg(plan));
+        EXPECT_EQ(card->findChild<QLabel *>("channelNameLabel_1")->text(), QStringLiteral("slow_Camera %1").arg(plan + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(card->findChild<QLabel *>("m_videoTimeLabel")->text(), day + " 08:00:00/" + day + " 08:10:00");
+    }
+    EXPECT_EQ(label("m_numberLabel"), QStringLiteral("3"));
+
+    // The one-second meters: the download speed, and the popup's totals.
+    ASSERT_TRUE(waitUntil([&] { return label("m_downLoadSpeedLabel").endsWith(" KB/S"); }, 3000));
+    EXPECT_TRUE(QRegExp("\\d+\\.\\d KB/S").exactMatch(label("m_downLoadSpeedLabel"))) << label("m_downLoadSpeedLabel").toStdString();
+    const int total = p.planView()->currentTotalSize();
+    EXPECT_GT(total, 0);
+    ASSERT_TRUE(waitUntil([&] { return label("m_totalSizeLabel") == "/" + QString::number(total) + "MB"; }, 3000));
+    EXPECT_EQ(label("m_parallelNumLabel"), QStringLiteral("3"));
+    EXPECT_EQ(label("m_backupModeLabel"), QStringLiteral("Immediate Backup"));
+
+    QPushButton *details = p.findChild<QPushButton *>("m_detailsBtn");
+    details->click();
+    EXPECT_TRUE(p.detailWidget()->isVisible());
+    EXPECT_EQ(p.detailWidget()->pos(), details->mapTo(&p, QPoint(0, 0)) + QPoint(0, 48));
 }
 
 TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
