@@ -50,6 +50,8 @@ void PlanItem::setInfo(const PLAN_ITEM_INFO& info)
 {
     m_info = info;
     m_ui->planNameLabel->setText(info.name);
+    // The name's place is narrow: the whole name shows on hovering.
+    m_ui->planNameLabel->setToolTip(info.name);
     if (info.backupType == 0)
         m_ui->m_timeLabel->setText(info.timeTexts[0] + QStringLiteral(" / ") + info.timeTexts[1]);
     else if (info.backupType == 1)
@@ -100,7 +102,10 @@ void PlanItem::initConnection()
 
 void PlanItem::setLook(const char* icon, const char* color, bool asRule)
 {
-    const QString image = QStringLiteral("background-image: url(%1);").arg(iconPath(icon));
+    // One picture in the middle of the 48-pixel label, not tiled.
+    const QString image =
+        QStringLiteral("background-image: url(%1); background-repeat: no-repeat; background-position: center;")
+            .arg(iconPath(icon));
     m_ui->m_flagIconLabel->setStyleSheet(asRule ? QStringLiteral("QLabel{%1}").arg(image) : image);
     m_ui->m_colorFlagFrame->setStyleSheet(QLatin1String(color));
 }
