@@ -231,6 +231,83 @@ TEST_F(PlanWidgetTest, LateSignalsOfScheduledRunsAfterASwitchToManualDeleteNothi
     EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
     EXPECT_FALSE(logTexts().contains("Delete manual plan manual2."));
     EXPECT_TRUE(scheduled.isNull());
+
+    // A window start or stop that the plan's control thread sent before it
+    // was stopped changes nothing in manual mode either.
+    AutoBackupControlThread *thread = p.controlThread(2);
+    ASSERT_NE(thread, nullptr);
+    emit thread->signalPlanStart(2);
+    emit thread->signalPastPlanStart(2);
+    emit thread->signalPlanStop(2);
+    EXPECT_EQ(p.currentRun(2), nullptr);
+    EXPECT_EQ(p.pastRun(2), nullptr);
+    EXPECT_EQ(p.manualRun(2), manual);
+    EXPECT_TRUE(manualPlanStored(2));
+
+    // A file time of the run the map holds reaches its card; calendar
+    // overflow (month 13) is normalised.
+    emit static_cast<BackupTaskExecute *>(manual)->signalStartFileDownLoad(
+        2, 0, KVX_TIME{2019, 13, 1, 8, 5, 9}, KVX_TIME{2019, 3, 1, 8, 5, 9});
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().first()->findChild<QLabel *>("m_videoTimeLabel")->text(),
+              QStringLiteral("2020-01-01 08:05:09/2019-03-01 08:05:09"));
+}
+
+TEST_F(PlanWidgetTest, AResetHandlesAllItsPlansBeforeScheduledBackupMayResume)
+{
+    addScheduledPlan(5, "Night", {channel(m_nvr, 3)}, QTime(23, 0), 60);
+    addManualPlan(0, {channel(m_slow, 1)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    ASSERT_NE(p.manualRun(0), nullptr);
+
+    // The page saved: plan 0 removed, plan 1 new. Removing 0 leaves no run
+    // for a moment; scheduled backup must not come back for it.
+    ASSERT_EQ(g_dataCenter->deleteManualPlan(0), DC_OK);
+    addManualPlan(1, {channel(m_slow, 2)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(0), GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_EQ(p.manualRun(0), nullptr);
+    EXPECT_NE(p.manualRun(1), nullptr);
+    EXPECT_TRUE(p.controlThread(5) == nullptr || !p.controlThread(5)->isRunning());
+    EXPECT_FALSE(logTexts().contains("Start scheduled backup."));
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().first()->info().planId, 1);
+}
+
+TEST_F(PlanWidgetTest, PauseContinueAndTheParallelNumberOfManualRuns)
+{
+    setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
+    addManualPlan(0, {channel(m_slow, 1)});
+    addManualPlan(1, {channel(m_slow, 2)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    BaseTask *first = p.manualRun(0);
+    BaseTask *second = p.manualRun(1);
+    ASSERT_EQ(second->taskState.load(), BaseTask::StateWaiting);
+
+    // A second place: the waiting run starts and its card says so.
+    p.onResetManualParaNum(2);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StateRunning);
+    EXPECT_EQ(cards().at(1)->planState(), PlanItem::StateRunning);
+
+    p.findChild<QPushButton *>("m_pauseBtn")->click();
+    EXPECT_EQ(first->taskState.load(), BaseTask::StatePaused);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StatePaused);
+    const QStringList debug = velui::testing::texts(Kind::Debug);
+    EXPECT_LT(debug.indexOf("pause group 0"), debug.indexOf("pause group 1"));
+    EXPECT_NE(debug.indexOf("pause group 0"), -1);
+    for (PlanItem *card : cards())
+        EXPECT_TRUE(card->findChild<QPushButton *>("m_pauseBtn")->isChecked());
+
+    p.findChild<QPushButton *>("m_continueBtn")->click();
+    EXPECT_EQ(first->taskState.load(), BaseTask::StateRunning);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StateRunning);
+    EXPECT_TRUE(velui::testing::texts(Kind::Debug).contains("continue num 2"));
+    for (PlanItem *card : cards())
+        EXPECT_FALSE(card->findChild<QPushButton *>("m_pauseBtn")->isChecked());
 }
 
 TEST_F(PlanWidgetTest, ShutDownWithRunsActiveEndsPromptlyAndReleasesTheDevice)
