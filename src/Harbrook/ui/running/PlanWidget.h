@@ -22,6 +22,7 @@
 //
 // Everything runs on the GUI thread.
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -167,6 +168,10 @@ private:
     void emptyManualList(int slot);
     // Restarts the device SDK after the storage changed; every shared login is gone.
     void restartDeviceSdk();
+    // True for a control thread and for a run that a map holds.
+    bool isSearchSender(const QObject* sender) const;
+    // One search less; the last one closes the busy dialog.
+    void endSearch();
     // The stored name of a scheduled (kind 0) or manual (kind 1) plan.
     static QString storedPlanName(int kind, int slot);
     void recreateStorage();
@@ -196,6 +201,9 @@ private:
     QMap<BaseTask*, std::shared_ptr<std::atomic<bool>>> m_runStarted;
     // Slots whose scheduled plan is being reset: their control threads' starts wait.
     QSet<int> m_resettingSlots;
+    // Searches under way per sender (control thread or run), so that a run
+    // that leaves while it searches takes its share of the busy dialog along.
+    QHash<const QObject*, int> m_openSearches;
     // Inside a manual-plan reset: scheduled backup resumes only after every entry.
     int m_manualResetDepth = 0;
     // While runs are being stopped for good (storage reset, destruction): no run starts.

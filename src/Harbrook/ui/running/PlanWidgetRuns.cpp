@@ -317,7 +317,8 @@ void PlanWidget::onStopPastPlanTask(int iGroupID)
 bool PlanWidget::isStaleRun(int slot, int flag) const
 {
     // Only the run that its map holds may act. The sender is compared, never
-    // used: an old run may be gone by the time its queued signals arrive.
+    // used: an old run may be gone by the time its queued signals arrive (and
+    // Qt gives no sender for a call queued by a connection cut since).
     const QObject* run = sender();
     const QMap<int, BaseTask*>& runs =
         m_backupMode == ModeManual ? m_manualRuns : (flag == 1 ? m_pastRuns : m_currentRuns);
@@ -333,6 +334,9 @@ void PlanWidget::releaseRun(BaseTask* task)
     // slots; those already queued are recognised as stale.
     disconnect(run, nullptr, this, nullptr);
     const std::shared_ptr<std::atomic<bool>> started = m_runStarted.take(run);
+    // Its search's end will not reach the panel any more: end it here.
+    for (int open = m_openSearches.take(run); open > 0; --open)
+        endSearch();
 
     int state = run->taskState.load();
     for (;;) {
@@ -699,8 +703,30 @@ void PlanWidget::onResetStorage()
 
 // ------------------------------------------------------------------ busy dialog
 
+bool PlanWidget::isSearchSender(const QObject* sender) const
+{
+    for (AutoBackupControlThread* thread : m_controlThreads) {
+        if (thread && thread == sender)
+            return true;
+    }
+    for (const QMap<int, BaseTask*>* runs : {&m_currentRuns, &m_pastRuns, &m_manualRuns}) {
+        for (BaseTask* run : *runs) {
+            if (run == sender)
+                return true;
+        }
+    }
+    return false;
+}
+
 void PlanWidget::onStartChase()
 {
+    // A run that has left its map no longer searches for the panel: its late
+    // start would open a dialog that nothing closes. (Qt gives no sender for
+    // a call queued by a connection that has been cut since.)
+    const QObject* source = sender();
+    if (!source || !isSearchSender(source))
+        return;
+    ++m_openSearches[source];
     ++m_chaseCount;
     if (m_chaseCount != 1 || m_chaseDialog)
         return;
@@ -715,6 +741,16 @@ void PlanWidget::onStartChase()
 }
 
 void PlanWidget::onStopChase()
+{
+    auto open = m_openSearches.find(sender());
+    if (open == m_openSearches.end())
+        return;
+    if (--open.value() <= 0)
+        m_openSearches.erase(open);
+    endSearch();
+}
+
+void PlanWidget::endSearch()
 {
     if (m_chaseCount > 0)
         --m_chaseCount;

@@ -378,6 +378,22 @@ TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
     EXPECT_EQ(p.detailWidget()->pos(), details->mapTo(&p, QPoint(0, 0)) + QPoint(0, 48));
 }
 
+TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
+{
+    m_sim->command("fault nvr1 login_delay_ms=1500");
+    addManualPlan(1, {channel(m_nvr, 1)});
+    PlanWidget &p = panel();
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    // The run's search has started; the panel has not seen it yet.
+    QThread::msleep(300);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_panel.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
 TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
 {
     PlanWidget &p = panel();
