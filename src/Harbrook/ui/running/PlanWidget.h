@@ -144,6 +144,8 @@ private:
     void stopManualBackup();
 
     BackupTaskExecute* createRun(int slot, int isPast, int kind, Wiring wiring);
+    // Runs a scheduled plan's window (today's, or yesterday's with isPast 1).
+    void startWindowRun(int slot, int isPast);
     // Starts a manual run on the manual scheduler, gives it its card and puts
     // it into the manual runs.
     void startManualRun(int slot, BackupTaskExecute* run);

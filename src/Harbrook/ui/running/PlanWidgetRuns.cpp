@@ -260,37 +260,32 @@ BackupTaskExecute* PlanWidget::createRun(int slot, int isPast, int kind, Wiring 
 
 void PlanWidget::onStartPlanTask(int iGroupID)
 {
-    // A start that a control thread sent before the panel left scheduled
-    // mode (or while its plan is being reset or the runs stopped) is stale.
-    if (m_backupMode != ModeScheduled || m_stopDepth > 0 || !validSlot(iGroupID)
-        || m_resettingSlots.contains(iGroupID) || m_currentRuns.contains(iGroupID))
-        return;
-    if (!m_currentScheduler) {
-        m_currentScheduler = new ThreadManager;
-        m_currentScheduler->setAutoRunIdleTask(false);
-        m_currentScheduler->init(32);
-    }
-    BackupTaskExecute* run = createRun(iGroupID, 0, 0, Wiring::Scheduled);
-    m_currentScheduler->addTask(run);
-    m_currentScheduler->start(run);
-    m_currentRuns.insert(iGroupID, run);
-    m_ui->stackedWidget->setCurrentIndex(1);
+    startWindowRun(iGroupID, 0);
 }
 
 void PlanWidget::onStartPastPlanTask(int iGroupID)
 {
-    if (m_backupMode != ModeScheduled || m_stopDepth > 0 || !validSlot(iGroupID)
-        || m_resettingSlots.contains(iGroupID) || m_pastRuns.contains(iGroupID))
+    startWindowRun(iGroupID, 1);
+}
+
+void PlanWidget::startWindowRun(int slot, int isPast)
+{
+    QMap<int, BaseTask*>& runs = isPast ? m_pastRuns : m_currentRuns;
+    // A start that a control thread sent before the panel left scheduled
+    // mode (or while its plan is being reset or the runs stopped) is stale.
+    if (m_backupMode != ModeScheduled || m_stopDepth > 0 || !validSlot(slot) || m_resettingSlots.contains(slot)
+        || runs.contains(slot))
         return;
-    if (!m_pastScheduler) {
-        m_pastScheduler = new ThreadManager;
-        m_pastScheduler->setAutoRunIdleTask(false);
-        m_pastScheduler->init(32);
+    ThreadManager*& scheduler = isPast ? m_pastScheduler : m_currentScheduler;
+    if (!scheduler) {
+        scheduler = new ThreadManager;
+        scheduler->setAutoRunIdleTask(false);
+        scheduler->init(32);
     }
-    BackupTaskExecute* run = createRun(iGroupID, 1, 0, Wiring::Scheduled);
-    m_pastScheduler->addTask(run);
-    m_pastScheduler->start(run);
-    m_pastRuns.insert(iGroupID, run);
+    BackupTaskExecute* run = createRun(slot, isPast, 0, Wiring::Scheduled);
+    scheduler->addTask(run);
+    scheduler->start(run);
+    runs.insert(slot, run);
     m_ui->stackedWidget->setCurrentIndex(1);
 }
 

@@ -406,6 +406,14 @@ TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
     std::vector<GROUP_CHANGED> none;
     p.onResetManualBackup(none);
     EXPECT_EQ(p.backupMode(), PlanWidget::ModeScheduled);
+
+    // The main window connects the pages to the panel by these signatures.
+    const QMetaObject *meta = p.metaObject();
+    for (const char *slot : {"onResetPlanBackup(std::vector<GROUP_CHANGED>&)",
+                             "onResetManualBackup(std::vector<GROUP_CHANGED>&)", "onResetStorage()",
+                             "onResetManualParaNum(int)"})
+        EXPECT_GE(meta->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
+    EXPECT_GE(meta->indexOfSignal(QMetaObject::normalizedSignature("signalConnectDeviceFail(int,int,int,int,QString)")), 0);
 }
 
 } // namespace
