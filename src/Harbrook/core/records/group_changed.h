@@ -1,22 +1,26 @@
 #pragma once
-// The record by which changed plan slots are handed on: the plan pages' saves
-// and the device page's deletions send std::vector<GROUP_CHANGED> to the
-// running-backup panel, which acts on the index alone.
-
+// GROUP_CHANGED: one plan slot that a save wrote or removed, or that a
+// deleted device's channels left. The plan pages and the device page send a
+// std::vector of them by reference to the running-backup panel's resets, which
+// act on the index alone.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
-#include "records/records.h"
+#include <QMetaType>
 
 struct GROUP_CHANGED {
-    int32_t index;                // the plan's slot, 0..31
+    int32_t index;                // plan slot 0..31
     char name[33];                // a plan name (local 8-bit), zero-filled
+    uint8_t reserved;             // set by nothing
 
-    GROUP_CHANGED()
-    {
-        records_detail::clearRecord(this);
-    }
+    GROUP_CHANGED() : index(0), name{}, reserved(0) {}
+    explicit GROUP_CHANGED(int32_t slot) : index(slot), name{}, reserved(0) {}
 };
 
 static_assert(offsetof(GROUP_CHANGED, name) == 4, "GROUP_CHANGED layout");
 static_assert(sizeof(GROUP_CHANGED) == 40, "GROUP_CHANGED layout");
+static_assert(std::is_trivially_copyable<GROUP_CHANGED>::value, "GROUP_CHANGED is a plain record");
+
+Q_DECLARE_METATYPE(std::vector<GROUP_CHANGED>)

@@ -1,0 +1,229 @@
+#include "running/PlanItem.h"
+
+#include "ui_PlanItem.h"
+
+#include "datacenter/DataCenter.h"
+#include "qrm_clock.h"
+
+#include <velui_dialogs.h>
+#include <widgets/ConnectReport.h>
+
+#include <QButtonGroup>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+const char kIconFolder[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
+const char kRunningColor[] = "background-color: #3BCD8D";
+const char kPastColor[] = "background-color: #FA3239";
+
+QDateTime clockNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(qrm::nowMs());
+}
+
+QString iconPath(const char* name)
+{
+    return QLatin1String(kIconFolder) + QLatin1String(name);
+}
+
+} // namespace
+
+PlanItem::PlanItem(const PLAN_ITEM_INFO& info, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::PlanItem)
+{
+    m_ui->setupUi(this);
+    setInfo(info);
+    initUi();
+    initConnection();
+    m_ui->deleteBtn->setToolTip(tr("Delete"));
+}
+
+PlanItem::~PlanItem()
+{
+    delete m_ui;
+}
+
+void PlanItem::setInfo(const PLAN_ITEM_INFO& info)
+{
+    m_info = info;
+    m_ui->planNameLabel->setText(info.name);
+    // The name's place is narrow: the whole name shows on hovering.
+    m_ui->planNameLabel->setToolTip(info.name);
+    if (info.backupType == 0)
+        m_ui->m_timeLabel->setText(info.timeTexts[0] + QStringLiteral(" / ") + info.timeTexts[1]);
+    else if (info.backupType == 1)
+        m_ui->m_timeLabel->setText(QStringLiteral("00:00:00"));
+    else
+        m_ui->m_timeLabel->clear();
+    m_ui->m_totalProgressBar->setValue(0);
+    m_totalMB = static_cast<int>(info.totalSize);
+}
+
+void PlanItem::initUi()
+{
+    m_timer = new QTimer(this);
+    m_buttonGroup = new QButtonGroup(this);
+    m_buttonGroup->addButton(m_ui->deleteBtn);
+    m_buttonGroup->addButton(m_ui->detailBtn);
+    m_ui->m_pauseBtn->setCheckable(true);
+    m_ui->m_backupSizeIconLabel->setToolTip(tr("Backup Size/Total Size"));
+    m_ui->m_videoTimeIconLabel->setToolTip(tr("Video start time/Video end time"));
+
+    if (m_info.totalSize == -1) {
+        setLook("ic_waiting.png", kRunningColor, true);
+        m_state = StateWaiting;
+    } else {
+        if (m_info.flag == 1)
+            setLook("ic_past.png", kPastColor, true);
+        else if (m_info.flag == 0)
+            setLook("ic_minutes.png", kRunningColor, true);
+        m_state = StateRunning;
+    }
+    m_ui->detailBtn->hide();
+    if (m_info.backupType == 0) {
+        m_ui->m_startTimeIconLabel->setToolTip(tr("Backup Duration"));
+        m_ui->deleteBtn->hide();
+        m_ui->m_pauseBtn->hide();
+    } else if (m_info.backupType == 1) {
+        m_ui->m_startTimeIconLabel->setToolTip(tr("Backup Time"));
+    }
+}
+
+void PlanItem::initConnection()
+{
+    HARBROOK_CHECK_CONNECT(connect(m_timer, SIGNAL(timeout()), this, SLOT(onUpdateTime())));
+    HARBROOK_CHECK_CONNECT(connect(m_buttonGroup, SIGNAL(buttonClicked(QAbstractButton*)), this,
+                                   SLOT(onClickButton(QAbstractButton*))));
+    HARBROOK_CHECK_CONNECT(connect(m_ui->m_pauseBtn, SIGNAL(clicked()), this, SLOT(onClickPauseBtn())));
+}
+
+void PlanItem::setLook(const char* icon, const char* color, bool asRule)
+{
+    // One picture in the middle of the 48-pixel label, not tiled.
+    const QString image =
+        QStringLiteral("background-image: url(%1); background-repeat: no-repeat; background-position: center;")
+            .arg(iconPath(icon));
+    m_ui->m_flagIconLabel->setStyleSheet(asRule ? QStringLiteral("QLabel{%1}").arg(image) : image);
+    m_ui->m_colorFlagFrame->setStyleSheet(QLatin1String(color));
+}
+
+void PlanItem::setTotalSize(int mb)
+{
+    m_totalMB = mb;
+}
+
+void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int channelPercent)
+{
+    m_ui->m_totalProgressBar->setValue(percent);
+    m_ui->m_percentLabel->setText(QString::number(percent) + QLatin1Char('%'));
+    if (channelPercent >= 0 && channelMB >= 0) {
+        m_ui->m_channelBackupSizeLabel->setText(QString::number(channelMB) + QStringLiteral("MB"));
+        m_ui->m_channelProgressBar->setValue(channelPercent);
+        m_ui->m_channelPercentLabel->setText(QString::number(channelPercent) + QLatin1Char('%'));
+    }
+    if (percent == 100) {
+        // Completion stays: a later lower figure does not undo it.
+        m_ui->m_pauseBtn->hide();
+        m_ui->m_percentLabel->setStyleSheet(QStringLiteral("color: #3BCD8D"));
+    }
+    m_backupMB = backupMB;
+    if (!m_timer->isActive() && m_info.backupType == 1) {
+        m_timer->start(1000);
+        m_startTime = clockNow();
+    }
+    if (m_state == StateWaiting) {
+        setLook("ic_minutes.png", kRunningColor, false);
+        m_state = StateRunning;
+    }
+}
+
+void PlanItem::setChannelInfo(const QString& channelName, int channelTotalMB)
+{
+    m_ui->channelNameLabel_1->setText(channelName);
+    m_ui->m_channelTotalSizeLabel->setText(QLatin1Char('/') + QString::number(channelTotalMB) + QStringLiteral("MB"));
+    m_ui->m_channelProgressBar->setValue(0);
+}
+
+void PlanItem::setVideoTime(const QString& start, const QString& end)
+{
+    m_ui->m_videoTimeLabel->setText(start + QLatin1Char('/') + end);
+}
+
+void PlanItem::setPlanState(int state)
+{
+    if (state == StateWaiting) {
+        setLook("ic_waiting.png", kRunningColor, true);
+        m_state = StateWaiting;
+    } else if (state == StateRunning) {
+        setLook("ic_minutes.png", kRunningColor, true);
+        m_state = StateRunning;
+    }
+}
+
+void PlanItem::setPauseState(bool paused)
+{
+    m_ui->m_pauseBtn->setChecked(paused);
+    m_ui->m_pauseBtn->setToolTip(paused ? tr("Continue") : tr("Pause"));
+}
+
+void PlanItem::applyProgress(const PlanProgress& progress)
+{
+    auto ratio = [](double part, double whole) {
+        return whole == 0 ? 0 : static_cast<int>(part / whole * 100);
+    };
+    m_ui->m_totalProgressBar->setValue(ratio(progress.backupSize, progress.totalSize));
+    m_ui->m_channelProgressBar->setValue(ratio(progress.channelBackupSize, progress.channelTotalSize));
+    m_ui->channelNameLabel_1->setText(progress.channelName);
+    m_ui->m_timeLabel->setText(QString::number(progress.backupSize) + QStringLiteral("MB/")
+                               + QString::number(progress.totalSize) + QStringLiteral("MB"));
+}
+
+bool PlanItem::isOnButton(const QPoint& point) const
+{
+    const QWidget* child = childAt(point);
+    return child && (child == m_ui->deleteBtn || child == m_ui->detailBtn || child == m_ui->m_pauseBtn);
+}
+
+void PlanItem::onClickButton(QAbstractButton* button)
+{
+    if (button == m_ui->deleteBtn) {
+        const int answer = velui::TipDialogWithButtom::showMessageInfo(
+            iconPath("tip.png"), tr("Confirm to Delete Schedule?"), nullptr);
+        if (answer == 1) {
+            emit signalDelete(m_info.planId, m_info.backupType, m_info.flag);
+            m_timer->stop();
+        }
+    } else if (button == m_ui->detailBtn) {
+        emit signalShowDetail(m_info.planId, m_info.backupType, m_info.flag);
+    }
+}
+
+void PlanItem::onClickPauseBtn()
+{
+    if (m_ui->m_pauseBtn->isChecked())
+        emit signalPause(m_info.planId, m_info.backupType, m_info.flag);
+    else
+        emit signalContinue(m_info.planId, m_info.backupType, m_info.flag);
+}
+
+void PlanItem::onUpdateTime()
+{
+    const int plan = m_info.planId;
+    const bool stopped = plan >= 0 && plan < MAX_MANUAL_PLAN_NUM && g_dataCenter
+                         && g_dataCenter->m_manualPlans[plan].State != 0;
+    if (stopped) {
+        ++m_pausedSeconds;
+        return;
+    }
+    m_lastTick = clockNow();
+    m_elapsedSeconds = static_cast<int>(m_startTime.secsTo(m_lastTick)) - m_pausedSeconds;
+    m_ui->m_timeLabel->setText(QTime(0, 0).addSecs(m_elapsedSeconds).toString(QStringLiteral("hh:mm:ss")));
+}
+
+void PlanItem::onSetPauseBtnEnabled()
+{
+    m_ui->m_pauseBtn->setEnabled(true);
+}

@@ -1,0 +1,420 @@
+// The running-backup panel with real runs against recorder-sim: scheduled
+// windows, manual plans, the parallel number, deleting runs, mode switches
+// and shut-down.
+#include "panel_support.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QRegExp>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <atomic>
+
+namespace paneltest {
+namespace {
+
+::testing::Environment *const g_folder = ::testing::AddGlobalTestEnvironment(new ProgramFolder);
+
+using Kind = velui::testing::Kind;
+
+// One recording of ten minutes at 08:00 on channels 1 to 3 of every device.
+std::string scenario(const QDate &day, const std::string &extra = std::string())
+{
+    std::string text;
+    for (const char *device : {"nvr1", "slow"}) {
+        text += std::string("device ") + device + " password=pw analog=4\n";
+        for (int ch : {1, 2, 3})
+            text += std::string("record ") + device + " ch=" + std::to_string(ch) + " stream=main start="
+                    + simTime(day, "08:00:00") + " end=" + simTime(day, "08:10:00") + " size=4194304\n";
+    }
+    // Playbacks of "slow" stop sending half-way and keep their connection.
+    text += "fault slow stall_at=50\n";
+    return text + extra;
+}
+
+class PlanWidgetTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        m_sim.reset(new harbrook_test::RecorderSim(scenario(m_day)));
+        ASSERT_TRUE(m_sim->ok()) << m_sim->error();
+        m_nvr = addDevice(*m_sim, "nvr1");
+        m_slow = addDevice(*m_sim, "slow");
+    }
+
+    void TearDown() override
+    {
+        PanelTest::TearDown();
+        m_sim.reset();
+    }
+
+    KVX_TIME recStart() const { return kvxAt(m_day, 8, 0, 0); }
+    KVX_TIME recEnd() const { return kvxAt(m_day, 8, 10, 0); }
+    bool stored(const char *device, int channel)
+    {
+        const QByteArray bytes = storedFile(*m_sim, device, channel, recStart(), recEnd());
+        return !bytes.isEmpty() && bytes == served(*m_sim, device, channel, recStart(), recEnd());
+    }
+    PLAN_CHANNEL channel(int device, int camera) const
+    {
+        return PLAN_CHANNEL(static_cast<int16_t>(device), static_cast<int16_t>(camera));
+    }
+
+    std::unique_ptr<harbrook_test::RecorderSim> m_sim;
+    int m_nvr = -1;
+    int m_slow = -1;
+};
+
+TEST_F(PlanWidgetTest, ScheduledWindowRunsItsPlanIntoStorage)
+{
+    addScheduledPlan(2, "Day plan", {channel(m_nvr, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    p.startBackup();
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeScheduled);
+    EXPECT_TRUE(logTexts().contains("Start Scheduled Backup."));
+
+    // The window is open: the control thread searches (busy dialog), then the
+    // panel runs the plan on the current-window scheduler with a card.
+    QPointer<BaseTask> run;
+    ASSERT_TRUE(waitUntil([&] {
+        run = p.currentRun(2);
+        return run && !cards().isEmpty();
+    }));
+    EXPECT_EQ(p.pastRun(2), nullptr);
+    EXPECT_EQ(velui::testing::texts(Kind::Busy), QStringList{"Search..."});
+    PlanItem *card = cards().first();
+    EXPECT_EQ(card->info().name, QStringLiteral("Day plan"));
+    EXPECT_EQ(card->info().backupType, 0);
+    EXPECT_EQ(card->info().timeTexts[0], m_day.toString("yyyy-MM-dd") + " 11:59:00");
+    EXPECT_EQ(label("m_numberLabel"), QStringLiteral("1"));
+
+    // At 100 % the run and its card leave; the files are in storage.
+    ASSERT_TRUE(waitUntil([&] { return run.isNull() && p.planView()->planCount() == 0; }));
+    EXPECT_TRUE(stored("nvr1", 1));
+    EXPECT_EQ(p.currentRun(2), nullptr);
+    EXPECT_EQ(p.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 0);
+    const QStringList log = logTexts();
+    EXPECT_TRUE(log.contains("Start to download scheduled Plan Day plan."));
+    EXPECT_TRUE(log.contains("Delete scheduled plan Day plan."));
+}
+
+TEST_F(PlanWidgetTest, ManualResetRunsThePlanDeletesItAndResumesScheduledBackup)
+{
+    addScheduledPlan(0, "Evening", {channel(m_nvr, 2)}, QTime(23, 0), 60);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeScheduled);
+    ASSERT_TRUE(waitUntil([&] { return p.controlThread(0) && p.controlThread(0)->isRunning(); }));
+
+    addManualPlan(1, {channel(m_nvr, 1)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_FALSE(p.controlThread(0)->isRunning());
+    ASSERT_NE(p.manualRun(1), nullptr);
+
+    // The run searches first (busy dialog), downloads, and at 100 % the plan
+    // leaves the store and the database; scheduled backup comes back.
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(1) && p.backupMode() == PlanWidget::ModeScheduled; }));
+    EXPECT_TRUE(stored("nvr1", 1));
+    EXPECT_TRUE(velui::testing::texts(Kind::Busy).contains("Search..."));
+    EXPECT_EQ(p.manualRun(1), nullptr);
+    EXPECT_EQ(rowCount("SELECT * FROM ScheduleManul_Table"), 0);
+    EXPECT_TRUE(waitUntil([&] { return p.controlThread(0)->isRunning(); }));
+    const QStringList log = logTexts();
+    EXPECT_TRUE(log.contains("Start to download manual Plan manual1."));
+    EXPECT_TRUE(log.contains("Delete manual plan manual1."));
+    EXPECT_TRUE(log.contains("Start scheduled backup."));
+}
+
+TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
+{
+    setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
+    addManualPlan(0, {channel(m_nvr, 1)});
+    addManualPlan(1, {channel(m_nvr, 2)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    BaseTask *first = p.manualRun(0);
+    BaseTask *second = p.manualRun(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StateWaiting);
+
+    // The waiting plan's card shows total -1 and the waiting look.
+    ASSERT_EQ(cards().size(), 2);
+    EXPECT_EQ(cards().at(1)->totalSize(), -1);
+    EXPECT_EQ(cards().at(1)->planState(), PlanItem::StateWaiting);
+
+    auto firstDone = std::make_shared<std::atomic<bool>>(false);
+    auto overlapped = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(
+        static_cast<BackupTaskExecute *>(first), &BackupTaskExecute::signalBackupProgress, first,
+        [firstDone](int, int, int, int percent, int, int) {
+            if (percent == 100)
+                firstDone->store(true);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        second, &BaseTask::signalTaskStart, second, [firstDone, overlapped] { overlapped->store(!firstDone->load()); },
+        Qt::DirectConnection);
+
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && !manualPlanStored(1); }));
+    EXPECT_TRUE(firstDone->load());
+    EXPECT_FALSE(overlapped->load());
+    EXPECT_TRUE(stored("nvr1", 1));
+    EXPECT_TRUE(stored("nvr1", 2));
+    EXPECT_EQ(p.planView()->planCount(), 0);
+}
+
+TEST_F(PlanWidgetTest, DeletingAWaitingRunDropsItsPlanAndItNeverRuns)
+{
+    setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
+    addManualPlan(0, {channel(m_slow, 1)}); // stalls half-way: keeps its place
+    addManualPlan(1, {channel(m_nvr, 1)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    QPointer<BaseTask> waiting = p.manualRun(1);
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->taskState.load(), BaseTask::StateWaiting);
+
+    // The user deletes the waiting plan's card and confirms.
+    PlanItem *card = cards().at(1);
+    ASSERT_EQ(card->info().planId, 1);
+    velui::testing::pushAnswer(1);
+    card->findChild<QPushButton *>("deleteBtn")->click();
+    EXPECT_EQ(p.manualRun(1), nullptr);
+    EXPECT_FALSE(manualPlanStored(1));
+    EXPECT_EQ(p.planView()->planCount(), 1);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_NE(p.manualRun(0), nullptr);
+
+    // The stalled plan finishes once its stream flows again; the deleted one
+    // never ran and is gone.
+    m_sim->command("fault slow stall_at=-1");
+    m_sim->command("break slow");
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && waiting.isNull(); }));
+    EXPECT_TRUE(stored("slow", 1));
+    EXPECT_EQ(m_sim->counters("nvr1").logins, 0u);
+    EXPECT_EQ(storedFile(*m_sim, "nvr1", 1, recStart(), recEnd()), QByteArray());
+}
+
+TEST_F(PlanWidgetTest, LateSignalsOfScheduledRunsAfterASwitchToManualDeleteNothing)
+{
+    addScheduledPlan(2, "Day plan", {channel(m_nvr, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    p.startBackup();
+    QPointer<BaseTask> scheduled;
+    ASSERT_TRUE(waitUntil([&] { return (scheduled = p.currentRun(2)) != nullptr; }));
+
+    // The scheduled run finishes while the panel is busy elsewhere: its
+    // progress up to 100 % is still queued when the user starts manual plan 2
+    // (which stalls, so it is still running afterwards).
+    QElapsedTimer timer;
+    timer.start();
+    while (scheduled->taskState.load() != BaseTask::StateFinished && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_EQ(scheduled->taskState.load(), BaseTask::StateFinished);
+    addManualPlan(2, {channel(m_slow, 1)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(2)};
+    p.onResetManualBackup(changed);
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    BaseTask *manual = p.manualRun(2);
+    ASSERT_NE(manual, nullptr);
+
+    // The old run's 100 % and its control thread's window stop arrive now.
+    runEvents(1500);
+    EXPECT_TRUE(manualPlanStored(2));
+    EXPECT_EQ(p.manualRun(2), manual);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_FALSE(logTexts().contains("Delete manual plan manual2."));
+    EXPECT_TRUE(scheduled.isNull());
+
+    // A window start or stop that the plan's control thread sent before it
+    // was stopped changes nothing in manual mode either.
+    AutoBackupControlThread *thread = p.controlThread(2);
+    ASSERT_NE(thread, nullptr);
+    emit thread->signalPlanStart(2);
+    emit thread->signalPastPlanStart(2);
+    emit thread->signalPlanStop(2);
+    EXPECT_EQ(p.currentRun(2), nullptr);
+    EXPECT_EQ(p.pastRun(2), nullptr);
+    EXPECT_EQ(p.manualRun(2), manual);
+    EXPECT_TRUE(manualPlanStored(2));
+
+    // A file time of the run the map holds reaches its card; calendar
+    // overflow (month 13) is normalised.
+    emit static_cast<BackupTaskExecute *>(manual)->signalStartFileDownLoad(
+        2, 0, KVX_TIME{2019, 13, 1, 8, 5, 9}, KVX_TIME{2019, 3, 1, 8, 5, 9});
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().first()->findChild<QLabel *>("m_videoTimeLabel")->text(),
+              QStringLiteral("2020-01-01 08:05:09/2019-03-01 08:05:09"));
+}
+
+TEST_F(PlanWidgetTest, AResetHandlesAllItsPlansBeforeScheduledBackupMayResume)
+{
+    addScheduledPlan(5, "Night", {channel(m_nvr, 3)}, QTime(23, 0), 60);
+    addManualPlan(0, {channel(m_slow, 1)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    ASSERT_NE(p.manualRun(0), nullptr);
+
+    // The page saved: plan 0 removed, plan 1 new. Removing 0 leaves no run
+    // for a moment; scheduled backup must not come back for it.
+    ASSERT_EQ(g_dataCenter->deleteManualPlan(0), DC_OK);
+    addManualPlan(1, {channel(m_slow, 2)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(0), GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_EQ(p.manualRun(0), nullptr);
+    EXPECT_NE(p.manualRun(1), nullptr);
+    EXPECT_TRUE(p.controlThread(5) == nullptr || !p.controlThread(5)->isRunning());
+    EXPECT_FALSE(logTexts().contains("Start scheduled backup."));
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().first()->info().planId, 1);
+}
+
+TEST_F(PlanWidgetTest, PauseContinueAndTheParallelNumberOfManualRuns)
+{
+    setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
+    addManualPlan(0, {channel(m_slow, 1)});
+    addManualPlan(1, {channel(m_slow, 2)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    BaseTask *first = p.manualRun(0);
+    BaseTask *second = p.manualRun(1);
+    ASSERT_EQ(second->taskState.load(), BaseTask::StateWaiting);
+
+    // A second place: the waiting run starts and its card says so.
+    p.onResetManualParaNum(2);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StateRunning);
+    EXPECT_EQ(cards().at(1)->planState(), PlanItem::StateRunning);
+
+    p.findChild<QPushButton *>("m_pauseBtn")->click();
+    EXPECT_EQ(first->taskState.load(), BaseTask::StatePaused);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StatePaused);
+    const QStringList debug = velui::testing::texts(Kind::Debug);
+    EXPECT_LT(debug.indexOf("pause group 0"), debug.indexOf("pause group 1"));
+    EXPECT_NE(debug.indexOf("pause group 0"), -1);
+    for (PlanItem *card : cards())
+        EXPECT_TRUE(card->findChild<QPushButton *>("m_pauseBtn")->isChecked());
+
+    p.findChild<QPushButton *>("m_continueBtn")->click();
+    EXPECT_EQ(first->taskState.load(), BaseTask::StateRunning);
+    EXPECT_EQ(second->taskState.load(), BaseTask::StateRunning);
+    EXPECT_TRUE(velui::testing::texts(Kind::Debug).contains("continue num 2"));
+    for (PlanItem *card : cards())
+        EXPECT_FALSE(card->findChild<QPushButton *>("m_pauseBtn")->isChecked());
+}
+
+TEST_F(PlanWidgetTest, ShutDownWithRunsActiveEndsPromptlyAndReleasesTheDevice)
+{
+    addManualPlan(0, {channel(m_slow, 1)});
+    addManualPlan(1, {channel(m_slow, 2)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return m_sim->counters("slow").bytes > 0 && cards().size() == 2; }));
+    QPointer<BaseTask> run = p.manualRun(0);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_panel.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(run.isNull());
+    EXPECT_TRUE(logTexts().contains("Stop Immediate Backup."));
+    // The manual plans stay for the next start; the shared login is given back.
+    EXPECT_TRUE(manualPlanStored(0));
+    EXPECT_EQ(g_dataCenter->m_devices[m_slow].LoginShareCount, 0);
+    EXPECT_EQ(g_dataCenter->m_devices[m_slow].LoginHandle, -1);
+    EXPECT_TRUE(waitUntil([&] { return m_sim->counters("slow").sessions == 0; }, 10000));
+}
+
+TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
+{
+    for (int plan = 0; plan < 3; ++plan)
+        addManualPlan(plan, {channel(m_slow, plan + 1)});
+    PlanWidget &p = panel();
+    p.show();
+    p.startBackup();
+    EXPECT_EQ(p.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 1);
+    EXPECT_EQ(label("m_stateLabel"), QStringLiteral("Immediate Backup.."));
+
+    // Each stream stalls half-way: the cards hold their progress.
+    auto progressed = [&] {
+        const QList<PlanItem *> all = cards();
+        if (all.size() != 3)
+            return false;
+        for (PlanItem *card : all) {
+            if (card->findChild<QLabel *>("m_percentLabel")->text() == "0%" || card->totalSize() <= 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(progressed));
+    const QString day = m_day.toString("yyyy-MM-dd");
+    for (int plan = 0; plan < 3; ++plan) {
+        PlanItem *card = cards().at(plan);
+        EXPECT_EQ(card->info().name, QStringLiteral("manual%1").arg(plan));
+        EXPECT_EQ(card->findChild<QLabel *>("channelNameLabel_1")->text(), QStringLiteral("slow_Camera %1").arg(plan + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(card->findChild<QLabel *>("m_videoTimeLabel")->text(), day + " 08:00:00/" + day + " 08:10:00");
+    }
+    EXPECT_EQ(label("m_numberLabel"), QStringLiteral("3"));
+
+    // The one-second meters: the download speed, and the popup's totals.
+    ASSERT_TRUE(waitUntil([&] { return label("m_downLoadSpeedLabel").endsWith(" KB/S"); }, 3000));
+    EXPECT_TRUE(QRegExp("\\d+\\.\\d KB/S").exactMatch(label("m_downLoadSpeedLabel"))) << label("m_downLoadSpeedLabel").toStdString();
+    const int total = p.planView()->currentTotalSize();
+    EXPECT_GT(total, 0);
+    ASSERT_TRUE(waitUntil([&] { return label("m_totalSizeLabel") == "/" + QString::number(total) + "MB"; }, 3000));
+    EXPECT_EQ(label("m_parallelNumLabel"), QStringLiteral("3"));
+    EXPECT_EQ(label("m_backupModeLabel"), QStringLiteral("Immediate Backup"));
+
+    QPushButton *details = p.findChild<QPushButton *>("m_detailsBtn");
+    details->click();
+    EXPECT_TRUE(p.detailWidget()->isVisible());
+    EXPECT_EQ(p.detailWidget()->pos(), details->mapTo(&p, QPoint(0, 0)) + QPoint(0, 48));
+}
+
+TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
+{
+    m_sim->command("fault nvr1 login_delay_ms=1500");
+    addManualPlan(1, {channel(m_nvr, 1)});
+    PlanWidget &p = panel();
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    // The run's search has started; the panel has not seen it yet.
+    QThread::msleep(300);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_panel.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
+{
+    PlanWidget &p = panel();
+    p.startBackup();
+    EXPECT_EQ(p.controlThread(0), nullptr);
+    EXPECT_TRUE(velui::testing::texts(Kind::Debug).contains("no backup"));
+    EXPECT_EQ(p.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 0);
+    // An empty list of changed plans (a deleted device no manual plan used)
+    // changes nothing.
+    std::vector<GROUP_CHANGED> none;
+    p.onResetManualBackup(none);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeScheduled);
+
+    // The main window connects the pages to the panel by these signatures.
+    const QMetaObject *meta = p.metaObject();
+    for (const char *slot : {"onResetPlanBackup(std::vector<GROUP_CHANGED>&)",
+                             "onResetManualBackup(std::vector<GROUP_CHANGED>&)", "onResetStorage()",
+                             "onResetManualParaNum(int)"})
+        EXPECT_GE(meta->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
+    EXPECT_GE(meta->indexOfSignal(QMetaObject::normalizedSignature("signalConnectDeviceFail(int,int,int,int,QString)")), 0);
+}
+
+} // namespace
+} // namespace paneltest
