@@ -327,6 +327,15 @@ TEST_F(Picker, DevicePageLaysCardsOutInThreesAndKeepsTheAllBoxInStep)
     EXPECT_TRUE(emptyPage.channelItems().isEmpty());
     EXPECT_FALSE(allBox(&emptyPage)->isEnabled());
     EXPECT_EQ(emptyPage.findChild<QLabel*>(QStringLiteral("deviceNameLabel"))->text(), QStringLiteral("empty"));
+
+    // A name wider than the card keeps its camera number in sight.
+    const DEVICE_INFO& wide = storeDevice(5, "recorder-of-the-north-entrance", "127.0.0.1", 9, 1);
+    SingleDeviceChannelWidget widePage;
+    widePage.setDeviceChannels(wide);
+    const ChannelItem* wideCard = widePage.channelItems().at(0);
+    const QString shown = wideCard->findChild<QCheckBox*>(QStringLiteral("checkBox"))->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral(" 01"))) << shown.toStdString();
+    EXPECT_EQ(wideCard->toolTip(), QStringLiteral("recorder-of-the-north-entrance_Camera 01"));
 }
 
 // ---- Opening the picker: the plan rule ------------------------------------------------
@@ -357,7 +366,7 @@ TEST_F(Picker, AChannelOfAnotherPlanIsDisabledUntilThatPlanFreesIt)
     std::memset(static_cast<void*>(&m_groups[0]), 0, sizeof(GROUP_INFO));
     open(1, 1);
     EXPECT_TRUE(card(2, 1)->isCheckBoxEnabled());
-    EXPECT_TRUE(card(2, 1)->toolTip().isEmpty());
+    EXPECT_FALSE(card(2, 1)->toolTip().contains(QStringLiteral("plan")));
     EXPECT_TRUE(allBox(page(2))->isEnabled());
     EXPECT_EQ(countText(), QStringLiteral("1"));
 
@@ -509,7 +518,7 @@ TEST_F(Picker, RefreshTakesEveryPictureAgainAndKeepsTheChoice)
     EXPECT_TRUE(card(3, 0)->isChecked());
     EXPECT_TRUE(card(3, 2)->isChecked());
     EXPECT_TRUE(card(3, 1)->isCheckBoxEnabled()) << "the plan rule is not applied again";
-    EXPECT_TRUE(card(3, 1)->toolTip().isEmpty());
+    EXPECT_FALSE(card(3, 1)->toolTip().contains(QStringLiteral("plan")));
 
     QTRY_VERIFY_WITH_TIMEOUT(!loading(), 20000);
     EXPECT_EQ(sim.counters("a").logins, logins + 3);
