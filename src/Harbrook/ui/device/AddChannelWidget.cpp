@@ -125,9 +125,6 @@ void AddChannelWidget::loadDevice(int index)
     page->setObjectName(DeviceFields::local(device.DeviceName));
     page->setDeviceChannels(device);
     HARBROOK_CHECK_CONNECT(connect(page, SIGNAL(signalCheckChannel(int)), this, SLOT(onSetChannelNum(int))));
-    if (SingleDeviceChannelWidget* old = m_pages.value(device.DeviceID)) {
-        deletePage(old);
-    }
     m_pages.insert(device.DeviceID, page);
     m_pageLayout->addWidget(page);
 }
@@ -181,6 +178,40 @@ void AddChannelWidget::requestPicture(const DEVICE_INFO& device, const CHANNEL_I
     m_pictureTimer->start(kPictureInterval);
 }
 
+void AddChannelWidget::buildPages(bool withRows, bool everyPicture)
+{
+    for (SingleDeviceChannelWidget* page : m_pages) {
+        deletePage(page);
+    }
+    m_pages.clear();
+    m_pending.clear();
+    for (int i = 0; i < static_cast<int>(m_devices.size()); ++i) {
+        const DEVICE_INFO& device = m_devices[i];
+        if (withRows) {
+            m_deviceTree->addDevice(device.DeviceID, DeviceFields::local(device.DeviceName));
+        }
+        loadDevice(i);
+        QList<PICTURE_REQUEST> requests;
+        for (int c = 0; c < channelCount(device); ++c) {
+            const CHANNEL_INFO& channel = device.Channels[c];
+            const QString path = SingleDeviceChannelWidget::picturePath(device, channel.CameraIndex);
+            if (everyPicture ? !path.isEmpty() : pictureMissing(path)) {
+                requestPicture(device, channel, requests);
+            }
+        }
+        if (!requests.isEmpty()) {
+            m_pending.insert(device.DeviceID, requests);
+        }
+    }
+}
+
+const DEVICE_INFO* AddChannelWidget::copiedDevice(int deviceId) const
+{
+    const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(),
+                                    [deviceId](const DEVICE_INFO& d) { return d.DeviceID == deviceId; });
+    return found == m_devices.cend() ? nullptr : &*found;
+}
+
 void AddChannelWidget::initAllState()
 {
     if (m_currentPlanIndex < -1) {
@@ -195,32 +226,11 @@ void AddChannelWidget::initAllState()
     HARBROOK_CHECK_CONNECT(
         connect(m_deviceTree, SIGNAL(signalSelectDevice(int)), this, SLOT(onShowDeviceChannel(int))));
 
-    for (SingleDeviceChannelWidget* page : m_pages) {
-        deletePage(page);
-    }
-    m_pages.clear();
-    m_pending.clear();
-
     if (m_devices.size() > 1) {
         m_deviceTree->addDevice(-1, tr("All Device"));
     }
     setLoadingDisplay(true);
-
-    for (int i = 0; i < static_cast<int>(m_devices.size()); ++i) {
-        const DEVICE_INFO& device = m_devices[i];
-        m_deviceTree->addDevice(device.DeviceID, DeviceFields::local(device.DeviceName));
-        loadDevice(i);
-        QList<PICTURE_REQUEST> requests;
-        for (int c = 0; c < channelCount(device); ++c) {
-            const CHANNEL_INFO& channel = device.Channels[c];
-            if (pictureMissing(SingleDeviceChannelWidget::picturePath(device, channel.CameraIndex))) {
-                requestPicture(device, channel, requests);
-            }
-        }
-        if (!requests.isEmpty()) {
-            m_pending.insert(device.DeviceID, requests);
-        }
-    }
+    buildPages(true, false);
     // Nothing queued: the first tick ends the loading display.
     if (!m_pictureTimer->isActive()) {
         m_pictureTimer->start(kPictureInterval);
@@ -271,9 +281,8 @@ void AddChannelWidget::collectSelectedChannels()
         if (it.key() < 0 || !it.value()) {
             continue;
         }
-        const auto device = std::find_if(m_devices.cbegin(), m_devices.cend(),
-                                         [&it](const DEVICE_INFO& d) { return d.DeviceID == it.key(); });
-        if (device == m_devices.cend()) {
+        const DEVICE_INFO* device = copiedDevice(it.key());
+        if (!device) {
             continue;
         }
         const QVector<ChannelItem*>& cards = it.value()->channelItems();
@@ -348,39 +357,25 @@ void AddChannelWidget::onBtnRefresh()
         // The program folder's own 8-bit form, as getExeDir gives it.
         removeDirRecursive((folder + kPictureFolder).c_str());
     }
-    m_pending.clear();
     m_selectedCount = 0;
     m_deviceTree->setChannelNum(0);
 
-    for (SingleDeviceChannelWidget* page : m_pages) {
-        deletePage(page);
-    }
-    m_pages.clear();
-    for (int i = 0; i < static_cast<int>(m_devices.size()); ++i) {
-        const DEVICE_INFO& device = m_devices[i];
-        loadDevice(i);
-        QList<PICTURE_REQUEST> requests;
-        for (int c = 0; c < channelCount(device); ++c) {
-            const CHANNEL_INFO& channel = device.Channels[c];
-            if (!SingleDeviceChannelWidget::picturePath(device, channel.CameraIndex).isEmpty()) {
-                requestPicture(device, channel, requests);
-            }
-        }
+    buildPages(false, true);
+    if (!m_devices.empty()) {
         m_pictureTimer->start(kPictureInterval);
         setLoadingDisplay(true);
-        if (!requests.isEmpty()) {
-            m_pending.insert(device.DeviceID, requests);
-        }
     }
 
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (it.key() < 0) {
             continue;
         }
-        const auto device = std::find_if(m_devices.cbegin(), m_devices.cend(),
-                                         [&it](const DEVICE_INFO& d) { return d.DeviceID == it.key(); });
+        const DEVICE_INFO* device = copiedDevice(it.key());
+        if (!device) {
+            continue;
+        }
         const QVector<ChannelItem*>& cards = it.value()->channelItems();
-        for (int i = 0; i < cards.size() && i < MAX_CHANNEL_NUM && device != m_devices.cend(); ++i) {
+        for (int i = 0; i < cards.size() && i < MAX_CHANNEL_NUM; ++i) {
             const int deviceId = device->Channels[i].DeviceID;
             const bool kept = std::any_of(m_selected.cbegin(), m_selected.cend(), [&](const SELECTED_CHANNEL& r) {
                 return r.CameraIndex == cards[i]->channelId() && r.DeviceID == deviceId;

@@ -73,6 +73,11 @@ private:
     // Builds the page of m_devices[index] and files it under the device's slot.
     void loadDevice(int index);
     void addDeviceRows();
+    // Replaces every page with a new one (with a tree row each when asked)
+    // and queues the thumbnails: the missing ones, or every one.
+    void buildPages(bool withRows, bool everyPicture);
+    // The device of that slot in the copy; null when there is none.
+    const DEVICE_INFO* copiedDevice(int deviceId) const;
     void applyPlanRule();
     // Queues a thumbnail request of the channel; the request is also kept.
     void requestPicture(const DEVICE_INFO& device, const CHANNEL_INFO& channel,
