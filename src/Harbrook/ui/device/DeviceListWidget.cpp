@@ -20,9 +20,6 @@ DeviceListWidget::DeviceListWidget(QWidget* parent)
 {
     m_ui->setupUi(this);
     m_ui->treeView->setObjectName(QStringLiteral("Plan_DeviceListWidget_TreeView"));
-    // The panels' sheet paints their frame line, also named "label", as a
-    // grey bar without text; this label's own sheet keeps its text.
-    m_ui->label->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
     initConnect();
 
     m_model = new QStandardItemModel(m_ui->treeView);

@@ -254,6 +254,37 @@ TEST(DeviceTree, FirstRowIsCurrentOnlyClicksSelectAndTheCountTurnsRedAbove32)
     EXPECT_EQ(tree.currentDevice(), 3);
 }
 
+TEST_F(Picker, UnderTheSkinTheCountHeaderShowsItsTextAndThePanelKeepsItsEdgeLine)
+{
+    QFile sheet(QStringLiteral(":/Quayhold/Qss/Quayhold/Quayhold.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    QWidget window;
+    window.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    m_panel->setParent(&window);
+    m_panel->setGeometry(0, 0, 640, 760);
+    window.resize(640, 760);
+    window.show();
+
+    auto darkPixels = [](QWidget* widget) {
+        const QImage image = widget->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += qGray(image.pixel(x, y)) < 128;
+            }
+        }
+        return dark;
+    };
+    auto* header = m_widget->deviceTree()->findChild<QLabel*>(QStringLiteral("label"));
+    EXPECT_EQ(header->text(), QStringLiteral("slect channel"));
+    EXPECT_GT(darkPixels(header), 0) << "the text is drawn";
+    auto* edge = m_panel->findChild<QLabel*>(QStringLiteral("label"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edge, nullptr);
+    const QImage line = edge->grab().toImage();
+    EXPECT_EQ(QColor(line.pixel(0, line.height() / 2)), QColor(0xE5, 0xE5, 0xE5));
+    m_panel->setParent(nullptr);
+}
+
 // ---- One device's page --------------------------------------------------------------
 
 TEST_F(Picker, DevicePageLaysCardsOutInThreesAndKeepsTheAllBoxInStep)
