@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -274,31 +275,35 @@ void AddChannelWidget::applyPlanRule()
     }
 }
 
-void AddChannelWidget::collectSelectedChannels()
+void AddChannelWidget::forEachCard(
+    const std::function<void(const DEVICE_INFO&, const CHANNEL_INFO&, ChannelItem*)>& visit)
 {
-    m_selected.clear();
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
-        if (it.key() < 0 || !it.value()) {
-            continue;
-        }
-        const DEVICE_INFO* device = copiedDevice(it.key());
+        const DEVICE_INFO* device = it.key() < 0 || !it.value() ? nullptr : copiedDevice(it.key());
         if (!device) {
             continue;
         }
         const QVector<ChannelItem*>& cards = it.value()->channelItems();
         for (int i = 0; i < cards.size() && i < MAX_CHANNEL_NUM; ++i) {
-            if (!cards[i]->isChecked()) {
-                continue;
-            }
-            const CHANNEL_INFO& channel = device->Channels[i];
-            SELECTED_CHANNEL record;
-            std::memcpy(record.DeviceName, device->DeviceName, sizeof record.DeviceName);
-            record.CameraIndex = channel.CameraIndex;
-            record.DeviceID = channel.DeviceID;
-            record.Channel = channel.CameraIndex;
-            m_selected.append(record);
+            visit(*device, device->Channels[i], cards[i]);
         }
     }
+}
+
+void AddChannelWidget::collectSelectedChannels()
+{
+    m_selected.clear();
+    forEachCard([this](const DEVICE_INFO& device, const CHANNEL_INFO& channel, ChannelItem* card) {
+        if (!card->isChecked()) {
+            return;
+        }
+        SELECTED_CHANNEL record;
+        std::memcpy(record.DeviceName, device.DeviceName, sizeof record.DeviceName);
+        record.CameraIndex = channel.CameraIndex;
+        record.DeviceID = channel.DeviceID;
+        record.Channel = channel.CameraIndex;
+        m_selected.append(record);
+    });
     std::stable_sort(m_selected.begin(), m_selected.end(),
                      [](const SELECTED_CHANNEL& a, const SELECTED_CHANNEL& b) {
                          return a.DeviceID != b.DeviceID ? a.DeviceID < b.DeviceID
@@ -366,25 +371,14 @@ void AddChannelWidget::onBtnRefresh()
         setLoadingDisplay(true);
     }
 
-    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
-        if (it.key() < 0) {
-            continue;
+    forEachCard([this](const DEVICE_INFO&, const CHANNEL_INFO& channel, ChannelItem* card) {
+        const bool kept = std::any_of(m_selected.cbegin(), m_selected.cend(), [&](const SELECTED_CHANNEL& r) {
+            return r.CameraIndex == card->channelId() && r.DeviceID == channel.DeviceID;
+        });
+        if (kept) {
+            card->setChecked(true);
         }
-        const DEVICE_INFO* device = copiedDevice(it.key());
-        if (!device) {
-            continue;
-        }
-        const QVector<ChannelItem*>& cards = it.value()->channelItems();
-        for (int i = 0; i < cards.size() && i < MAX_CHANNEL_NUM; ++i) {
-            const int deviceId = device->Channels[i].DeviceID;
-            const bool kept = std::any_of(m_selected.cbegin(), m_selected.cend(), [&](const SELECTED_CHANNEL& r) {
-                return r.CameraIndex == cards[i]->channelId() && r.DeviceID == deviceId;
-            });
-            if (kept) {
-                cards[i]->setChecked(true);
-            }
-        }
-    }
+    });
 
     if (m_deviceTree->currentDevice() == -2) {
         m_deviceTree->selectFirst();

@@ -14,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
+class ChannelItem;
 class DeviceListWidget;
 class QMovie;
 class QTimer;
@@ -78,6 +80,9 @@ private:
     void buildPages(bool withRows, bool everyPicture);
     // The device of that slot in the copy; null when there is none.
     const DEVICE_INFO* copiedDevice(int deviceId) const;
+    // Visits every card of the pages of devices in the copy, in ascending
+    // slot, with the channel record at the card's position.
+    void forEachCard(const std::function<void(const DEVICE_INFO&, const CHANNEL_INFO&, ChannelItem*)>& visit);
     void applyPlanRule();
     // Queues a thumbnail request of the channel; the request is also kept.
     void requestPicture(const DEVICE_INFO& device, const CHANNEL_INFO& channel,
