@@ -283,8 +283,9 @@ TEST_F(KeyFileTest, UnreadableKeyFileInstallsTheEmptyPair)
         swapCipherKey(kStartPair);
         m_logged.clear();
         QFile::remove(file("maintain/DESetup.xml"));
-        if (c.withExtra)
+        if (c.withExtra) {
             ASSERT_TRUE(writeFile(file("maintain/DESetup.xml"), enciphered(extra, kKeyFilePair)));
+        }
         ASSERT_TRUE(writeFile(target(), c.stored));
 
         KeyFileConfig config;
