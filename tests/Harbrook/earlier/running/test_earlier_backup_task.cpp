@@ -3,8 +3,10 @@
 // (the earlier program's case), failed logins, stops, reconnects and the
 // shared login.
 #include "earlier_core_support.h"
+#include "earlier_running_support.h"
 
 #include "backup/BackupTaskExecute.h"
+#include "backup/BackupTaskQuery.h"
 #include "database/TaskListDao.h"
 #include "datacenter/DataCenter.h"
 #include "korvex.h"
@@ -13,8 +15,6 @@
 #include "settings/settings.h"
 #include "utils/utils.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <atomic>
 #include <cstdlib>
@@ -27,6 +27,7 @@
 #include <vector>
 
 using harbrook_test::RecorderSim;
+using namespace earlier_running_test;
 
 namespace {
 
@@ -173,18 +174,6 @@ private:
     std::thread m_thread;
 };
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 class EarlierBackupTask : public earlier_test::EarlierDatabase
 {
 protected:
@@ -209,17 +198,6 @@ protected:
         KVX_Cleanup();
     }
 
-    static void clearStore()
-    {
-        for (DEVICE_INFO &d : g_dataCenter->m_devices)
-            d = DEVICE_INFO();
-        for (int i = 0; i < MAX_GROUP_NUM; ++i) {
-            g_dataCenter->m_groups[i] = GROUP_INFO();
-            g_dataCenter->m_taskLists[i][0].clear();
-            g_dataCenter->m_taskLists[i][1].clear();
-        }
-    }
-
     static void setLoginAttempts(uint8_t isEnableEmail, int reconnectNum)
     {
         SYSTEM_CONFIG config;
@@ -232,22 +210,7 @@ protected:
     // The simulator's device in slot kDevice, channels 1 to 4.
     static DEVICE_INFO &addDevice(RecorderSim &sim, const char *name, const char *password, int flowCtrl = -1)
     {
-        DEVICE_INFO &d = g_dataCenter->m_devices[kDevice];
-        d = DEVICE_INFO();
-        d.DeviceID = kDevice;
-        d.IsUsed = 1;
-        copyTextCut(d.DeviceName, name);
-        copyTextCut(d.DeviceIP, sim.address(name));
-        d.Port = sim.port(name);
-        copyTextCut(d.Username, "admin");
-        copyTextCut(d.Password, password);
-        d.FlowCtrlValue = flowCtrl;
-        d.ChannelCount = 4;
-        for (int i = 0; i < 4; ++i) {
-            d.Channels[i].DeviceID = kDevice;
-            d.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
-        }
-        return d;
+        return addSimDevice(kDevice, sim, name, password, flowCtrl);
     }
 
     // Pair slot of plan kPlan -> (device, camera).
@@ -627,6 +590,35 @@ TEST_F(EarlierBackupTask, ResolveServerAnswerMustBeANumericAddress)
         EXPECT_EQ(sim.counters("nvr").logins, c.logins);
         EXPECT_EQ(device.LoginShareCount, 0);
     }
+}
+
+// The file query the earlier build keeps (never created by the program):
+// its stop empties the plan's today list, or a manual plan's list, and ends
+// its login.
+TEST_F(EarlierBackupTask, QueryStopEmptiesItsListAndLogsOut)
+{
+    RecorderSim sim("device nvr password=pw analog=4\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    addItem(0, {{at(10, 0), at(10, 10), 1000, FILE_STATE_NEW}}, 0);
+    addItem(0, {{at(10, 0), at(10, 10), 1000, FILE_STATE_NEW}}, 1);
+    g_dataCenter->m_manualTaskLists[kPlan].append(TASK_INFO());
+    KVX_LOGIN_INFO info{};
+    const int32_t login = KVX_Login_V30(sim.address("nvr").c_str(), sim.port("nvr"), "admin", "pw", &info);
+    ASSERT_GE(login, 0);
+
+    BackupTaskQuery scheduled(kPlan, 0);
+    scheduled.setLoginHandle(login);
+    scheduled.stop();
+    EXPECT_TRUE(scheduled.isStopped());
+    EXPECT_TRUE(g_dataCenter->m_taskLists[kPlan][0].isEmpty());
+    EXPECT_EQ(g_dataCenter->m_taskLists[kPlan][1].size(), 1) << "the past list stays";
+    EXPECT_EQ(g_dataCenter->m_manualTaskLists[kPlan].size(), 1);
+    EXPECT_EQ(sim.counters("nvr").sessions, 0);
+
+    BackupTaskQuery manual(kPlan, 1);
+    manual.stop();
+    EXPECT_TRUE(g_dataCenter->m_manualTaskLists[kPlan].isEmpty());
+    EXPECT_EQ(g_dataCenter->m_taskLists[kPlan][1].size(), 1);
 }
 
 TEST(EarlierBackupTaskFigures, PercentsFollowTheSizeOfTheTotal)

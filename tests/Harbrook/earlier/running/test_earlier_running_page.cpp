@@ -2,6 +2,7 @@
 // sample card, its task slots running two plans against recorder-sim, the
 // busy dialog and the details popup, and its place in the main window.
 #include "earlier_program_folder.h"
+#include "earlier_running_support.h"
 
 #include "BaseTask.h"
 #include "backup/BackupTaskExecute.h"
@@ -24,15 +25,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <memory>
+
+using namespace earlier_running_test;
 
 namespace {
 
@@ -67,18 +68,6 @@ QString text(QWidget *parent, const char *name)
     return label ? label->text() : QString();
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 void call(QObject *page, const char *slot, int value)
 {
     ASSERT_TRUE(QMetaObject::invokeMethod(page, slot, Q_ARG(int, value))) << slot;
@@ -101,19 +90,6 @@ protected:
     {
         page.reset();
         clearStore();
-    }
-
-    static void clearStore()
-    {
-        // Also the sample device and plan: no test reaches an address off
-        // the loopback.
-        for (DEVICE_INFO &d : g_dataCenter->m_devices)
-            d = DEVICE_INFO();
-        for (int i = 0; i < MAX_GROUP_NUM; ++i) {
-            g_dataCenter->m_groups[i] = GROUP_INFO();
-            g_dataCenter->m_taskLists[i][0].clear();
-            g_dataCenter->m_taskLists[i][1].clear();
-        }
     }
 
     QWidget *sheet() const
@@ -183,17 +159,7 @@ TEST_F(EarlierRunningPage, TwoPlansRunAndShowTheirCards)
     qrm::FastClock clock(qrm::nowMs(), 50.0);
     qrm::setClock(&clock);
 
-    DEVICE_INFO &device = g_dataCenter->m_devices[4];
-    device.DeviceID = 4;
-    device.IsUsed = 1;
-    copyTextCut(device.DeviceName, "nvr");
-    copyTextCut(device.DeviceIP, sim.address("nvr"));
-    device.Port = sim.port("nvr");
-    copyTextCut(device.Username, "admin");
-    copyTextCut(device.Password, "pw");
-    device.ChannelCount = 4;
-    for (int i = 0; i < 4; ++i)
-        device.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
+    DEVICE_INFO &device = addSimDevice(4, sim, "nvr", "pw");
     for (const int plan : {2, 5}) {
         GROUP_INFO &group = g_dataCenter->m_groups[plan];
         group.IsUsed = 1;
@@ -304,8 +270,7 @@ TEST_F(EarlierRunningPage, DetailsPopupOpensUnderTheDetailsButton)
 TEST(EarlierRunningPageInWindow, IsTheHomePage)
 {
     programFolder();
-    for (DEVICE_INFO &d : g_dataCenter->m_devices)
-        d = DEVICE_INFO();
+    clearStore();
     Harbrook window;
     window.resize(1280, 800);
     window.show();

@@ -23,7 +23,10 @@
 //
 // Shared login: all tasks on one device share the record's LoginHandle, and
 // LoginShareCount counts the work items using it; both change only under the
-// device's lock (deviceLoginMutex). The last share given back logs out.
+// device's lock (deviceLoginMutex). The last share given back logs out. A
+// reconnect replaces the device's session for every task on it (a task whose
+// session was replaced takes the new one); the other tasks' shares stay
+// counted.
 
 #include <atomic>
 #include <cstdint>
