@@ -3,6 +3,7 @@
 #include "datacenter/DataCenter.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
+#include "running/PlanWidget.h"
 #include "settings/settings.h"
 #include "ui_Harbrook.h"
 #include "utils/utils.h"
@@ -64,6 +65,7 @@ void Harbrook::initUi()
 
     m_toolBar = new ToolBar(this);
     m_toolBar->setFixedHeight(kToolBarHeight);
+    auto *home = new PlanWidget(this);
 
     m_slideAnimation = new QPropertyAnimation(this);
     m_slideAnimation->setPropertyName("pos");
@@ -72,12 +74,14 @@ void Harbrook::initUi()
     m_layout = m_ui->gridLayout_3;
     m_layout->addWidget(m_toolBar, 0, 0);
     m_layout->setRowStretch(1, 1);
+    setHomePage(home);
 
     QString styleSheet;
     const QDir styles(QString::fromLatin1(kStyleFolder));
     for (const QString& name : styles.entryList(QDir::Files, QDir::Unsorted))
         styleSheet += velui::File::ReadAll(styles.filePath(name));
     setStyleSheet(styleSheet);
+    home->startBackup();
 }
 
 void Harbrook::initConnection()
