@@ -152,33 +152,27 @@ bool findEntry(const std::string& text, const std::string& product, ManifestEntr
     return true;
 }
 
-// The URL's scheme when it is one the library speaks ("file" or "https").
-std::string supportedScheme(const std::string& url)
+// One part of url, or of relative resolved against url when relative is not
+// empty; empty when the URL cannot be parsed.
+std::string urlPart(const std::string& url, const std::string& relative, CURLUPart part)
 {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK
+        || (!relative.empty() && curl_url_set(handle.get(), CURLUPART_URL, relative.c_str(), 0) != CURLUE_OK))
         return std::string();
-    char* scheme = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), part, &text, 0) != CURLUE_OK)
         return std::string();
-    std::string result = scheme;
-    curl_free(scheme);
-    return (result == "file" || result == "https") ? result : std::string();
+    std::string result = text;
+    curl_free(text);
+    return result;
 }
 
-// The package's URL: its name resolved against the manifest's URL.
-std::string resolveBeside(const std::string& manifestUrl, const std::string& name)
+// True when the URL's scheme is one the library speaks ("file" or "https").
+bool isSupportedUrl(const std::string& url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, manifestUrl.c_str(), 0) != CURLUE_OK
-        || curl_url_set(handle.get(), CURLUPART_URL, name.c_str(), 0) != CURLUE_OK)
-        return std::string();
-    char* url = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_URL, &url, 0) != CURLUE_OK)
-        return std::string();
-    std::string result = url;
-    curl_free(url);
-    return result;
+    const std::string scheme = urlPart(url, std::string(), CURLUPART_SCHEME);
+    return scheme == "file" || scheme == "https";
 }
 
 struct Transfer {
@@ -385,7 +379,7 @@ bool Upgrade::checkUpdate(std::string& newVersion, const tagAppProperty& app)
         fail(Result::NoServerAddress, "no upgrade server address");
         return false;
     }
-    if (supportedScheme(m_address).empty()) {
+    if (!isSupportedUrl(m_address)) {
         fail(Result::UnsupportedAddress, "the upgrade server address is no file:// or https:// URL");
         return false;
     }
@@ -427,7 +421,8 @@ bool Upgrade::checkUpdate(std::string& newVersion, const tagAppProperty& app)
         fail(Result::BadManifest, "the manifest's entry for " + app.productName + " is incomplete or invalid");
         return false;
     }
-    package.url = resolveBeside(m_address, entry.package);
+    // The package lies beside the manifest.
+    package.url = urlPart(m_address, entry.package, CURLUPART_URL);
     if (package.url.empty()) {
         fail(Result::BadManifest, "the package's address cannot be formed");
         return false;
