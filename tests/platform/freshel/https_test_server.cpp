@@ -101,7 +101,10 @@ void HttpsTestServer::serve(int fd)
         const std::string answer = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size())
                                    + "\r\nConnection: close\r\n\r\n" + body;
         SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
-        ++m_requests;
+        // Under TLS 1.3 the handshake ends on this side before the client has
+        // checked the certificate; only what the client really asked counts.
+        if (!request.empty())
+            ++m_requests;
         SSL_shutdown(ssl);
     }
     ERR_clear_error();
