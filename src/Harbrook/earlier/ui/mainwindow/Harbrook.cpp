@@ -1,5 +1,6 @@
 #include "Harbrook.h"
 
+#include "config/ConfigWidget.h"
 #include "datacenter/DataCenter.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
@@ -78,6 +79,8 @@ void Harbrook::initUi()
     for (const QString& name : styles.entryList(QDir::Files, QDir::Unsorted))
         styleSheet += velui::File::ReadAll(styles.filePath(name));
     setStyleSheet(styleSheet);
+
+    setPage(ConfigurationPage, new ConfigWidget(this));
 }
 
 void Harbrook::initConnection()
