@@ -3,7 +3,6 @@
 #include "config/TabChain.h"
 #include "ui_DiskParametersWidget.h"
 
-#include <qrm_drives.h>
 #include <settings/settings.h>
 #include <utils/utils.h>
 #include <core/velui_core.h>
@@ -12,12 +11,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSet>
-#include <QStorageInfo>
 #include <QTableWidgetItem>
 
 #include <algorithm>
@@ -26,34 +21,6 @@ namespace {
 
 const char kTipIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/tip.png";
 const char kStyleFolder[] = ":/Quayhold/Qss/Quayhold/";
-
-// Network file systems: their drives count as network disks.
-bool isNetworkFileSystem(const QByteArray& type)
-{
-    static const QSet<QByteArray> types = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs",
-        "fuse.glusterfs", "fuse.sshfs", "sshfs", "davfs", "fuse.davfs2", "fuse.rclone",
-        "fuse.s3fs", "lustre", "gfs2", "ocfs2"};
-    return types.contains(type);
-}
-
-// The block device of the volume reports itself removable (a partition asks
-// its disk).
-bool isRemovableDevice(const QByteArray& device)
-{
-    if (!device.startsWith("/dev/"))
-        return false;
-    const QString name = QFileInfo(QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath()).fileName();
-    if (name.isEmpty())
-        return false;
-    const QString base = QStringLiteral("/sys/class/block/") + name;
-    for (const QString& path : {base + QStringLiteral("/removable"), base + QStringLiteral("/../removable")}) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            return file.readAll().trimmed() == "1";
-    }
-    return false;
-}
 
 // Whole GB, rounded down.
 int wholeGigabytes(qint64 bytes)
@@ -96,34 +63,12 @@ DiskParametersWidget::~DiskParametersWidget()
 
 QVector<DiskDrive> DiskParametersWidget::enumerateDrives()
 {
-    QVector<DiskDrive> drives;
-    for (const qrm::Drive& drive : qrm::listDrives()) {
-        const QString folder = QString::fromLocal8Bit(drive.folder.c_str());
-        const QStorageInfo storage(folder);
-        if (!storage.isValid() || !storage.isReady())
-            continue;
-        DiskDrive entry;
-        entry.letter = QLatin1Char(drive.letter);
-        entry.label = storage.name();
-        entry.fixed = !isNetworkFileSystem(storage.fileSystemType()) && !isRemovableDevice(storage.device());
-        entry.totalBytes = storage.bytesTotal();
-        entry.freeBytes = storage.bytesAvailable();
-        entry.folder = folder;
-        drives.push_back(entry);
-    }
-    return drives;
+    return listDiskDrives();
 }
 
 QChar DiskParametersWidget::driveLetter(const QString& driveText)
 {
-    const int open = driveText.lastIndexOf(QLatin1Char('('));
-    if (open < 0)
-        return QChar();
-    const int colon = driveText.indexOf(QLatin1Char(':'), open + 1);
-    if (colon < 0)
-        return QChar();
-    const QString between = driveText.mid(open + 1, colon - open - 1);
-    return between.size() == 1 ? between.at(0) : QChar();
+    return driveLetterOfText(driveText);
 }
 
 void DiskParametersWidget::initDiskTable()

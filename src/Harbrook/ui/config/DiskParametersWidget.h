@@ -9,6 +9,8 @@
 
 #include "config/ConfigParameters.h"
 
+#include <drives/DiskDrives.h>
+
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -19,16 +21,6 @@ class QCheckBox;
 namespace Ui {
 class DiskParametersWidget;
 }
-
-// One drive as the page lists it.
-struct DiskDrive {
-    QChar letter;
-    QString label;        // volume label; may be empty
-    bool fixed = true;    // a local, non-removable volume
-    qint64 totalBytes = 0;
-    qint64 freeBytes = 0; // available to the user
-    QString folder;       // the folder the letter stands for
-};
 
 class DiskParametersWidget : public QWidget {
     Q_OBJECT

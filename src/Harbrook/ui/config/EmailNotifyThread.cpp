@@ -1,6 +1,7 @@
 #include "EmailNotifyThread.h"
 
 #include <mail/SmtpClient.h>
+#include <utils/utils.h>
 #include <core/velui_core.h>
 
 #include <openssl/crypto.h>
@@ -30,6 +31,45 @@ void EmailNotifyThread::setParams(const SMTP_CLIENT_PARAM& param, const QString&
     m_body.text = m_bodyText.constData();
     m_body.length = static_cast<uint32_t>(m_bodyText.size());
     m_recipients = recipients;
+}
+
+void EmailNotifyThread::startTestMail(SMTP_CLIENT_PARAM& block, const TestMail& mail)
+{
+    std::memset(&block, 0, sizeof block);
+    block.security = static_cast<uint32_t>(mail.encryptionType);
+    block.reserved4 = 2;
+    copyTextCut(block.server, mail.server.toUtf8());
+    block.port = static_cast<uint16_t>(mail.port);
+    copyTextCut(block.sender, mail.sender.toUtf8());
+    copyTextCut(block.subject, velui::ConvertFromUnicode(mail.subject));
+    copyTextCut(block.userName, mail.userName.toUtf8());
+    QByteArray password = mail.password.toUtf8();
+    copyTextCut(block.password, password);
+    OPENSSL_cleanse(password.data(), static_cast<size_t>(password.size()));
+    block.reserved1164 = 0;
+    block.reserved1168 = 1;
+
+    MAIL_RECIPIENT recipient;
+    recipient.kind = KVMAIL_RCPT_TO;
+    recipient.address = mail.receiver.toUtf8().toStdString();
+    recipient.name = recipient.address;
+
+    // A thread that reported its last result may still be returning.
+    wait();
+    setParams(block, mail.body, {recipient});
+    OPENSSL_cleanse(&block, sizeof block);
+    start();
+}
+
+void EmailNotifyThread::releaseFrom(QObject* owner)
+{
+    if (!isRunning())
+        return;
+    disconnect(owner);
+    setParent(nullptr);
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (isFinished())
+        delete this;
 }
 
 void EmailNotifyThread::run()

@@ -50,15 +50,7 @@ EmailParametersWidget::EmailParametersWidget(QWidget* parent)
 
 EmailParametersWidget::~EmailParametersWidget()
 {
-    // A test mail still under way finishes on its own; its thread object then
-    // deletes itself instead of holding up the page.
-    if (m_notifyThread->isRunning()) {
-        m_notifyThread->disconnect(this);
-        m_notifyThread->setParent(nullptr);
-        connect(m_notifyThread, &QThread::finished, m_notifyThread, &QObject::deleteLater);
-        if (m_notifyThread->isFinished())
-            delete m_notifyThread;
-    }
+    m_notifyThread->releaseFrom(this);
     OPENSSL_cleanse(&m_testParam, sizeof m_testParam);
     delete ui;
 }
@@ -290,31 +282,8 @@ void EmailParametersWidget::sendTestMail()
     m_testRunning = true;
     ui->m_testBtn->setEnabled(false);
 
-    const EMAIL_PARAMETERS params = getParams();
-    std::memset(&m_testParam, 0, sizeof m_testParam);
-    m_testParam.security = static_cast<uint32_t>(params.encryptionType);
-    m_testParam.reserved4 = 2;
-    copyTextCut(m_testParam.server, params.smtpAddr.toUtf8());
-    m_testParam.port = static_cast<uint16_t>(params.smtpPort);
-    copyTextCut(m_testParam.sender, params.senderAddress.toUtf8());
-    copyTextCut(m_testParam.subject, velui::ConvertFromUnicode(tr("test email")));
-    copyTextCut(m_testParam.userName, params.mailName.toUtf8());
-    QByteArray password = params.mailPassword.toUtf8();
-    copyTextCut(m_testParam.password, password);
-    OPENSSL_cleanse(password.data(), static_cast<size_t>(password.size()));
-    m_testParam.reserved1164 = 0;
-    m_testParam.reserved1168 = 1;
-
-    MAIL_RECIPIENT recipient;
-    recipient.kind = KVMAIL_RCPT_TO;
-    recipient.address = params.receiverAddress.toUtf8().toStdString();
-    recipient.name = recipient.address;
-
-    // A thread that reported its last result may still be returning.
-    m_notifyThread->wait();
-    m_notifyThread->setParams(m_testParam, tr("this is from Quayhold software."), {recipient});
-    OPENSSL_cleanse(&m_testParam, sizeof m_testParam);
-    m_notifyThread->start();
+    m_notifyThread->startTestMail(
+        m_testParam, testMailOf(getParams(), tr("test email"), tr("this is from Quayhold software.")));
 }
 
 void EmailParametersWidget::onTestMailOver(int code)

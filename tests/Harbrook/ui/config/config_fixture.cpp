@@ -128,20 +128,6 @@ void ConfigTest::TearDown()
         tip->close();
 }
 
-void clickIndicator(QAbstractButton* button)
-{
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
-}
-
-void typeInto(QWidget* field, const QString& text)
-{
-    ASSERT_NE(field, nullptr);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-}
-
 QString waitForTip(int timeoutMs)
 {
     QStringList tips;

@@ -4,6 +4,8 @@
 // backup drives D, E and F in temporary folders, a private configuration
 // home for the start-with-session entry, and a test CA for the mail client.
 
+#include "widget_input.h"
+
 #include <settings/settings.h>
 #include <velui_testing.h>
 
@@ -65,10 +67,8 @@ T* child(const QWidget* root, const char* name)
     return widget;
 }
 
-// A click where a user clicks a check box or radio button: on its indicator.
-void clickIndicator(QAbstractButton* button);
-// Replaces a field's text by typing.
-void typeInto(QWidget* field, const QString& text);
+using harbrook_test::clickIndicator;
+using harbrook_test::typeInto;
 // Waits until a transient tip was shown (at most timeoutMs); its text, or
 // an empty text.
 QString waitForTip(int timeoutMs = 20000);

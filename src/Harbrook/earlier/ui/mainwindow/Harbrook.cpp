@@ -1,5 +1,6 @@
 #include "Harbrook.h"
 
+#include "config/ConfigWidget.h"
 #include "datacenter/DataCenter.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
@@ -82,6 +83,8 @@ void Harbrook::initUi()
         styleSheet += velui::File::ReadAll(styles.filePath(name));
     setStyleSheet(styleSheet);
     home->startBackup();
+
+    setPage(ConfigurationPage, new ConfigWidget(this));
 }
 
 void Harbrook::initConnection()
