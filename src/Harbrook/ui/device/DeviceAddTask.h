@@ -1,8 +1,13 @@
 #pragma once
 // The visit of one device before it is stored: a task of the device page's
 // task pool that logs in to the device, reads its analog and IP channels and
-// their on-screen names, stamps the time of the visit and logs out.
+// logs out. Both builds compile this task against their own records; the
+// visit itself (login) is each build's own, in DeviceAddTaskLogin.cpp: the
+// current build also reads the IP channels' on-screen names and stamps the
+// time of the visit. Either keeps at most 64 channels, and a new channel
+// belongs to no plan and to no manual plan.
 
+#include "korvex.h"
 #include "records/records.h"
 #include "taskpool/task.h"
 
@@ -27,8 +32,13 @@ public:
 
     // Runs on a worker thread of the pool.
     void run() override;
-    // The visit itself.
+    // The visit itself (each build's own).
     void login();
+
+    // Whether channel-source entry index (0..63) of the IP channel block
+    // names a configured channel: kind 0 by its IP device (1..64) being
+    // present, kinds 1 and 2 by their enabled flags.
+    static bool ipChannelConfigured(const KVX_IPCHANNEL_CFG &config, int index);
 
 signals:
     // Declared for the record; the importer reads the result out of the
