@@ -40,6 +40,14 @@ public:
     // present, kinds 1 and 2 by their enabled flags.
     static bool ipChannelConfigured(const KVX_IPCHANNEL_CFG &config, int index);
 
+protected:
+    // Logs in with the record's address, port, user name and password: the
+    // login id, or -1 with the device SDK's error kept as the error code.
+    int32_t openLogin(KVX_LOGIN_INFO &info);
+    // Reads the IP channel block (command 1062, channel 0) into config, which
+    // is cleared first; false when the device does not give it.
+    static bool readIpChannelBlock(int32_t loginId, KVX_IPCHANNEL_CFG &config);
+
 signals:
     // Declared for the record; the importer reads the result out of the
     // finished task instead.

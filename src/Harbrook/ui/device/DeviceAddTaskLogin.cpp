@@ -27,13 +27,9 @@ void copyChannelName(CHANNEL_INFO &channel, const char (&name)[32])
 void DeviceAddTask::login()
 {
     KVX_LOGIN_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    const int32_t loginId =
-        KVX_Login_V30(m_device.DeviceIP, m_device.Port, m_device.Username, m_device.Password, &info);
-    if (loginId < 0) {
-        m_error = static_cast<int32_t>(KVX_GetLastError());
+    const int32_t loginId = openLogin(info);
+    if (loginId < 0)
         return;
-    }
 
     m_device.IsUsed = 1;
 
@@ -56,11 +52,8 @@ void DeviceAddTask::login()
 
     int ipCount = 0;
     std::unique_ptr<KVX_IPCHANNEL_CFG> config(new KVX_IPCHANNEL_CFG);
-    std::memset(config.get(), 0, sizeof(KVX_IPCHANNEL_CFG));
-    config->size = sizeof(KVX_IPCHANNEL_CFG);
-    uint32_t returned = 0;
-    if (KVX_GetDVRConfig(loginId, KVX_GET_IPCHANNEL_CFG, 0, config.get(), sizeof(KVX_IPCHANNEL_CFG),
-                         &returned)) {
+    if (readIpChannelBlock(loginId, *config)) {
+        uint32_t returned = 0;
         const int first = static_cast<uint16_t>(config->firstIpChannel);
         std::unique_ptr<KVX_CHANNELNAME_CFG> name(new KVX_CHANNELNAME_CFG);
         // Every one of the 64 names is asked for, configured or not; a name
