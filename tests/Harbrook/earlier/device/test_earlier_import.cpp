@@ -238,6 +238,25 @@ TEST_F(EarlierImport, AFailedDatabaseWriteGivesATipAndTheSlotIsNotHandedOutAgain
     EXPECT_STREQ(stored->Password, "pw");
 }
 
+TEST_F(EarlierImport, WithEverySlotStoredAnImportIsRefusedWithATip)
+{
+    ASSERT_TRUE(earlier_device_test::sql("begin transaction;"));
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        ASSERT_TRUE(earlier_device_test::sql(
+            "INSERT INTO Device_Table (DeviceID, IsUsed, DeviceIP, Port) VALUES (?, 1, '192.0.2.1', ?)",
+            {slot, 2000 + slot}));
+    ASSERT_TRUE(earlier_device_test::sql("commit transaction;"));
+    RecorderSim sim("device gate password=pw analog=1\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    DeviceManagementWidget page;
+    EXPECT_EQ(page.mainPage()->model()->rowCount(), MAX_DEVICE_NUM);
+    page.importDevice({entry(sim, "gate")});
+    EXPECT_FALSE(page.isImporting());
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip),
+              QStringList{QStringLiteral("Add failed.Device count has up to upper.")});
+    EXPECT_EQ(sim.counters("gate").logins, 0u);
+}
+
 TEST_F(EarlierImport, AddAsksForThePanelAndDeleteAndTheCountDoNothing)
 {
     DeviceManagementWidget page;
