@@ -245,6 +245,30 @@ std::string earlierSampleDevicePassword()
     return password;
 }
 
+AddDeviceCredentials loadAddDeviceCredentials(const std::string &path)
+{
+    AddDeviceCredentials out;
+    std::map<std::string, std::string> values;
+    if (!readSettingValues(path, values, nullptr))
+        return out;
+    const auto user = values.find("EarlierAddDeviceUser");
+    std::string text;
+    if (user != values.end() && decodePlain(user->second, text, 1, 32) &&
+        text.find_first_of("\"/*:<>?\\|") == std::string::npos)
+        out.user = text;
+    const auto password = values.find("EarlierAddDevicePassword");
+    if (password != values.end() && decodePlain(password->second, text, 1, 16))
+        out.password = text;
+    OPENSSL_cleanse(&text[0], text.size());
+    wipeValues(values);
+    return out;
+}
+
+AddDeviceCredentials earlierAddDeviceCredentials()
+{
+    return loadAddDeviceCredentials(cipherKeySettingsPath());
+}
+
 namespace {
 
 // A uniformly drawn index below count (count at most 256).

@@ -13,6 +13,11 @@
 //   EarlierSamplePassword   the password of the earlier build's sample device
 //                           (1 to 255 visible ASCII characters; generated as
 //                           three lower-case letters and five digits)
+//   EarlierAddDeviceUser,   optional: the user name and password that the
+//   EarlierAddDevicePassword  earlier build's add-device form starts with
+//                           (visible ASCII, at most 32 and 16 characters; the
+//                           user name without " / * : < > ? \ |); when absent
+//                           or not of that form, "admin" and an empty password
 //
 // The first four are 24-character standard Base64 texts that decode to 16 bytes
 // without a zero byte. The build writes the file once with random values and
@@ -75,6 +80,18 @@ CipherKey keyFileCipherKey();
 // settings (empty unless all three entries are valid).
 CipherKey earlierCipherKey();
 std::string earlierSampleDevicePassword();
+
+// What the earlier build's add-device form starts with.
+struct AddDeviceCredentials
+{
+    std::string user = "admin";
+    std::string password;
+};
+// The optional entries of the file at path, each replaced by its default when
+// absent or malformed (an unreadable file gives both defaults).
+AddDeviceCredentials loadAddDeviceCredentials(const std::string &path);
+// The same for the program folder's settings.
+AddDeviceCredentials earlierAddDeviceCredentials();
 
 // The settings file text with every value new and random: four values of 16
 // non-zero bytes each, then the earlier build's entries. Empty when the random

@@ -227,9 +227,17 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
 {
     char name[sizeof request.DeviceName + 1] = {};
     std::memcpy(name, request.DeviceName, sizeof request.DeviceName);
-    if (name[0] == '\0')
-        return;
-    const int slot = g_dataCenter->findDevice(name);
+    int slot = -1;
+    if (name[0] != '\0') {
+        slot = g_dataCenter->findDevice(name);
+    } else {
+        // A device stored without a name (the earlier build's device page
+        // adds devices so) is the one in the slot its channel names, provided
+        // that device has no name either.
+        const DEVICE_INFO *unnamed = g_dataCenter->device(static_cast<unsigned>(request.Channel.DeviceID));
+        if (unnamed && unnamed->DeviceName[0] == '\0')
+            slot = request.Channel.DeviceID;
+    }
     const DEVICE_INFO *stored = slot < 0 ? nullptr : g_dataCenter->device(static_cast<unsigned>(slot));
     if (!stored || slot == lastFailedSlot)
         return;

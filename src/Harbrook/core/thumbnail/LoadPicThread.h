@@ -12,9 +12,11 @@
 // fit the channel's PicturePath field is refused rather than cut.
 //
 // CLoadPicThread takes the snapshots on its own thread: the GUI thread queues
-// one PICTURE_REQUEST per channel with addRequest; the thread logs in to the
-// device, takes the snapshot when the file is missing, records the path in the
-// data store and logs out. Widgets poll the files; there is no signal.
+// one PICTURE_REQUEST per channel with addRequest; the thread finds the device
+// in the data store by its name (a request without a name: by the channel's
+// DeviceID, when that slot's device has no name either), logs in to it, takes
+// the snapshot when the file is missing, records the path in the data store
+// and logs out. Widgets poll the files; there is no signal.
 #include <atomic>
 #include <cstdint>
 #include <cstring>

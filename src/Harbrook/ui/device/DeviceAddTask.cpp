@@ -1,46 +1,6 @@
 #include "DeviceAddTask.h"
 
-#include "korvex.h"
-#include "utils/utils.h"
-
-#include <QDateTime>
-
-#include <core/velui_core.h>
-
 #include <cstring>
-#include <memory>
-
-namespace {
-
-// The name of an IP channel as the device gives it: at most 32 bytes, kept
-// whole UTF-8 characters, always terminated inside the field.
-void copyChannelName(CHANNEL_INFO &channel, const char (&name)[32])
-{
-    const size_t length = utf8SafeCutLength(name, strnlen(name, sizeof(name)), sizeof(name));
-    std::memcpy(channel.OsdChannelName, name, length);
-    channel.OsdChannelName[length] = '\0';
-}
-
-// Stream source entry i of the IP channel block says whether IP channel i is
-// configured.
-bool ipChannelConfigured(const KVX_IPCHANNEL_CFG &config, int i)
-{
-    const uint8_t *source = config.streamSource[i];
-    switch (source[0]) {
-    case 0: {
-        const int device = source[5];
-        return device >= 1 && device <= 64 && config.ipDevice[device - 1][0] != 0;
-    }
-    case 1:
-        return source[8] != 0;
-    case 2:
-        return source[4] != 0;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 DeviceAddTask::DeviceAddTask()
 {
@@ -62,71 +22,41 @@ void DeviceAddTask::run()
     login();
 }
 
-void DeviceAddTask::login()
+bool DeviceAddTask::ipChannelConfigured(const KVX_IPCHANNEL_CFG &config, int index)
 {
-    KVX_LOGIN_INFO info;
+    if (index < 0 || index >= 64)
+        return false;
+    const uint8_t *source = config.streamSource[index];
+    switch (source[0]) {
+    case 0: {
+        const int device = source[5];
+        return device >= 1 && device <= 64 && config.ipDevice[device - 1][0] != 0;
+    }
+    case 1:
+        return source[8] != 0;
+    case 2:
+        return source[4] != 0;
+    default:
+        return false;
+    }
+}
+
+int32_t DeviceAddTask::openLogin(KVX_LOGIN_INFO &info)
+{
     std::memset(&info, 0, sizeof(info));
     const int32_t loginId =
         KVX_Login_V30(m_device.DeviceIP, m_device.Port, m_device.Username, m_device.Password, &info);
     if (loginId < 0) {
         m_error = static_cast<int32_t>(KVX_GetLastError());
-        return;
+        return -1;
     }
+    return loginId;
+}
 
-    m_device.IsUsed = 1;
-
-    // The record holds 64 channels; a device that reports more keeps the
-    // first 64.
-    int analog = info.analogChannels;
-    if (analog > MAX_CHANNEL_NUM)
-        analog = MAX_CHANNEL_NUM;
-    for (int i = 0; i < analog; ++i) {
-        CHANNEL_INFO &channel = m_device.Channels[i];
-        channel.CameraIndex = static_cast<int16_t>(info.firstChannel + i);
-        channel.IsAddToGroup = 0;
-        channel.IsAddToManual = -1;
-        channel.IsIP = 0;
-    }
-
-    const QByteArray now = velui::ConvertFromUnicode(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    copyTextCut(m_device.OsdUpdateTime, now);
-
-    int ipCount = 0;
-    std::unique_ptr<KVX_IPCHANNEL_CFG> config(new KVX_IPCHANNEL_CFG);
-    std::memset(config.get(), 0, sizeof(KVX_IPCHANNEL_CFG));
-    config->size = sizeof(KVX_IPCHANNEL_CFG);
+bool DeviceAddTask::readIpChannelBlock(int32_t loginId, KVX_IPCHANNEL_CFG &config)
+{
+    std::memset(&config, 0, sizeof(KVX_IPCHANNEL_CFG));
+    config.size = sizeof(KVX_IPCHANNEL_CFG);
     uint32_t returned = 0;
-    if (KVX_GetDVRConfig(loginId, KVX_GET_IPCHANNEL_CFG, 0, config.get(), sizeof(KVX_IPCHANNEL_CFG),
-                         &returned)) {
-        const int first = static_cast<uint16_t>(config->firstIpChannel);
-        std::unique_ptr<KVX_CHANNELNAME_CFG> name(new KVX_CHANNELNAME_CFG);
-        // Every one of the 64 names is asked for, configured or not; a name
-        // goes only to a configured channel, and a failed request leaves the
-        // entry's name as it was.
-        for (int i = 0; i < 64; ++i) {
-            std::memset(name.get(), 0, sizeof(KVX_CHANNELNAME_CFG));
-            name->size = sizeof(KVX_CHANNELNAME_CFG);
-            const bool named = KVX_GetDVRConfig(loginId, KVX_GET_CHANNEL_NAME, first + i, name.get(),
-                                                sizeof(KVX_CHANNELNAME_CFG), &returned) != 0;
-            const int entry = analog + ipCount;
-            if (!ipChannelConfigured(*config, i) || entry >= MAX_CHANNEL_NUM)
-                continue;
-            CHANNEL_INFO &channel = m_device.Channels[entry];
-            if (named)
-                copyChannelName(channel, name->name);
-            channel.CameraIndex = static_cast<int16_t>(first + i);
-            channel.GroupID = -1;
-            channel.IsAddToGroup = 0;
-            channel.IsAddToManual = -1;
-            channel.IsIP = 1;
-            ++ipCount;
-        }
-        if (ipCount > 0)
-            m_device.StartIP = static_cast<int16_t>(first);
-    }
-    m_device.ChannelCount = static_cast<int16_t>(analog + ipCount);
-
-    m_done = 1;
-    KVX_Logout(loginId);
+    return KVX_GetDVRConfig(loginId, KVX_GET_IPCHANNEL_CFG, 0, &config, sizeof(KVX_IPCHANNEL_CFG), &returned) != 0;
 }

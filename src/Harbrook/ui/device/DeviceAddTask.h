@@ -1,8 +1,13 @@
 #pragma once
 // The visit of one device before it is stored: a task of the device page's
 // task pool that logs in to the device, reads its analog and IP channels and
-// their on-screen names, stamps the time of the visit and logs out.
+// logs out. Both builds compile this task against their own records; the
+// visit itself (login) is each build's own, in DeviceAddTaskLogin.cpp: the
+// current build also reads the IP channels' on-screen names and stamps the
+// time of the visit. Either keeps at most 64 channels, and a new channel
+// belongs to no plan and to no manual plan.
 
+#include "korvex.h"
 #include "records/records.h"
 #include "taskpool/task.h"
 
@@ -27,8 +32,21 @@ public:
 
     // Runs on a worker thread of the pool.
     void run() override;
-    // The visit itself.
+    // The visit itself (each build's own).
     void login();
+
+    // Whether channel-source entry index (0..63) of the IP channel block
+    // names a configured channel: kind 0 by its IP device (1..64) being
+    // present, kinds 1 and 2 by their enabled flags.
+    static bool ipChannelConfigured(const KVX_IPCHANNEL_CFG &config, int index);
+
+protected:
+    // Logs in with the record's address, port, user name and password: the
+    // login id, or -1 with the device SDK's error kept as the error code.
+    int32_t openLogin(KVX_LOGIN_INFO &info);
+    // Reads the IP channel block (command 1062, channel 0) into config, which
+    // is cleared first; false when the device does not give it.
+    static bool readIpChannelBlock(int32_t loginId, KVX_IPCHANNEL_CFG &config);
 
 signals:
     // Declared for the record; the importer reads the result out of the

@@ -6,7 +6,9 @@
 //   current_build_peer write   stores devices (one of 64 channels), plans,
 //                              a manual plan and both settings rows
 //   current_build_peer dump    prints what the current build loads, one
-//                              "key=value" line each
+//                              "key=value" line each (devices with their
+//                              channels, plans, manual plans with their
+//                              channel pairs, settings)
 #include "datacenter/DataCenter.h"
 #include "settings/settings.h"
 #include "utils/utils.h"
@@ -138,8 +140,15 @@ void dump()
         line(key + "password", d->Password);
         line(key + "channels", d->ChannelCount);
         line(key + "osdTime", d->OsdUpdateTime);
-        for (int i = 0; i < std::max<int>(d->ChannelCount, 0); ++i)
-            line(key + "osd." + std::to_string(i), d->Channels[i].OsdChannelName);
+        for (int i = 0; i < std::max<int>(d->ChannelCount, 0); ++i) {
+            const CHANNEL_INFO &c = d->Channels[i];
+            line(key + "osd." + std::to_string(i), c.OsdChannelName);
+            // camera,IP flag,plan mark,plan,manual plan
+            line(key + "channel." + std::to_string(i),
+                 std::to_string(c.CameraIndex) + "," + std::to_string(c.IsIP) + "," +
+                     std::to_string(c.IsAddToGroup) + "," + std::to_string(c.GroupID) + "," +
+                     std::to_string(c.IsAddToManual));
+        }
     }
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         const GROUP_INFO &g = g_dataCenter->m_groups[slot];
@@ -168,6 +177,9 @@ void dump()
         const std::string key = "manual." + std::to_string(slot) + ".";
         line(key + "name", m.GroupName);
         line(key + "stream", m.StreamType);
+        for (int i = 0; i < MAX_GROUP_CHANNEL_NUM && !m.Channels[i].isFree(); ++i)
+            line(key + "pair." + std::to_string(i),
+                 std::to_string(m.Channels[i].DeviceID) + "," + std::to_string(m.Channels[i].CameraIndex));
     }
     const SYSTEM_CONFIG &s = g_systemConfig->config();
     line("system.autoChange", s.AutoChangeToPlanBackup);

@@ -2,6 +2,7 @@
 // earlier build with the older columns, and what the earlier build writes
 // reads back in the current build without losing the current build's columns.
 // The current build's side runs as its own program (current_build_peer).
+#include "current_build_peer_run.h"
 #include "earlier_core_support.h"
 
 #include "datacenter/DataCenter.h"
@@ -9,32 +10,15 @@
 #include "settings/settings.h"
 #include "utils/utils.h"
 
-#include <QMap>
-#include <QProcess>
-
 #include <memory>
 
 namespace {
 
+using harbrook_test::runCurrentBuild;
+
 class Interop : public earlier_test::EarlierDatabase
 {
 protected:
-    // Runs the current build's side; its output as key=value pairs.
-    static QMap<QString, QString> runCurrentBuild(const char *command)
-    {
-        QProcess peer;
-        peer.start(QStringLiteral(HARBROOK_CURRENT_PEER), {QString::fromLatin1(command)});
-        EXPECT_TRUE(peer.waitForFinished(60000));
-        EXPECT_EQ(peer.exitCode(), 0) << command << ": " << peer.readAllStandardError().toStdString();
-        QMap<QString, QString> values;
-        for (const QByteArray &line : peer.readAllStandardOutput().split('\n')) {
-            const int eq = line.indexOf('=');
-            if (eq > 0)
-                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-        return values;
-    }
-
     static std::unique_ptr<DataCenter> loadedStore()
     {
         std::unique_ptr<DataCenter> store(new DataCenter);

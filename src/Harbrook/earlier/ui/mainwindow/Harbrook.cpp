@@ -2,6 +2,11 @@
 
 #include "config/ConfigWidget.h"
 #include "datacenter/DataCenter.h"
+#include "device/AddChannelWidget.h"
+#include "device/AddDeviceWidget.h"
+#include "device/BaseRightPushWidget.h"
+#include "device/ChannelShowMoreInfo.h"
+#include "device/DeviceManagementWidget.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
 #include "running/PlanWidget.h"
@@ -71,11 +76,24 @@ void Harbrook::initUi()
     m_slideAnimation = new QPropertyAnimation(this);
     m_slideAnimation->setPropertyName("pos");
 
+    setPage(DeviceManagementPage, new DeviceManagementWidget(this));
+
     // Row 0 the tool bar, row 1 the home page, which takes the height left.
     m_layout = m_ui->gridLayout_3;
     m_layout->addWidget(m_toolBar, 0, 0);
     m_layout->setRowStretch(1, 1);
     setHomePage(home);
+
+    m_addDevicePanel = new AddDeviceWidget(this);
+    m_addDevicePanel->hide();
+    m_channelPanel = new BaseRightPushWidget(this);
+    m_channelPicker = new AddChannelWidget(m_channelPanel);
+    m_channelPanel->addMainWidget(m_channelPicker);
+    m_channelPanel->hide();
+    m_planChannelsPanel = new BaseRightPushWidget(this);
+    m_planChannels = new ChannelShowMoreInfo(m_planChannelsPanel);
+    m_planChannelsPanel->addMainWidget(m_planChannels);
+    m_planChannelsPanel->hide();
 
     QString styleSheet;
     const QDir styles(QString::fromLatin1(kStyleFolder));

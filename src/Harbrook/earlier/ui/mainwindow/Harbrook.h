@@ -25,6 +25,10 @@
 
 #include <QPoint>
 
+class AddChannelWidget;
+class AddDeviceWidget;
+class BaseRightPushWidget;
+class ChannelShowMoreInfo;
 class QGridLayout;
 class QPropertyAnimation;
 class ToolBar;
@@ -64,6 +68,14 @@ public:
     // of range: nothing.
     void setPage(Page type, ToolWidget* page);
     ToolWidget* page(Page type) const;
+
+    // The slide-in panels: the add-device panel, and the frames of the
+    // channel picker and of the plan's channel details with their contents.
+    AddDeviceWidget* addDevicePanel() const { return m_addDevicePanel; }
+    BaseRightPushWidget* channelPanel() const { return m_channelPanel; }
+    AddChannelWidget* channelPicker() const { return m_channelPicker; }
+    BaseRightPushWidget* planChannelsPanel() const { return m_planChannelsPanel; }
+    ChannelShowMoreInfo* planChannels() const { return m_planChannels; }
     // The error panel (a child of the window): hidden while a page is shown,
     // shown again on the way home, raised and lowered by onPopupErrWidget.
     void setErrorPanel(QWidget* panel);
@@ -113,4 +125,9 @@ private:
     QGridLayout* m_layout = nullptr;
     ToolWidget* m_pages[PageCount] = {};
     QWidget* m_errorPanel = nullptr;
+    AddDeviceWidget* m_addDevicePanel = nullptr;
+    BaseRightPushWidget* m_channelPanel = nullptr;
+    AddChannelWidget* m_channelPicker = nullptr;
+    BaseRightPushWidget* m_planChannelsPanel = nullptr;
+    ChannelShowMoreInfo* m_planChannels = nullptr;
 };

@@ -1,0 +1,59 @@
+#pragma once
+// The earlier thumbnail card of one channel: a check box carrying the
+// channel's name above a 128 x 72 picture. It keeps no channel number, emits
+// nothing and draws no hover frame; its owner asks for its state.
+//
+// The picture is the background of the picture label (drawn at its own size
+// from the top left corner): the file of the stored picture path, or the
+// skin's default picture while there is none. The waiting animation plays on
+// the same label while the owner says the picture is loading.
+
+#include <QString>
+#include <QWidget>
+
+class QMovie;
+
+namespace Ui {
+class ChannelItem;
+}
+
+class ChannelItem : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChannelItem(QWidget* parent = nullptr);
+    ~ChannelItem() override;
+
+    // Keeps the name (through the local 8-bit form), shows it beside the
+    // check box, keeps path as the card's thumbnail file, then
+    // setPicture(path).
+    void setChannel(const QString& name, const QString& path);
+    // A file at path: keeps path and shows the file (backslashes read as
+    // slashes). Otherwise: an empty path and the default picture.
+    void setPicture(QString path);
+    void setLoading(bool on);
+
+    // The picture shown: empty while the default picture shows.
+    QString picturePath() const { return m_picturePath; }
+    // The thumbnail file given with the channel, which the owner looks for
+    // until it exists (picturePath stays empty until then).
+    QString pictureFile() const { return m_pictureFile; }
+    QString name() const { return m_name; }
+    bool isChecked() const;
+    bool isLoading() const;
+
+    // A channel that a plan holds: its box unticked and disabled, the card's
+    // tooltip "this channel have been add to plan <name>". An empty name
+    // frees the card again.
+    void setHeldByPlan(const QString& planName);
+    bool isCheckable() const;
+
+private:
+    // Sets the picture label's style sheet when it differs.
+    void setPictureStyle(const QString& style);
+
+    Ui::ChannelItem* m_ui;
+    QString m_picturePath;
+    QString m_pictureFile;
+    QString m_name;
+    QMovie* m_movie;
+};

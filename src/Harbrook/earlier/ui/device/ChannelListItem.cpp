@@ -1,0 +1,25 @@
+#include "device/ChannelListItem.h"
+
+#include "ui_ChannelListItem.h"
+
+ChannelListItem::ChannelListItem(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::ChannelListItem)
+{
+    m_ui->setupUi(this);
+}
+
+ChannelListItem::~ChannelListItem()
+{
+    delete m_ui;
+}
+
+void ChannelListItem::setChannelName(QString name)
+{
+    m_ui->channelName->setText(name);
+}
+
+bool ChannelListItem::isChecked() const
+{
+    return m_ui->channelCheckBox->isChecked();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The earlier one-line channel row of the plan page: check box, camera icon
+// (from the skin's style sheet) and the channel's name. It keeps no camera
+// number and emits nothing; the page asks for its check state.
+
+#include <QString>
+#include <QWidget>
+
+namespace Ui {
+class ChannelListItem;
+}
+
+class ChannelListItem : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChannelListItem(QWidget* parent = nullptr);
+    ~ChannelListItem() override;
+
+    // The name label's text (no tooltip).
+    void setChannelName(QString name);
+    bool isChecked() const;
+
+private:
+    Ui::ChannelListItem* m_ui;
+};

@@ -1,0 +1,66 @@
+#include "device/ChannelPictures.h"
+
+#include "datacenter/DataCenter.h"
+#include "device/ChannelItem.h"
+#include "utils/utils.h"
+
+#include <core/velui_core.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ChannelPictures {
+
+int deviceSlot(const DEVICE_INFO& device)
+{
+    if (device.DeviceID >= 0)
+        return device.DeviceID;
+    return g_dataCenter->findDevice(device.DeviceName);
+}
+
+QString picturePath(const DEVICE_INFO& device, int cameraIndex)
+{
+    return velui::ConvertToUnicode(
+        thumbnailPath(fieldText(device.DeviceIP).c_str(), device.Port, cameraIndex).c_str());
+}
+
+void removePictureFolder()
+{
+    // The folder's path in the program folder's own 8-bit form: one through
+    // Latin-1 would miss a folder whose name is not Latin-1.
+    const std::string folder = getExeDir();
+    if (!folder.empty())
+        removeDirRecursive((folder + "ChannelPicture").c_str());
+}
+
+void queueDevicePictures(const DEVICE_INFO& device, CLoadPicThread& thread, QList<PICTURE_REQUEST>& requests)
+{
+    const int count = std::min<int>(std::max<int>(device.ChannelCount, 0), MAX_CHANNEL_NUM);
+    for (int i = 0; i < count; ++i) {
+        PICTURE_REQUEST request;
+        std::memcpy(request.DeviceName, device.DeviceName, sizeof request.DeviceName);
+        request.Channel = device.Channels[i];
+        requests.append(request);
+        thread.addRequest(request.DeviceName, request.Channel);
+    }
+}
+
+void updateCards(const QVector<ChannelItem*>& cards, bool threadRunning)
+{
+    for (ChannelItem* card : cards) {
+        const QString file = card->pictureFile();
+        if (!file.isEmpty() && QFile::exists(file)) {
+            card->setLoading(false);
+            card->setPicture(file);
+        } else if (threadRunning) {
+            card->setLoading(true);
+        } else {
+            card->setLoading(false);
+            card->setPicture(velui::GetTargetPathFile(QStringLiteral("ChannelPicture/example_pic.png")));
+        }
+    }
+}
+
+} // namespace ChannelPictures

@@ -1,0 +1,53 @@
+#include "device/DeviceListModel.h"
+
+#include <velui_views.h>
+
+#include <cstring>
+
+namespace {
+
+QStandardItem* plainItem(const QString& text = QString())
+{
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+DeviceListModel::DeviceListModel(QObject* parent)
+    : QStandardItemModel(parent)
+{
+    initHeader();
+}
+
+void DeviceListModel::initHeader()
+{
+    setColumnCount(ColumnCount);
+    const QString headers[ColumnCount] = {QString(),   tr("ID"),   tr("Device Type"),
+                                          tr("IP Address"), tr("Port"), tr("Operation")};
+    for (int column = 0; column < ColumnCount; ++column) {
+        setHeaderData(column, Qt::Horizontal, headers[column], Qt::DisplayRole);
+        setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    }
+    setHeaderData(CheckColumn, Qt::Horizontal, QString(), Qt::CheckStateRole);
+    setHeaderData(CheckColumn, Qt::Horizontal, true, velui::HeaderCheckBoxRole);
+}
+
+void DeviceListModel::addRow(const DEVICE_INFO& device)
+{
+    const int row = rowCount();
+    auto* check = plainItem();
+    check->setCheckable(true);
+    check->setCheckState(Qt::Unchecked);
+
+    const QString text = QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP)));
+    auto* address = new velui::IpStandardItem;
+    address->setEditable(false);
+    address->setText(text);
+    address->setData(text, Qt::UserRole);
+    address->setData(velui::IPToFullString(text), velui::IpFullStringRole);
+
+    appendRow({check, plainItem(QString::asprintf("%03d", row + 1)), nullptr, address,
+               plainItem(QString::number(device.Port)), nullptr});
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The earlier device list: six columns (check, "ID", "Device Type",
+// "IP Address", "Port", "Operation"), one row per listed device, numbered
+// "001", "002", ... in the order the rows were added. The type and operation
+// cells stay empty.
+
+#include "records/records.h"
+
+#include <QStandardItemModel>
+
+class DeviceListModel : public QStandardItemModel {
+    Q_OBJECT
+public:
+    enum Column {
+        CheckColumn = 0,
+        IdColumn = 1,
+        TypeColumn = 2,
+        AddressColumn = 3,
+        PortColumn = 4,
+        OperationColumn = 5,
+        ColumnCount = 6
+    };
+
+    explicit DeviceListModel(QObject* parent = nullptr);
+
+    void addRow(const DEVICE_INFO& device);
+
+private:
+    void initHeader();
+};

@@ -1,0 +1,39 @@
+#pragma once
+// One device's panel in the earlier channel picker: a header (a fold button
+// and the text "device") over a grid of thumbnail cards, three a row, card i
+// standing for the device's channel entry i.
+
+#include "records/records.h"
+
+#include <QVector>
+#include <QWidget>
+
+class ChannelItem;
+class QGridLayout;
+
+namespace Ui {
+class SingleDeviceChannelWidget;
+}
+
+class SingleDeviceChannelWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SingleDeviceChannelWidget(QWidget* parent = nullptr);
+    ~SingleDeviceChannelWidget() override;
+
+    // One card per channel entry of the device (the first ChannelCount),
+    // named by the data store's channel name, with the channel's thumbnail.
+    void setDeviceChannels(const DEVICE_INFO& device);
+    const QVector<ChannelItem*>& channelItems() const { return m_cards; }
+
+public slots:
+    // Folds the cards away, or shows them again.
+    void onOpenDevice();
+
+private:
+    void initConnect();
+
+    QVector<ChannelItem*> m_cards;
+    Ui::SingleDeviceChannelWidget* m_ui;
+    QGridLayout* m_cardGrid;
+};
