@@ -1,0 +1,82 @@
+#pragma once
+// The editor of the scheduled (weekly) backup plans: the plan list, and for
+// the current plan its stream type, its channels and its eight weekly rows in
+// the backup-time table. Edits stay in the page's working copy of the 32
+// plans until save() (see PlanEditorPage). Before a save or a copy of the
+// weekly rows every named plan must pass the weekly time rules (checkTimes).
+//
+// Two instances exist: one in the plan backup window and one on the last
+// page of the first-run guide, which sets its in-guide flag.
+
+#include "plan/PlanEditorPage.h"
+
+#include <memory>
+
+namespace Ui {
+class PlanBackupMainPage;
+}
+
+class BackupTimeTable;
+class CopyBackupTimeWidget;
+class QComboBox;
+class QPushButton;
+
+class PlanBackupMainPage : public PlanEditorPage {
+    Q_OBJECT
+public:
+    explicit PlanBackupMainPage(QWidget* parent = nullptr);
+    ~PlanBackupMainPage() override;
+
+    void reloadPlans() override;
+    // The working copy of the 32 plans, read by the channel picker and
+    // written back by the channel details panel.
+    GROUP_INFO* groups() { return m_groups; }
+
+    // The weekly table shows or is read into the plan (nothing for a
+    // negative index).
+    void displaySchedule(int planIndex);
+    void storeSchedule(int planIndex);
+    // The weekly time rules over every named plan of the working copy; the
+    // first failure is shown as a warning and gives false.
+    bool checkTimes() override;
+    static QString weekdayName(int row);
+
+    BackupTimeTable* timeTable() const;
+    QComboBox* streamTypeBox() const;
+    QPushButton* copyButton() const;
+    CopyBackupTimeWidget* copyDialog() const { return m_copyDialog; }
+
+public slots:
+    void onBtnCopy();
+    void onUpdateSchedule();
+    void onPlanNumChanged(int num);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    char* planName(int slot) override;
+    PLAN_CHANNEL* planChannels(int slot) override;
+    void resetPlan(int slot) override;
+    void createPlan(int slot, const QString& name) override;
+    bool isPlanChanged(int slot) const override;
+    void storeForm(int slot) override;
+    void showPlanForm(int slot, bool firstShow) override;
+    void showNewPlanForm(int slot) override;
+    void showEmptyForm() override;
+    QString refusedChannelsText(const QString& names) const override;
+    void keepStoredPlans() override;
+    void restoreStoredPlans() override;
+    QByteArray storedPlanName(int slot) const override;
+    bool deleteStoredPlan(int slot) override;
+    bool addStoredPlan(int slot) override;
+
+private:
+    void initUi();
+    void initConnection();
+    void timeError(const QString& text);
+
+    Ui::PlanBackupMainPage* m_ui;
+    GROUP_INFO m_groups[MAX_GROUP_NUM];
+    std::unique_ptr<GROUP_INFO[]> m_storedBackup;
+    CopyBackupTimeWidget* m_copyDialog = nullptr;
+};
