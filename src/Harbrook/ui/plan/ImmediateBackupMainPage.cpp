@@ -55,11 +55,8 @@ QString starredCaption(const QString& caption)
 ImmediateBackupMainPage::ImmediateBackupMainPage(QWidget* parent)
     : PlanEditorPage(parent)
     , m_ui(new Ui::ImmediateBackupMainPage)
-    , m_plans(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM])
-    , m_storedBackup(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM])
 {
     m_ui->setupUi(this);
-    g_dataCenter->copyManualPlans(m_plans.get());
     initUi();
     showPlans();
 }
@@ -85,7 +82,7 @@ void ImmediateBackupMainPage::initUi()
     area.tipFrame = m_ui->tipFrame;
     area.errorFrame = m_ui->errorFrame;
     area.channelFrame = m_ui->widget_3;
-    setUpChannelArea(area);
+    setUpChannelArea(area, &m_plans);
 
     m_ui->backupCamera->setText(starredCaption(tr("Backup Camera")));
     m_ui->m_fileTimeLabel->setText(starredCaption(tr("File Time")));
@@ -96,12 +93,6 @@ void ImmediateBackupMainPage::initUi()
         radio->setFixedWidth(radio->fontMetrics().horizontalAdvance(radio->text()) + 30);
     }
     m_ui->m_noDataIcon->setPixmap(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/img/img_empty")));
-}
-
-void ImmediateBackupMainPage::reloadPlans()
-{
-    g_dataCenter->copyManualPlans(m_plans.get());
-    showPlans();
 }
 
 void ImmediateBackupMainPage::showEvent(QShowEvent* event)
@@ -137,31 +128,11 @@ int ImmediateBackupMainPage::getValidManualID()
 
 // ---------------------------------------------------------------- records
 
-char* ImmediateBackupMainPage::planName(int slot)
-{
-    return m_plans[slot].GroupName;
-}
-
-PLAN_CHANNEL* ImmediateBackupMainPage::planChannels(int slot)
-{
-    return m_plans[slot].Channels;
-}
-
-void ImmediateBackupMainPage::resetPlan(int slot)
-{
-    m_plans[slot] = MANUAL_PLAN_INFO();
-}
-
 void ImmediateBackupMainPage::createPlan(int slot, const QString& name)
 {
     MANUAL_PLAN_INFO plan;
     PlanRecords::setName(plan.GroupName, name);
     m_plans[slot] = plan;
-}
-
-bool ImmediateBackupMainPage::isPlanChanged(int slot) const
-{
-    return !PlanRecords::samePlan(m_plans[slot], g_dataCenter->m_manualPlans[slot]);
 }
 
 // ---------------------------------------------------------------- the form
@@ -233,32 +204,4 @@ bool ImmediateBackupMainPage::checkTimes()
         }
     }
     return true;
-}
-
-// ---------------------------------------------------------------- the store
-
-void ImmediateBackupMainPage::keepStoredPlans()
-{
-    std::copy(std::begin(g_dataCenter->m_manualPlans), std::end(g_dataCenter->m_manualPlans), m_storedBackup.get());
-}
-
-void ImmediateBackupMainPage::restoreStoredPlans()
-{
-    std::copy(m_storedBackup.get(), m_storedBackup.get() + MAX_MANUAL_PLAN_NUM, g_dataCenter->m_manualPlans);
-}
-
-QByteArray ImmediateBackupMainPage::storedPlanName(int slot) const
-{
-    const char* name = g_dataCenter->m_manualPlans[slot].GroupName;
-    return QByteArray(name, static_cast<int>(strnlen(name, PlanRecords::kNameWidth)));
-}
-
-bool ImmediateBackupMainPage::deleteStoredPlan(int slot)
-{
-    return g_dataCenter->deleteManualPlan(slot) == DC_OK;
-}
-
-bool ImmediateBackupMainPage::addStoredPlan(int slot)
-{
-    return g_dataCenter->addManualPlan(m_plans[slot], slot) == DC_OK;
 }

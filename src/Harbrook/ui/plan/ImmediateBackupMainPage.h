@@ -10,8 +10,7 @@
 // finish page of the first-run guide, which sets its in-guide flag.
 
 #include "plan/PlanEditorPage.h"
-
-#include <memory>
+#include "plan/PlanRecordSet.h"
 
 namespace Ui {
 class ImmediateBackupMainPage;
@@ -31,10 +30,9 @@ public:
     explicit ImmediateBackupMainPage(QWidget* parent = nullptr);
     ~ImmediateBackupMainPage() override;
 
-    void reloadPlans() override;
     // The working copy of the 32 manual plans, read by the channel picker and
     // written back by the channel details panel.
-    MANUAL_PLAN_INFO* manualPlans() { return m_plans.get(); }
+    MANUAL_PLAN_INFO* manualPlans() { return m_plans.records(); }
     // Every named plan's span starts before it ends; the first that does not
     // is named in a warning.
     bool checkTimes() override;
@@ -51,21 +49,12 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
-    char* planName(int slot) override;
-    PLAN_CHANNEL* planChannels(int slot) override;
-    void resetPlan(int slot) override;
     void createPlan(int slot, const QString& name) override;
-    bool isPlanChanged(int slot) const override;
     void storeForm(int slot) override;
     void showPlanForm(int slot, bool firstShow) override;
     void showNewPlanForm(int slot) override;
     void showEmptyForm() override;
     QString refusedChannelsText(const QString& names) const override;
-    void keepStoredPlans() override;
-    void restoreStoredPlans() override;
-    QByteArray storedPlanName(int slot) const override;
-    bool deleteStoredPlan(int slot) override;
-    bool addStoredPlan(int slot) override;
 
 private:
     void initUi();
@@ -73,6 +62,5 @@ private:
     void showDefaultForm();
 
     Ui::ImmediateBackupMainPage* m_ui;
-    std::unique_ptr<MANUAL_PLAN_INFO[]> m_plans;
-    std::unique_ptr<MANUAL_PLAN_INFO[]> m_storedBackup;
+    PlanRecordSet<MANUAL_PLAN_INFO> m_plans;
 };

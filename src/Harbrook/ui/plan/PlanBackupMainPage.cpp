@@ -38,10 +38,8 @@ QString starredCaption(const QString& caption)
 PlanBackupMainPage::PlanBackupMainPage(QWidget* parent)
     : PlanEditorPage(parent)
     , m_ui(new Ui::PlanBackupMainPage)
-    , m_storedBackup(new GROUP_INFO[MAX_GROUP_NUM])
 {
     m_ui->setupUi(this);
-    g_dataCenter->copyGroups(m_groups);
     initUi();
     initConnection();
     showPlans();
@@ -72,7 +70,7 @@ void PlanBackupMainPage::initUi()
     area.tipFrame = m_ui->tipFrame;
     area.errorFrame = m_ui->errorFrame;
     area.channelFrame = m_ui->widget_4;
-    setUpChannelArea(area);
+    setUpChannelArea(area, &m_groups);
 
     m_copyDialog = new CopyBackupTimeWidget(this);
     m_ui->m_noDataIcon->setPixmap(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/img/img_empty")));
@@ -84,12 +82,6 @@ void PlanBackupMainPage::initConnection()
     HARBROOK_CHECK_CONNECT(connect(m_ui->copyBtn, SIGNAL(clicked()), this, SLOT(onBtnCopy())));
     HARBROOK_CHECK_CONNECT(connect(m_copyDialog, SIGNAL(signalDiapalySchedule()), this, SLOT(onUpdateSchedule())));
     HARBROOK_CHECK_CONNECT(connect(planList(), SIGNAL(signalPlanNumChanged(int)), this, SLOT(onPlanNumChanged(int))));
-}
-
-void PlanBackupMainPage::reloadPlans()
-{
-    g_dataCenter->copyGroups(m_groups);
-    showPlans();
 }
 
 void PlanBackupMainPage::showEvent(QShowEvent* event)
@@ -115,21 +107,6 @@ QPushButton* PlanBackupMainPage::copyButton() const
 
 // ---------------------------------------------------------------- records
 
-char* PlanBackupMainPage::planName(int slot)
-{
-    return m_groups[slot].GroupName;
-}
-
-PLAN_CHANNEL* PlanBackupMainPage::planChannels(int slot)
-{
-    return m_groups[slot].Channels;
-}
-
-void PlanBackupMainPage::resetPlan(int slot)
-{
-    m_groups[slot] = GROUP_INFO();
-}
-
 void PlanBackupMainPage::createPlan(int slot, const QString& name)
 {
     GROUP_INFO plan;
@@ -145,11 +122,6 @@ void PlanBackupMainPage::createPlan(int slot, const QString& name)
     }
     plan.IsUsed = 1;
     m_groups[slot] = plan;
-}
-
-bool PlanBackupMainPage::isPlanChanged(int slot) const
-{
-    return !PlanRecords::samePlan(m_groups[slot], g_dataCenter->m_groups[slot]);
 }
 
 // ---------------------------------------------------------------- the form
@@ -297,7 +269,7 @@ void PlanBackupMainPage::onBtnCopy()
     if (!checkTimes()) {
         return;
     }
-    m_copyDialog->setPlans(m_currentPlan, m_groups);
+    m_copyDialog->setPlans(m_currentPlan, m_groups.records());
     const QPoint corner = m_ui->copyBtn->mapToGlobal(QPoint(0, m_ui->copyBtn->height()));
     m_copyDialog->move(corner.x() - 16, corner.y() - 8);
     m_copyDialog->show();
@@ -308,32 +280,4 @@ void PlanBackupMainPage::onUpdateSchedule()
 {
     displaySchedule(m_currentPlan);
     warning("success.png", tr("backup schedule success."));
-}
-
-// ---------------------------------------------------------------- the store
-
-void PlanBackupMainPage::keepStoredPlans()
-{
-    std::copy(std::begin(g_dataCenter->m_groups), std::end(g_dataCenter->m_groups), m_storedBackup.get());
-}
-
-void PlanBackupMainPage::restoreStoredPlans()
-{
-    std::copy(m_storedBackup.get(), m_storedBackup.get() + MAX_GROUP_NUM, g_dataCenter->m_groups);
-}
-
-QByteArray PlanBackupMainPage::storedPlanName(int slot) const
-{
-    const char* name = g_dataCenter->m_groups[slot].GroupName;
-    return QByteArray(name, static_cast<int>(strnlen(name, PlanRecords::kNameWidth)));
-}
-
-bool PlanBackupMainPage::deleteStoredPlan(int slot)
-{
-    return g_dataCenter->deleteGroup(slot) == DC_OK;
-}
-
-bool PlanBackupMainPage::addStoredPlan(int slot)
-{
-    return g_dataCenter->addGroup(m_groups[slot], slot) == DC_OK;
 }

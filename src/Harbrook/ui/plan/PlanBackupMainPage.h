@@ -9,8 +9,7 @@
 // page of the first-run guide, which sets its in-guide flag.
 
 #include "plan/PlanEditorPage.h"
-
-#include <memory>
+#include "plan/PlanRecordSet.h"
 
 namespace Ui {
 class PlanBackupMainPage;
@@ -27,10 +26,9 @@ public:
     explicit PlanBackupMainPage(QWidget* parent = nullptr);
     ~PlanBackupMainPage() override;
 
-    void reloadPlans() override;
     // The working copy of the 32 plans, read by the channel picker and
     // written back by the channel details panel.
-    GROUP_INFO* groups() { return m_groups; }
+    GROUP_INFO* groups() { return m_groups.records(); }
 
     // The weekly table shows or is read into the plan (nothing for a
     // negative index).
@@ -54,21 +52,12 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
-    char* planName(int slot) override;
-    PLAN_CHANNEL* planChannels(int slot) override;
-    void resetPlan(int slot) override;
     void createPlan(int slot, const QString& name) override;
-    bool isPlanChanged(int slot) const override;
     void storeForm(int slot) override;
     void showPlanForm(int slot, bool firstShow) override;
     void showNewPlanForm(int slot) override;
     void showEmptyForm() override;
     QString refusedChannelsText(const QString& names) const override;
-    void keepStoredPlans() override;
-    void restoreStoredPlans() override;
-    QByteArray storedPlanName(int slot) const override;
-    bool deleteStoredPlan(int slot) override;
-    bool addStoredPlan(int slot) override;
 
 private:
     void initUi();
@@ -76,7 +65,6 @@ private:
     void timeError(const QString& text);
 
     Ui::PlanBackupMainPage* m_ui;
-    GROUP_INFO m_groups[MAX_GROUP_NUM];
-    std::unique_ptr<GROUP_INFO[]> m_storedBackup;
+    PlanRecordSet<GROUP_INFO> m_groups;
     CopyBackupTimeWidget* m_copyDialog = nullptr;
 };

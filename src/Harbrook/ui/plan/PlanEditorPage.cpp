@@ -4,6 +4,7 @@
 #include "device/ChannelListItem.h"
 #include "device/ChannelWidget.h"
 #include "plan/PlanListWidget.h"
+#include "plan/PlanRecordSet.h"
 #include "plan/PlanRecords.h"
 
 #include <velui_controls.h>
@@ -44,8 +45,9 @@ PlanEditorPage::~PlanEditorPage() = default;
 
 // ---------------------------------------------------------------- set-up
 
-void PlanEditorPage::setUpChannelArea(const ChannelArea& area)
+void PlanEditorPage::setUpChannelArea(const ChannelArea& area, PlanRecordAccess* records)
 {
+    m_records = records;
     m_area = area;
     m_planList = new PlanListWidget(area.listHolder);
     QVBoxLayout* listLayout = new QVBoxLayout(area.listHolder);
@@ -98,7 +100,7 @@ void PlanEditorPage::warning(const char* iconName, const QString& text)
 
 bool PlanEditorPage::isNamed(int slot)
 {
-    return isPlanSlot(slot) && PlanRecords::isNamed(planName(slot));
+    return isPlanSlot(slot) && PlanRecords::isNamed(m_records->name(slot));
 }
 
 int PlanEditorPage::firstFreeSlot()
@@ -135,7 +137,7 @@ void PlanEditorPage::selectLastQuietly()
 bool PlanEditorPage::hasChanges() const
 {
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        if (isPlanChanged(slot)) {
+        if (m_records->isChanged(slot)) {
             return true;
         }
     }
@@ -179,7 +181,7 @@ void PlanEditorPage::showPlans()
     HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         if (isNamed(slot)) {
-            m_planList->addPlanlist(PlanRecords::nameText(planName(slot)), slot);
+            m_planList->addPlanlist(PlanRecords::nameText(m_records->name(slot)), slot);
         }
     }
     selectFirstQuietly();
@@ -198,6 +200,12 @@ void PlanEditorPage::showPlans()
         showEmptyForm();
     }
     updateChannelButtons();
+}
+
+void PlanEditorPage::reloadPlans()
+{
+    m_records->reload();
+    showPlans();
 }
 
 void PlanEditorPage::onNoPlan()
@@ -225,7 +233,7 @@ void PlanEditorPage::onCheckPlanName(const QString& name, int planID)
     // Names are compared in the form they are stored in.
     const QByteArray stored = PlanRecords::storedName(name);
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        if (slot != planID && isNamed(slot) && stored == QByteArray(planName(slot))) {
+        if (slot != planID && isNamed(slot) && stored == QByteArray(m_records->name(slot))) {
             emit signalPlanNameRepeat();
             return;
         }
@@ -254,7 +262,7 @@ void PlanEditorPage::onAddNewPlan(const QString& name)
 void PlanEditorPage::onModifyPlanName(int planID, const QString& name)
 {
     if (isPlanSlot(planID)) {
-        PlanRecords::setName(planName(planID), name);
+        PlanRecords::setName(m_records->name(planID), name);
     }
 }
 
@@ -264,13 +272,13 @@ void PlanEditorPage::onDelPlan(int planID)
         return;
     }
     GROUP_CHANGED removed(planID);
-    std::memcpy(removed.name, planName(planID), sizeof removed.name);
+    std::memcpy(removed.name, m_records->name(planID), sizeof removed.name);
     m_changedPlans.push_back(removed);
-    resetPlan(planID);
+    m_records->reset(planID);
 
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         if (isNamed(slot)) {
-            m_planList->addPlanlist(PlanRecords::nameText(planName(slot)), slot);
+            m_planList->addPlanlist(PlanRecords::nameText(m_records->name(slot)), slot);
         }
     }
     selectFirstQuietly();
@@ -318,7 +326,7 @@ void PlanEditorPage::displayPlanChannel(int planIndex)
     if (!isPlanSlot(planIndex)) {
         return;
     }
-    const PLAN_CHANNEL* pairs = planChannels(planIndex);
+    const PLAN_CHANNEL* pairs = m_records->channels(planIndex);
     for (int i = 0; i < MAX_GROUP_CHANNEL_NUM; ++i) {
         if (!PlanRecords::holdsChannel(pairs[i])) {
             continue;
@@ -372,7 +380,7 @@ bool PlanEditorPage::isChannelInOtherPlan(int deviceSlot, int cameraIndex)
         if (slot == m_currentPlan || !isNamed(slot)) {
             continue;
         }
-        const PLAN_CHANNEL* pairs = planChannels(slot);
+        const PLAN_CHANNEL* pairs = m_records->channels(slot);
         for (int i = 0; i < MAX_GROUP_CHANNEL_NUM; ++i) {
             if (pairs[i].DeviceID == deviceSlot && pairs[i].CameraIndex == cameraIndex) {
                 return true;
@@ -392,7 +400,7 @@ void PlanEditorPage::onDisplaySelectedChannel(QVector<SELECTED_CHANNEL>& channel
     if (!isPlanSlot(m_currentPlan)) {
         return;
     }
-    PLAN_CHANNEL* pairs = planChannels(m_currentPlan);
+    PLAN_CHANNEL* pairs = m_records->channels(m_currentPlan);
     std::fill(pairs, pairs + MAX_GROUP_CHANNEL_NUM, PLAN_CHANNEL());
     if (channelVector.isEmpty()) {
         clearChannelRows();
@@ -437,7 +445,7 @@ void PlanEditorPage::onDelChannel()
     if (!question(tr("Sure to delete?"))) {
         return;
     }
-    PLAN_CHANNEL* pairs = planChannels(m_currentPlan);
+    PLAN_CHANNEL* pairs = m_records->channels(m_currentPlan);
     bool anyChecked = false;
     for (int r = m_channelRows.size() - 1; r >= 0; --r) {
         if (!m_channelRows[r]->isChecked()) {
@@ -471,7 +479,7 @@ bool PlanEditorPage::checkChannels()
     QVector<int> failing;
     for (int row = 0; row < m_planList->count(); ++row) {
         const int slot = m_planList->planIdAt(row);
-        if (isNamed(slot) && !PlanRecords::hasChannel(planChannels(slot))) {
+        if (isNamed(slot) && !PlanRecords::hasChannel(m_records->channels(slot))) {
             failing << row;
         }
     }
@@ -501,7 +509,7 @@ bool PlanEditorPage::save()
     }
     std::vector<int> changedSlots;
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        if (isPlanChanged(slot)) {
+        if (m_records->isChanged(slot)) {
             changedSlots.push_back(slot);
         }
     }
@@ -510,7 +518,7 @@ bool PlanEditorPage::save()
 
 bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
 {
-    keepStoredPlans();
+    m_records->keepStored();
     const size_t removals = m_changedPlans.size();
     bool begun = false;
     bool committed = false;
@@ -518,7 +526,7 @@ bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
         if (begun && !committed) {
             g_dataCenter->rollbackTransaction();
         }
-        restoreStoredPlans();
+        m_records->restoreStored();
         m_changedPlans.resize(removals);
         warning("error.png", tr("Save failed."));
         return false;
@@ -536,19 +544,19 @@ bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
         if (slot < 0) {
             continue;
         }
-        if (!begin() || !deleteStoredPlan(slot)) {
+        if (!begin() || !m_records->deleteStored(slot)) {
             return fail();
         }
     }
     // The names stored before this save's writes (after its removals).
     QByteArray storedNames[MAX_GROUP_NUM];
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        storedNames[slot] = storedPlanName(slot);
+        storedNames[slot] = m_records->storedName(slot);
     }
     // Every changed plan, in list order, is replaced.
     for (int row = 0; row < m_planList->count(); ++row) {
         const int slot = m_planList->planIdAt(row);
-        if (!isNamed(slot) || !isPlanChanged(slot)) {
+        if (!isNamed(slot) || !m_records->isChanged(slot)) {
             continue;
         }
         if (!begin()) {
@@ -557,7 +565,7 @@ bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
         GROUP_CHANGED written(slot);
         std::strncpy(written.name, storedNames[slot].constData(), sizeof written.name - 1);
         m_changedPlans.push_back(written);
-        if (!deleteStoredPlan(slot) || !addStoredPlan(slot)) {
+        if (!m_records->deleteStored(slot) || !m_records->addStored(slot)) {
             return fail();
         }
     }

@@ -26,6 +26,7 @@
 #include "records/records.h"
 
 class ChannelListItem;
+class PlanRecordAccess;
 class ChannelWidget;
 class PlanListWidget;
 class QStackedWidget;
@@ -53,7 +54,7 @@ public:
     void displayPlanChannel(int planIndex);
     void displaySelectedChannel(QVector<SELECTED_CHANNEL>& channels);
     // The working copy is read again from the store and shown.
-    virtual void reloadPlans() = 0;
+    void reloadPlans();
 
     int currentPlanIndex() const { return m_currentPlan; }
     bool inGuide() const { return m_inGuide; }
@@ -96,8 +97,9 @@ protected:
         QWidget* channelFrame = nullptr;      // gets the normal or the no-channel frame
     };
     // Creates the plan list, gives the channel buttons their looks and
-    // connects the shared parts. The page calls it from its own set-up.
-    void setUpChannelArea(const ChannelArea& area);
+    // connects the shared parts; the records are the page's working copy.
+    // The page calls it from its own set-up.
+    void setUpChannelArea(const ChannelArea& area, PlanRecordAccess* records);
     // The working copy is shown from the first plan (the list rebuilt).
     void showPlans();
     void showNoChannel(bool on);
@@ -111,14 +113,8 @@ protected:
     bool question(const QString& text);
     void warning(const char* iconName, const QString& text);
 
-    // ---- Records of the page's kind --------------------------------------
-    virtual char* planName(int slot) = 0;
-    virtual PLAN_CHANNEL* planChannels(int slot) = 0;
-    // The slot becomes a free record.
-    virtual void resetPlan(int slot) = 0;
     // A new plan with that name fills the slot.
     virtual void createPlan(int slot, const QString& name) = 0;
-    virtual bool isPlanChanged(int slot) const = 0;
 
     // ---- The form ----------------------------------------------------------
     // Reads the form into the plan (nothing for a negative slot).
@@ -132,13 +128,6 @@ protected:
     virtual bool checkTimes() = 0;
     virtual QString refusedChannelsText(const QString& names) const = 0;
 
-    // ---- The store's side of the save --------------------------------------
-    virtual void keepStoredPlans() = 0;
-    virtual void restoreStoredPlans() = 0;
-    virtual QByteArray storedPlanName(int slot) const = 0;
-    virtual bool deleteStoredPlan(int slot) = 0;
-    virtual bool addStoredPlan(int slot) = 0;
-
     int m_currentPlan = -1;
 
 private:
@@ -150,6 +139,7 @@ private:
     void clearChannelRows();
     void setDelButtonEnabled(bool enabled);
 
+    PlanRecordAccess* m_records = nullptr;
     ChannelArea m_area;
     PlanListWidget* m_planList = nullptr;
     QVector<ChannelListItem*> m_channelRows;
