@@ -88,6 +88,19 @@ protected:
         return popup->findChild<QPushButton *>(QStringLiteral("m_confirmBtn"));
     }
 
+    // Types into the field as the keyboard would (the field's validator
+    // applies); text beyond ASCII goes in as one input.
+    static void type(QLineEdit *field, const QString &text)
+    {
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(field, text);
+        else
+            field->insert(text);
+    }
+
     // "Add Plan", the name typed into the popup, OK. True when the popup
     // accepted the name (and closed).
     static bool addPlan(PlanListWidget *list, const QString &name)
@@ -96,7 +109,7 @@ protected:
         SetPlanNameWidget *popup = list->addPopup();
         if (!popup->isVisible())
             return false;
-        QTest::keyClicks(popup->lineEdit(), name);
+        type(popup->lineEdit(), name);
         QTest::mouseClick(okButton(popup), Qt::LeftButton);
         return !popup->isVisible();
     }
@@ -114,7 +127,7 @@ protected:
         if (!popup->isVisible())
             return false;
         popup->lineEdit()->selectAll();
-        QTest::keyClicks(popup->lineEdit(), name);
+        type(popup->lineEdit(), name);
         QTest::mouseClick(okButton(popup), Qt::LeftButton);
         return !popup->isVisible();
     }

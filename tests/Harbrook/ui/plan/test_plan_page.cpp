@@ -14,6 +14,8 @@
 #include "plan/PlanBackupWidget.h"
 #include "plan/PlanItemWidget.h"
 #include "plan/PlanRecords.h"
+#include "plan/SetPlanNameWidget.h"
+#include <widgets/TipMessageItem.h>
 #include "running/ChannelShowMoreInfo.h"
 #include "running/ChannelShowMoreWidget.h"
 
@@ -448,6 +450,46 @@ TEST_F(ScheduledPageTest, ChannelRowsAndTheDeleteButton)
     EXPECT_TRUE(page().isNoChannelShown());
     EXPECT_TRUE(list().rowWidget(0)->isNoChannelTipVisible());
     EXPECT_FALSE(page().findChild<QAbstractButton *>(QStringLiteral("showMoreBtn"))->isEnabled());
+}
+
+// Names are compared and stored in their stored form: at most 32 bytes of
+// local 8-bit text, cut between characters.
+TEST_F(ScheduledPageTest, LongNamesAreComparedAsStored)
+{
+    const QString twenty = QString(20, QChar(0x00FC)); // 40 bytes in UTF-8
+    const QString stored = QString(16, QChar(0x00FC));  // what fits into 32 bytes
+    storePlan(0, stored.toUtf8().constData(), {pair(m_gate, 1)});
+
+    // Cut to the field, a longer name is the same name as the stored one.
+    EXPECT_FALSE(addPlan(&list(), twenty));
+    EXPECT_EQ(list().addPopup()->errorFrame()->text(), QStringLiteral("Nick name is repeat."));
+    list().addPopup()->hide();
+
+    ASSERT_TRUE(addPlan(&list(), QStringLiteral("New")));
+    ASSERT_TRUE(renamePlan(&list(), 1, QString(17, QChar(0x00E9)) + QStringLiteral("s")));
+    EXPECT_EQ(list().rowWidget(1)->planName(), QString(17, QChar(0x00E9)) + QStringLiteral("s")); // as typed
+    pick({picked("gate", 2)});
+    ASSERT_TRUE(pressOk(1));
+    EXPECT_EQ(QByteArray(g_dataCenter->m_groups[1].GroupName), QString(16, QChar(0x00E9)).toUtf8());
+    window().reloadPlans();
+    EXPECT_EQ(rowTexts(), (QStringList{stored, QString(16, QChar(0x00E9))}));
+}
+
+// A slot freed in the store reads as zeros, not as free pairs: it holds no
+// channel, so device 0's camera 0 can still be picked for another plan.
+TEST_F(ScheduledPageTest, FreedSlotsHoldNoChannels)
+{
+    g_dataCenter->m_devices[m_gate].Channels[3].CameraIndex = 0;
+    ASSERT_EQ(m_gate, 0);
+    storePlan(0, "Kept", {pair(m_gate, 1)});
+    storePlan(1, "Gone", {pair(m_gate, 0)});
+    ASSERT_EQ(g_dataCenter->deleteGroup(1), DC_OK);
+    ASSERT_EQ(g_dataCenter->m_groups[1].Channels[0].DeviceID, 0);
+    ASSERT_EQ(g_dataCenter->m_groups[1].Channels[0].CameraIndex, 0);
+    EXPECT_EQ(page().currentPlanIndex(), 0);
+    pick({picked("gate", 0), picked("gate", 1)});
+    EXPECT_TRUE(shown(Kind::Warning).isEmpty());
+    EXPECT_EQ(channelTexts(), (QStringList{"gate_Camera 00", "gate_Camera 01"}));
 }
 
 // The channel details panel edits the window's working copy; the window
