@@ -44,12 +44,6 @@ KVX_TIME kvxTime(const QDateTime& t)
                     t.time().hour(), t.time().minute(), t.time().second()};
 }
 
-QString starredCaption(const QString& caption)
-{
-    return QStringLiteral("<font color = red>%1</font>").arg(QStringLiteral("*"))
-           + QStringLiteral("<font color = #333333>%1</font>").arg(caption);
-}
-
 } // namespace
 
 ImmediateBackupMainPage::ImmediateBackupMainPage(QWidget* parent)
@@ -68,21 +62,9 @@ ImmediateBackupMainPage::~ImmediateBackupMainPage()
 
 void ImmediateBackupMainPage::initUi()
 {
-    for (const QString& stream : {tr("Main Stream"), tr("Sub Stream"), tr("Adaptive")}) {
-        m_ui->streamTypeComBox->AddItem(stream, stream, QVariant());
-    }
+    addStreamTypes(m_ui->streamTypeComBox);
 
-    ChannelArea area;
-    area.stack = m_ui->stackedWidget;
-    area.listHolder = m_ui->m_leftWidget;
-    area.channelWidget = m_ui->channelWidget;
-    area.addChannelBtn = m_ui->addChannelBtn;
-    area.delChannelBtn = m_ui->delChannelBtn;
-    area.showMoreBtn = m_ui->showMoreBtn;
-    area.tipFrame = m_ui->tipFrame;
-    area.errorFrame = m_ui->errorFrame;
-    area.channelFrame = m_ui->widget_3;
-    setUpChannelArea(area, &m_plans);
+    setUpChannelArea(channelAreaOf(m_ui, m_ui->m_leftWidget, m_ui->widget_3), &m_plans);
 
     m_ui->backupCamera->setText(starredCaption(tr("Backup Camera")));
     m_ui->m_fileTimeLabel->setText(starredCaption(tr("File Time")));

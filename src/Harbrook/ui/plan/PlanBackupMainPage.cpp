@@ -27,12 +27,6 @@ QTime timeOf(const SCHEDULE_TIME& t)
     return QTime(t.Hour, t.Minute, t.Second);
 }
 
-QString starredCaption(const QString& caption)
-{
-    return QStringLiteral("<font color = red>%1</font>").arg(QStringLiteral("*"))
-           + QStringLiteral("<font color = #333333>%1</font>").arg(caption);
-}
-
 } // namespace
 
 PlanBackupMainPage::PlanBackupMainPage(QWidget* parent)
@@ -55,22 +49,10 @@ void PlanBackupMainPage::initUi()
     m_ui->label_3->setText(starredCaption(tr("Backup Time")));
     m_ui->label->setText(starredCaption(tr("Stream Type")));
     m_ui->label_2->setText(starredCaption(tr("Backup Camera")));
-    for (const QString& stream : {tr("Main Stream"), tr("Sub Stream"), tr("Adaptive")}) {
-        m_ui->streamTypeComBox->AddItem(stream, stream, QVariant());
-    }
+    addStreamTypes(m_ui->streamTypeComBox);
     m_ui->streamTypeComBox->setCurrentIndex(kStreamAdaptive);
 
-    ChannelArea area;
-    area.stack = m_ui->stackedWidget;
-    area.listHolder = m_ui->widget;
-    area.channelWidget = m_ui->channelWidget;
-    area.addChannelBtn = m_ui->addChannelBtn;
-    area.delChannelBtn = m_ui->delChannelBtn;
-    area.showMoreBtn = m_ui->showMoreBtn;
-    area.tipFrame = m_ui->tipFrame;
-    area.errorFrame = m_ui->errorFrame;
-    area.channelFrame = m_ui->widget_4;
-    setUpChannelArea(area, &m_groups);
+    setUpChannelArea(channelAreaOf(m_ui, m_ui->widget, m_ui->widget_4), &m_groups);
 
     m_copyDialog = new CopyBackupTimeWidget(this);
     m_ui->m_noDataIcon->setPixmap(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/img/img_empty")));

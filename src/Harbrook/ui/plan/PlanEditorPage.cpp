@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -85,6 +86,19 @@ void PlanEditorPage::setUpChannelArea(const ChannelArea& area, PlanRecordAccess*
 
 // ---------------------------------------------------------------- helpers
 
+QString PlanEditorPage::starredCaption(const QString& caption)
+{
+    return QStringLiteral("<font color = red>%1</font>").arg(QStringLiteral("*"))
+           + QStringLiteral("<font color = #333333>%1</font>").arg(caption);
+}
+
+void PlanEditorPage::addStreamTypes(velui::ComboBox* box)
+{
+    for (const QString& stream : {tr("Main Stream"), tr("Sub Stream"), tr("Adaptive")}) {
+        box->AddItem(stream, stream, QVariant());
+    }
+}
+
 bool PlanEditorPage::question(const QString& text)
 {
     return velui::TipDialogWithButtom::showMessageInfo(QString::fromLatin1(kIconFolder) + QLatin1String("tip.png"),
@@ -113,31 +127,44 @@ int PlanEditorPage::firstFreeSlot()
     return -1;
 }
 
-void PlanEditorPage::selectRowQuietly(int row)
+void PlanEditorPage::withoutSelectSlot(const std::function<void()>& step)
 {
     disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->setCurrentRow(row);
+    step();
     HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
+}
+
+void PlanEditorPage::selectRowQuietly(int row)
+{
+    withoutSelectSlot([&] { m_planList->setCurrentRow(row); });
 }
 
 void PlanEditorPage::selectFirstQuietly()
 {
-    disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->selectFirst();
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
+    withoutSelectSlot([&] { m_planList->selectFirst(); });
 }
 
 void PlanEditorPage::selectLastQuietly()
 {
-    disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->selectLast();
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
+    withoutSelectSlot([&] { m_planList->selectLast(); });
+}
+
+bool PlanEditorPage::isPlanChanged(int slot) const
+{
+    return isPlanSlot(slot) && m_records->isChanged(slot);
+}
+
+void PlanEditorPage::sortPlanChannels(int slot)
+{
+    if (isPlanSlot(slot)) {
+        PlanRecords::sortChannels(m_records->channels(slot));
+    }
 }
 
 bool PlanEditorPage::hasChanges() const
 {
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        if (m_records->isChanged(slot)) {
+        if (isPlanChanged(slot)) {
             return true;
         }
     }
@@ -176,9 +203,7 @@ void PlanEditorPage::showPlans()
 {
     m_currentPlan = -1;
     clearChannelRows();
-    disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->clearPlans();
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
+    withoutSelectSlot([&] { m_planList->clearPlans(); });
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         if (isNamed(slot)) {
             m_planList->addPlanlist(PlanRecords::nameText(m_records->name(slot)), slot);
@@ -426,7 +451,7 @@ void PlanEditorPage::onDisplaySelectedChannel(QVector<SELECTED_CHANNEL>& channel
     if (!refused.isEmpty()) {
         warning("tip.png", refusedChannelsText(refused.join(QStringLiteral(", "))));
     }
-    PlanRecords::sortChannels(pairs);
+    sortPlanChannels(m_currentPlan);
     displayPlanChannel(m_currentPlan);
     updateChannelButtons();
     showNoChannel(false);
@@ -509,7 +534,7 @@ bool PlanEditorPage::save()
     }
     std::vector<int> changedSlots;
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
-        if (m_records->isChanged(slot)) {
+        if (isPlanChanged(slot)) {
             changedSlots.push_back(slot);
         }
     }
@@ -556,7 +581,7 @@ bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
     // Every changed plan, in list order, is replaced.
     for (int row = 0; row < m_planList->count(); ++row) {
         const int slot = m_planList->planIdAt(row);
-        if (!isNamed(slot) || !m_records->isChanged(slot)) {
+        if (!isNamed(slot) || !isPlanChanged(slot)) {
             continue;
         }
         if (!begin()) {

@@ -19,6 +19,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "device/SelectedChannel.h"
@@ -34,6 +35,7 @@ class TipMessageItem;
 
 namespace velui {
 class BaseConfigButon;
+class ComboBox;
 }
 
 class PlanEditorPage : public QWidget {
@@ -96,6 +98,22 @@ protected:
         TipMessageItem* errorFrame = nullptr;
         QWidget* channelFrame = nullptr;      // gets the normal or the no-channel frame
     };
+    // The shared widgets of a page form, which name them alike.
+    template <class Form>
+    static ChannelArea channelAreaOf(Form* form, QWidget* listHolder, QWidget* channelFrame)
+    {
+        ChannelArea area;
+        area.stack = form->stackedWidget;
+        area.listHolder = listHolder;
+        area.channelWidget = form->channelWidget;
+        area.addChannelBtn = form->addChannelBtn;
+        area.delChannelBtn = form->delChannelBtn;
+        area.showMoreBtn = form->showMoreBtn;
+        area.tipFrame = form->tipFrame;
+        area.errorFrame = form->errorFrame;
+        area.channelFrame = channelFrame;
+        return area;
+    }
     // Creates the plan list, gives the channel buttons their looks and
     // connects the shared parts; the records are the page's working copy.
     // The page calls it from its own set-up.
@@ -106,10 +124,20 @@ protected:
     void updateChannelButtons();
     // The first working slot whose name is empty; -1 when all are named.
     int firstFreeSlot();
-    // Makes a row current without the page's own onSelectPlan running.
+    // The working plan differs from the stored one in any field.
+    bool isPlanChanged(int slot) const;
+    // The plan's leading channels in the order of device slot, then camera.
+    void sortPlanChannels(int slot);
+    // Runs a step on the plan list while its signalSelectPlan does not reach
+    // onSelectPlan; the select functions make a row current that way.
+    void withoutSelectSlot(const std::function<void()>& step);
     void selectRowQuietly(int row);
     void selectFirstQuietly();
     void selectLastQuietly();
+    // A field caption with a red star in front.
+    static QString starredCaption(const QString& caption);
+    // "Main Stream", "Sub Stream", "Adaptive": item index = StreamType.
+    void addStreamTypes(velui::ComboBox* box);
     bool question(const QString& text);
     void warning(const char* iconName, const QString& text);
 
