@@ -11,6 +11,7 @@
 #include "plan/PlanEditorPage.h"
 #include "plan/PlanItemWidget.h"
 #include "plan/PlanListWidget.h"
+#include "plan/PlanRecords.h"
 #include "plan/SetPlanNameWidget.h"
 #include "utils/utils.h"
 
@@ -231,6 +232,54 @@ protected:
         QTest::mouseClick(window().cancelButton(), Qt::LeftButton);
         return m_wentHome > before;
     }
+    // The user removes the first listed plan, renames the next one and adds
+    // "Broken" with the given channel; the database refuses "Broken" (a
+    // trigger on the table). The save fails: "Save failed.", nothing sent,
+    // the store's plans as they were, the page's rows as edited.
+    template <class Record>
+    void failToSaveABrokenPlan(const char *table, const Record *stored, const QString &rename,
+                               const SELECTED_CHANNEL &channel)
+    {
+        const std::vector<Record> before(stored, stored + MAX_GROUP_NUM);
+        refuseInsert(table, "Broken");
+        removePlan(&list(), 0);
+        ASSERT_TRUE(renamePlan(&list(), 0, rename));
+        ASSERT_TRUE(addPlan(&list(), QStringLiteral("Broken")));
+        pick({channel});
+        EXPECT_FALSE(pressOk(1));
+        EXPECT_TRUE(shown(Kind::Warning).contains("Save failed."));
+        EXPECT_TRUE(m_changes.lists.empty());
+        for (int slot = 0; slot < MAX_GROUP_NUM; ++slot)
+            EXPECT_TRUE(PlanRecords::samePlan(stored[slot], before[slot])) << slot;
+        EXPECT_EQ(rowTexts(), (QStringList{rename, QStringLiteral("Broken")}));
+    }
+
+    // recorder-sim with the device "nvr1" holding one ten-minute recording at
+    // 08:00 today on the channel, stored as a device; the running-backup
+    // panel started and the window's signalPlanChanged wired to the panel's
+    // reset slot as the main window wires it.
+    std::unique_ptr<harbrook_test::RecorderSim> startRecorderAndPanel(int channel, const char *resetSlot)
+    {
+        const std::string day = m_day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        std::unique_ptr<harbrook_test::RecorderSim> sim(new harbrook_test::RecorderSim(
+            "device nvr1 password=pw analog=4\nrecord nvr1 ch=" + std::to_string(channel) + " stream=main start="
+            + day + "T08:00:00 end=" + day + "T08:10:00 size=1048576\n"));
+        if (!sim->ok())
+            return sim;
+        addDevice(*sim, "nvr1");
+        panel().startBackup();
+        QObject::connect(&window(), SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED> &)), &panel(), resetSlot);
+        return sim;
+    }
+    // The 08:00 recording of the channel is in storage, byte for byte as served.
+    bool recordingStored(harbrook_test::RecorderSim &sim, int channel)
+    {
+        const KVX_TIME start = paneltest::kvxAt(m_day, 8, 0, 0);
+        const KVX_TIME end = paneltest::kvxAt(m_day, 8, 10, 0);
+        const QByteArray bytes = storedFile(sim, "nvr1", channel, start, end);
+        return !bytes.isEmpty() && bytes == served(sim, "nvr1", channel, start, end);
+    }
+
     QStringList rowTexts()
     {
         QStringList out;

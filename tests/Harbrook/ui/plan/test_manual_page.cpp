@@ -178,25 +178,12 @@ TEST_F(ManualPageTest, AFailedSaveLosesNothing)
 {
     storeManual(0, "M0", {pair(m_gate, 1)});
     storeManual(1, "M1", {pair(m_gate, 2)});
-    std::vector<MANUAL_PLAN_INFO> before(std::begin(g_dataCenter->m_manualPlans),
-                                         std::end(g_dataCenter->m_manualPlans));
-    refuseInsert("ScheduleManul_Table", "Broken");
-
-    removePlan(&list(), 0);
-    ASSERT_TRUE(renamePlan(&list(), 0, QStringLiteral("M1b")));
-    ASSERT_TRUE(addPlan(&list(), QStringLiteral("Broken")));
-    pick({picked("gate", 1)});
-    EXPECT_FALSE(pressOk(1));
-
-    EXPECT_TRUE(shown(Kind::Warning).contains("Save failed."));
-    EXPECT_TRUE(m_changes.lists.empty());
-    for (int slot = 0; slot < MAX_MANUAL_PLAN_NUM; ++slot)
-        EXPECT_TRUE(PlanRecords::samePlan(g_dataCenter->m_manualPlans[slot], before[slot])) << slot;
+    failToSaveABrokenPlan("ScheduleManul_Table", g_dataCenter->m_manualPlans, QStringLiteral("M1b"),
+                          picked("gate", 1));
     EXPECT_EQ(storedNames(), (QStringList{"M0", "M1"}));
     EXPECT_EQ(rowCount("SELECT * FROM Camera_Table WHERE IsAddToManual = 0"), 1);
     EXPECT_EQ(rowCount("SELECT * FROM Camera_Table WHERE IsAddToManual = 1"), 1);
     EXPECT_EQ(entries(page().changedPlans()), (Entries{{0, "M0"}}));
-    EXPECT_EQ(rowTexts(), (QStringList{"M1b", "Broken"}));
 
     allowInserts();
     ASSERT_TRUE(pressOk(1));
@@ -243,28 +230,17 @@ TEST_F(ManualPageTest, OkCancelAndTheHomeLink)
 // storage and deleted at 100 %.
 TEST_F(ManualPageTest, ASavedPlanIsDownloadedAndThenDeleted)
 {
-    const std::string day = m_day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    harbrook_test::RecorderSim sim("device nvr1 password=pw analog=4\nrecord nvr1 ch=2 stream=main start=" + day
-                                   + "T08:00:00 end=" + day + "T08:10:00 size=1048576\n");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    addDevice(sim, "nvr1");
-    PlanWidget &panel = this->panel();
-    panel.startBackup();
-    QObject::connect(&window(), SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED> &)), &panel,
-                     SLOT(onResetManualBackup(std::vector<GROUP_CHANGED> &)));
+    auto sim = startRecorderAndPanel(2, SLOT(onResetManualBackup(std::vector<GROUP_CHANGED> &)));
+    ASSERT_TRUE(sim->ok()) << sim->error();
 
     ASSERT_TRUE(addPlan(&list(), QStringLiteral("Now")));
     pick({picked("nvr1", 2)});
     setSpan(at(7), at(9));
     ASSERT_TRUE(pressOk(1));
-    EXPECT_EQ(panel.backupMode(), PlanWidget::ModeManual);
+    EXPECT_EQ(panel().backupMode(), PlanWidget::ModeManual);
 
-    const KVX_TIME start = paneltest::kvxAt(m_day, 8, 0, 0);
-    const KVX_TIME end = paneltest::kvxAt(m_day, 8, 10, 0);
     ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0); }));
-    const QByteArray bytes = storedFile(sim, "nvr1", 2, start, end);
-    EXPECT_FALSE(bytes.isEmpty());
-    EXPECT_EQ(bytes, served(sim, "nvr1", 2, start, end));
+    EXPECT_TRUE(recordingStored(*sim, 2));
     EXPECT_EQ(storedNames(), QStringList());
     const QStringList log = paneltest::logTexts();
     EXPECT_TRUE(log.contains("Start to download manual Plan Now."));

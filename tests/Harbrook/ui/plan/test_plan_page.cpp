@@ -202,25 +202,12 @@ TEST_F(ScheduledPageTest, AFailedWriteLeavesStoreAndDatabaseAsTheyWere)
 {
     storePlan(0, "A", {pair(m_gate, 1)});
     storePlan(1, "B", {pair(m_gate, 2)});
-    std::vector<GROUP_INFO> before(std::begin(g_dataCenter->m_groups), std::end(g_dataCenter->m_groups));
-    refuseInsert("Group_Table", "Broken");
-
-    removePlan(&list(), 0);
-    ASSERT_TRUE(renamePlan(&list(), 0, QStringLiteral("B2")));
-    ASSERT_TRUE(addPlan(&list(), QStringLiteral("Broken")));
-    pick({picked("gate", 1)});
-    EXPECT_FALSE(pressOk(1));
-
-    EXPECT_TRUE(shown(Kind::Warning).contains("Save failed."));
-    EXPECT_TRUE(m_changes.lists.empty());
-    for (int slot = 0; slot < MAX_GROUP_NUM; ++slot)
-        EXPECT_TRUE(PlanRecords::samePlan(g_dataCenter->m_groups[slot], before[slot])) << slot;
+    failToSaveABrokenPlan("Group_Table", g_dataCenter->m_groups, QStringLiteral("B2"), picked("gate", 1));
     EXPECT_EQ(storedNames(), (QStringList{"A", "B"}));
     EXPECT_EQ(rowCount("SELECT * FROM ScheduleWeekday_Table"), 16);
     EXPECT_EQ(rowCount("SELECT * FROM Camera_Table WHERE IsAddToGroup = 1"), 2);
     // The page keeps every edit and the pending removal.
     EXPECT_EQ(entries(page().changedPlans()), (Entries{{0, "A"}}));
-    EXPECT_EQ(rowTexts(), (QStringList{"B2", "Broken"}));
     EXPECT_EQ(page().currentPlanIndex(), 0);
 
     // Still editable: once the database takes the plan, the same save goes through.
@@ -525,28 +512,16 @@ TEST_F(ScheduledPageTest, TheChannelDetailsPanelEditsTheWorkingCopy)
 // main window wires it, and backs its window up from recorder-sim.
 TEST_F(ScheduledPageTest, ASavedPlanRunsItsWindowInTheRunningPanel)
 {
-    const std::string day = m_day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    harbrook_test::RecorderSim sim("device nvr1 password=pw analog=4\nrecord nvr1 ch=1 stream=main start=" + day
-                                   + "T08:00:00 end=" + day + "T08:10:00 size=1048576\n");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    addDevice(sim, "nvr1");
-    PlanWidget &panel = this->panel();
-    panel.startBackup();
-    QObject::connect(&window(), SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED> &)), &panel,
-                     SLOT(onResetPlanBackup(std::vector<GROUP_CHANGED> &)));
+    auto sim = startRecorderAndPanel(1, SLOT(onResetPlanBackup(std::vector<GROUP_CHANGED> &)));
+    ASSERT_TRUE(sim->ok()) << sim->error();
 
     ASSERT_TRUE(addPlan(&list(), QStringLiteral("Day")));
     pick({picked("nvr1", 1)});
     setRow({0, QTime(7, 0), QTime(9, 0), QTime(11, 59), QTime(13, 59), 0});
     ASSERT_TRUE(pressOk(1));
 
-    const KVX_TIME start = paneltest::kvxAt(m_day, 8, 0, 0);
-    const KVX_TIME end = paneltest::kvxAt(m_day, 8, 10, 0);
-    ASSERT_TRUE(waitUntil([&] { return panel.currentRun(0) != nullptr; }));
-    ASSERT_TRUE(waitUntil([&] {
-        const QByteArray bytes = storedFile(sim, "nvr1", 1, start, end);
-        return !bytes.isEmpty() && bytes == served(sim, "nvr1", 1, start, end);
-    }));
+    ASSERT_TRUE(waitUntil([&] { return panel().currentRun(0) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingStored(*sim, 1); }));
     EXPECT_TRUE(paneltest::logTexts().contains("Start to download scheduled Plan Day."));
 }
 
