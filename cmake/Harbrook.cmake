@@ -49,7 +49,7 @@ function(harbrook_add_test)
   if(HARBROOK_SANITIZE STREQUAL "thread")
     # Shows Qt's locks and thread ends to the sanitizer (see the file).
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan_qt_sync.cpp)
-    target_link_libraries(${T_NAME} PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
+    target_link_libraries(${T_NAME} PRIVATE Qt5::Widgets ${CMAKE_DL_LIBS})
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HARBROOK_TEST_BIN_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Threads::Threads)
