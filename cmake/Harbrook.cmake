@@ -12,6 +12,24 @@ function(harbrook_add_subdirs dir)
   endforeach()
 endfunction()
 
+# Marks TARGET as a tool that runs during the build: it is built without the
+# sanitizer of a sanitizer build, so that the build does not stop on reports
+# from inside Qt or the system libraries (such as the races of Qt's image
+# conversion threads). A tool links no library of ours that carries the
+# sanitizer; it compiles the few sources it needs itself.
+function(harbrook_build_tool target)
+  if(NOT HARBROOK_SANITIZE_FLAG)
+    return()
+  endif()
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(REMOVE_ITEM options ${HARBROOK_SANITIZE_FLAG})
+      set_target_properties(${target} PROPERTIES ${property} "${options}")
+    endif()
+  endforeach()
+endfunction()
+
 # Collects the sources below the current folder (recursively) into OUT.
 function(harbrook_glob_sources out)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -28,6 +46,11 @@ endfunction()
 function(harbrook_add_test)
   cmake_parse_arguments(T "QTTEST;OWN_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(HARBROOK_SANITIZE STREQUAL "thread")
+    # Shows Qt's locks and thread ends to the sanitizer (see the file).
+    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan_qt_sync.cpp)
+    target_link_libraries(${T_NAME} PRIVATE Qt5::Widgets ${CMAKE_DL_LIBS})
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HARBROOK_TEST_BIN_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Threads::Threads)
   if(T_QTTEST)
@@ -44,6 +67,10 @@ function(harbrook_add_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
+  endif()
+  if(HARBROOK_SANITIZE)
+    # Sanitized programs run several times slower.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}

@@ -164,7 +164,7 @@ TEST_F(TapestraTest, PluginObjectAndMetadata)
     const QJsonObject meta = m_loader.metaData();
     EXPECT_EQ(meta.value("IID").toString(), "com.qt-project.Qt.Tapestra.QFactoryInterface");
     EXPECT_EQ(meta.value("className").toString(), "TapestraPlugin");
-    EXPECT_FALSE(meta.value("debug").toBool(true));
+    // "debug" is left out: Qt sets it from the build type, not the plug-in.
     // The plug-in carries no metadata of its own: readers get an empty object.
     EXPECT_TRUE(meta.value("MetaData").toObject().isEmpty());
 

@@ -18,7 +18,7 @@ bool MFNetTraffic::readInterfaces()
         if (bandwidth == sample.counters.end())
             return true;
         m_interfaceNames.append(sample.name);
-        m_bandwidths.append(bandwidth->second);
+        m_bandwidths.append(static_cast<uint32_t>(bandwidth->second));
         m_totals.append(0);
     }
     return true;
@@ -36,15 +36,16 @@ double MFNetTraffic::trafficSince(int i)
         const auto counter = sample.counters.find(m_counterIndex);
         if (counter == sample.counters.end())
             return 1;
-        const uint32_t value = counter->second;
+        const uint64_t value = counter->second;
         if (j < m_totals.size())
             m_totals[j] = value;
         if (sample.name == m_interfaceNames[i]) {
             double result = 0;
             if (i == m_lastIndex) {
-                // Running 32-bit count: the modular difference stays right
-                // across a wrap.
-                result = static_cast<uint32_t>(value - static_cast<uint32_t>(m_lastValue));
+                // A 64-bit count does not wrap in practice; one that went down
+                // was reset, and that second counts as nothing received.
+                if (value >= m_lastValue)
+                    result = static_cast<double>(value - m_lastValue);
             } else {
                 m_lastIndex = i;
             }
@@ -62,7 +63,7 @@ uint32_t MFNetTraffic::bandwidthOf(int i) const
     return m_bandwidths[i] / 8;
 }
 
-uint32_t MFNetTraffic::totalOf(int i)
+uint64_t MFNetTraffic::totalOf(int i)
 {
     if (i < 0 || i >= m_totals.size())
         return 0;

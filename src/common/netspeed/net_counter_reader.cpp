@@ -10,14 +10,33 @@ namespace {
 const unsigned kLoopbackType = 772;  // ARPHRD_LOOPBACK
 const unsigned kLoopbackFlag = 0x8;  // IFF_LOOPBACK
 
-bool readNumber(const QString& path, qint64& value)
+bool readText(const QString& path, QByteArray& text)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = file.read(64).trimmed();
+    text = file.read(64).trimmed();
+    return true;
+}
+
+bool readNumber(const QString& path, qint64& value)
+{
+    QByteArray text;
+    if (!readText(path, text))
+        return false;
     bool ok = false;
     value = text.startsWith("0x") ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    return ok;
+}
+
+// Byte counters use the whole unsigned 64-bit range.
+bool readCounter(const QString& path, uint64_t& value)
+{
+    QByteArray text;
+    if (!readText(path, text))
+        return false;
+    bool ok = false;
+    value = text.toULongLong(&ok, 10);
     return ok;
 }
 
@@ -29,11 +48,6 @@ bool isLoopback(const QString& dir, const QString& name)
     if (readNumber(dir + QStringLiteral("/flags"), value) && (value & kLoopbackFlag))
         return true;
     return name == QLatin1String("lo");
-}
-
-uint32_t low32(qint64 value)
-{
-    return static_cast<uint32_t>(static_cast<quint64>(value));
 }
 
 } // namespace
@@ -56,23 +70,23 @@ bool SysfsNetCounterReader::read(std::vector<NetInterfaceSample>& out)
         const QString dir = root.filePath(name);
         if (isLoopback(dir, name))
             continue;
-        qint64 rx = 0;
-        qint64 tx = 0;
-        if (!readNumber(dir + QStringLiteral("/statistics/rx_bytes"), rx)
-            || !readNumber(dir + QStringLiteral("/statistics/tx_bytes"), tx))
+        uint64_t rx = 0;
+        uint64_t tx = 0;
+        if (!readCounter(dir + QStringLiteral("/statistics/rx_bytes"), rx)
+            || !readCounter(dir + QStringLiteral("/statistics/tx_bytes"), tx))
             continue;
         NetInterfaceSample sample;
         sample.name = name;
-        sample.counters[kNetCounterBytesReceived] = low32(rx);
-        sample.counters[kNetCounterBytesSent] = low32(tx);
-        sample.counters[kNetCounterBytesTotal] = low32(rx) + low32(tx);
+        sample.counters[kNetCounterBytesReceived] = rx;
+        sample.counters[kNetCounterBytesSent] = tx;
+        sample.counters[kNetCounterBytesTotal] = rx + tx;
         // Link speed in Mbit/s; unknown (-1, unreadable) counts as 0.
         qint64 mbits = 0;
         quint64 bits = 0;
         if (readNumber(dir + QStringLiteral("/speed"), mbits) && mbits > 0)
             bits = static_cast<quint64>(mbits) * 1000000ULL;
-        sample.counters[kNetCounterBandwidth] = static_cast<uint32_t>(
-            std::min<quint64>(bits, std::numeric_limits<uint32_t>::max()));
+        sample.counters[kNetCounterBandwidth] =
+            std::min<uint64_t>(bits, std::numeric_limits<uint32_t>::max());
         out.push_back(std::move(sample));
     }
     return true;

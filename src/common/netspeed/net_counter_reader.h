@@ -15,12 +15,12 @@ enum NetCounterIndex : int {
     kNetCounterBandwidth = 520, // bits per second
 };
 
-// One network interface with its counters, by title index. Counters are
-// running 32-bit counts: wider system counters are cut to their low 32 bits.
+// One network interface with its counters, by title index. Byte counters are
+// the system's running 64-bit counts; the bandwidth is capped to 32 bits.
 struct NetInterfaceSample
 {
     QString name;
-    std::map<int, uint32_t> counters;
+    std::map<int, uint64_t> counters;
 };
 
 // Reads the current counters of every network interface except loopback.

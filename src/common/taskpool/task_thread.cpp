@@ -21,9 +21,24 @@ void TaskThread::setTask(Task* task)
 
 void TaskThread::stop()
 {
-    QMutexLocker lock(&m_taskLock);
-    if (isRunning() && m_task)
-        m_task->stop();
+    Task* task = nullptr;
+    {
+        QMutexLocker lock(&m_taskLock);
+        if (!isRunning() || !m_task)
+            return;
+        task = m_task;
+        ++m_stopping;
+    }
+    task->stop();
+
+    QVector<Task*> finished;
+    {
+        QMutexLocker lock(&m_taskLock);
+        if (--m_stopping == 0)
+            finished.swap(m_unreported);
+    }
+    for (Task* done : qAsConst(finished))
+        emit taskFinished(done);
 }
 
 void TaskThread::run()
@@ -38,6 +53,10 @@ void TaskThread::run()
     {
         QMutexLocker lock(&m_taskLock);
         m_task = nullptr;
+        if (m_stopping > 0 && task) {
+            m_unreported.append(task);
+            return;
+        }
     }
     emit taskFinished(task);
 }

@@ -54,7 +54,6 @@ void AnimationGroupWidget::addPage(int id, QWidget* page)
     if (m_laidOut) {
         placePage(page, id == m_currentId);
     }
-    page->show();
 }
 
 void AnimationGroupWidget::setSlideDirection(int direction)

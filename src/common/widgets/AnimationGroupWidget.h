@@ -17,7 +17,9 @@ public:
     ~AnimationGroupWidget() override;
 
     // Stores the page under the id (a null page is ignored); an earlier page
-    // of the same id is replaced but stays a child of the switcher.
+    // of the same id is replaced but stays a child of the switcher. The page
+    // becomes a child, sized and placed; whether it is visible stays the
+    // caller's choice (a page it hid stays hidden).
     void addPage(int id, QWidget* page);
     // 1 slides vertically, any other value horizontally; takes effect at the
     // next resize.

@@ -21,7 +21,7 @@ public:
         out = samples;
         return true;
     }
-    void add(const QString& name, uint32_t rx, uint32_t bandwidthBits = 100000000)
+    void add(const QString& name, uint64_t rx, uint32_t bandwidthBits = 100000000)
     {
         NetInterfaceSample s;
         s.name = name;
@@ -29,7 +29,8 @@ public:
         s.counters[kNetCounterBandwidth] = bandwidthBits;
         samples.push_back(s);
     }
-    void grow(int i, uint32_t bytes) { samples[i].counters[kNetCounterBytesReceived] += bytes; }
+    void grow(int i, uint64_t bytes) { samples[i].counters[kNetCounterBytesReceived] += bytes; }
+    void set(int i, uint64_t rx) { samples[i].counters[kNetCounterBytesReceived] = rx; }
 
     std::vector<NetInterfaceSample> samples;
     bool fail = false;
@@ -97,14 +98,43 @@ TEST(MFNetTraffic, IndexAndBaselineRules)
     EXPECT_EQ(traffic.trafficSince(0), 1);
 }
 
-TEST(MFNetTraffic, CounterWrapGivesThePositiveDifference)
+TEST(MFNetTraffic, CountsTheWhole64BitGrowthAndAResetAsNothing)
 {
+    struct Case
+    {
+        const char* name;
+        std::vector<uint64_t> readings; // counter value at each call
+        std::vector<double> expected;   // trafficSince at each call
+    };
+    const uint64_t gib = 1ULL << 30;
+    const Case cases[] = {
+        {"growth across 2^32", {0xFFFFFF00ULL, 0x100000100ULL}, {0, 512}},
+        {"more than 4 GiB in one second", {gib, 6 * gib}, {0, 5.0 * gib}},
+        // Link down and up: the counter starts again from a small value.
+        {"reset, then growth", {10 * gib, 100, 400}, {0, 0, 300}},
+        {"reset of a 32-bit sized count", {0xFFFFFFF0ULL, 16, 16}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = std::make_shared<FakeReader>();
+        reader->add("eth0", c.readings[0]);
+        MFNetTraffic traffic(reader);
+        for (size_t k = 0; k < c.readings.size(); ++k) {
+            reader->set(0, c.readings[k]);
+            EXPECT_EQ(traffic.trafficSince(0), c.expected[k]) << "call " << k;
+        }
+        EXPECT_EQ(traffic.totalOf(0), c.readings.back());
+    }
+
+    // The panel's text after a reset reads 0.0 KB/S rather than about 4 GiB.
     auto reader = std::make_shared<FakeReader>();
-    reader->add("eth0", 0xFFFFFF00u);
-    MFNetTraffic traffic(reader);
-    EXPECT_EQ(traffic.trafficSince(0), 0);
-    reader->grow(0, 0x200); // wraps to 0x100
-    EXPECT_EQ(traffic.trafficSince(0), 512);
+    reader->add("eth0", 5000000);
+    NetSpeedMeter meter(reader, 1);
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+    reader->set(0, 2048);
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+    reader->grow(0, 1024);
+    EXPECT_EQ(meter.speedText(), "1.0 KB/S");
 }
 
 TEST(SysfsNetCounterReader, ReadsStatisticsAndSkipsLoopback)
@@ -135,8 +165,7 @@ TEST(SysfsNetCounterReader, ReadsStatisticsAndSkipsLoopback)
     EXPECT_EQ(samples[0].counters.at(kNetCounterBytesSent), 3u);
     EXPECT_EQ(samples[0].counters.at(kNetCounterBandwidth), 0u);
     EXPECT_EQ(samples[1].name, "eth1");
-    EXPECT_EQ(samples[1].counters.at(kNetCounterBytesReceived),
-              static_cast<uint32_t>(5000000000ULL));
+    EXPECT_EQ(samples[1].counters.at(kNetCounterBytesReceived), 5000000000u); // whole
     EXPECT_EQ(samples[1].counters.at(kNetCounterBandwidth), 1000000000u);
 
     SysfsNetCounterReader missing(r + "/nowhere");

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -255,6 +256,66 @@ TEST(TaskThread, FinishedTaskIsOutOfReachOfStop)
     EXPECT_EQ(reportedTask, &task);
     EXPECT_TRUE(task.m_ran);
     EXPECT_EQ(task.m_stopCalls, 0);
+}
+
+// A task whose stop() asks its run() to end and then waits until the worker
+// thread itself has ended, as a task that owns more than its run() would.
+class WorkerWaitingTask : public Task
+{
+public:
+    void run() override
+    {
+        m_running.release();
+        m_stopRequested.acquire();
+    }
+    void stop() override
+    {
+        m_stopRequested.release();
+        m_workerEnded = m_worker->wait(20000);
+        m_stopReturned = true;
+    }
+
+    TaskThread* m_worker = nullptr;
+    QSemaphore m_running;
+    QSemaphore m_stopRequested;
+    std::atomic<bool> m_workerEnded{false};
+    std::atomic<bool> m_stopReturned{false};
+};
+
+TEST(TaskThread, StopOfATaskThatWaitsForItsWorkerReturnsAndReportsAfterwards)
+{
+    WorkerWaitingTask task;
+    TaskThread worker;
+    task.m_worker = &worker;
+    worker.setTask(&task);
+
+    // The owner deletes a task once it is reported finished: the report must
+    // come after the task's stop() has returned, exactly once.
+    std::atomic<int> reports{0};
+    std::atomic<bool> reportedAfterStop{false};
+    QObject::connect(&worker, &TaskThread::taskFinished, &worker,
+                     [&](Task* t) {
+                         reportedAfterStop = (t == &task) && task.m_stopReturned;
+                         ++reports;
+                     },
+                     Qt::DirectConnection);
+    worker.start();
+    ASSERT_TRUE(task.m_running.tryAcquire(1, 20000));
+
+    // Before the fix stop() held the lock that run() needs after the task
+    // returns, and the two waited for each other for ever.
+    QThread* stopper = QThread::create([&] { worker.stop(); });
+    stopper->start();
+    const bool stopReturned = stopper->wait(20000);
+    if (!stopReturned) {
+        ADD_FAILURE() << "TaskThread::stop deadlocked with the worker";
+        std::_Exit(1); // the blocked threads cannot be cleaned up
+    }
+    delete stopper;
+    EXPECT_TRUE(task.m_workerEnded);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(reportedAfterStop);
+    EXPECT_FALSE(worker.isRunning());
 }
 
 TEST(TaskPool, DispatcherDoesNotSpinWhenIdleOrBusy)

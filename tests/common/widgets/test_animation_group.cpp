@@ -133,3 +133,25 @@ TEST(AnimationGroupWidget, PagesAddedAfterAResizeAreLaidOutAndReplacedOnesStayCh
     widget.addPage(2, nullptr);
     EXPECT_EQ(widget.page(2), nullptr);
 }
+
+TEST(AnimationGroupWidget, APageTheCallerHidStaysHidden)
+{
+    AnimationGroupWidget widget(nullptr, 0);
+    auto* shown = new QWidget;
+    auto* hiddenEarly = new QWidget;
+    hiddenEarly->hide();
+    widget.addPage(0, shown);
+    widget.addPage(1, hiddenEarly);
+    widget.resize(300, 200);
+    widget.show();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(hiddenEarly->isVisible());
+
+    // Added to a switcher that is already laid out and visible.
+    auto* hiddenLate = new QWidget;
+    hiddenLate->hide();
+    widget.addPage(2, hiddenLate);
+    EXPECT_FALSE(hiddenLate->isVisible());
+    EXPECT_EQ(hiddenLate->geometry(), QRect(300, 0, 300, 200));
+    EXPECT_EQ(hiddenLate->parentWidget(), &widget);
+}

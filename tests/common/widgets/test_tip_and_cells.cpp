@@ -23,7 +23,7 @@ void fill(QStandardItemModel& model)
     const char* rows[][3] = {
         {"10.0.0.1", "8000", "login failed"},
         {"10.0.0.2", "8000", "timeout"},
-        {"192.168.1.9", "37777", "storage full"},
+        {"192.0.2.9", "8001", "storage full"},
     };
     for (auto& r : rows) {
         QList<QStandardItem*> items;

@@ -1,6 +1,7 @@
 #include "EmailSender.h"
 
 #include "SmtpClient.h"
+#include "core/velui_core.h"
 #include "settings/settings.h"
 
 #include <QByteArray>
@@ -67,7 +68,9 @@ void EmailSender::send(const QString &message)
     copyText(param.server, fieldText(config.SMTPAddr));
     param.port = config.SMTPPort;
     copyText(param.sender, fieldText(config.MailFrom));
-    copyText(param.subject, QObject::tr("Harbrook").toLocal8Bit());
+    // Subject and body go through the program's one 8-bit conversion (UTF-8),
+    // whatever the locale's codec, as the mail client reads them.
+    copyText(param.subject, velui::ConvertFromUnicode(QObject::tr("Harbrook")));
     copyText(param.userName, fieldText(config.MailName));
     copyText(param.password, fieldText(config.MailPassword));
     param.reserved1164 = 0;
@@ -80,7 +83,7 @@ void EmailSender::send(const QString &message)
     recipient.name = recipient.address;
     const std::vector<MAIL_RECIPIENT> recipients{recipient};
 
-    const QByteArray text = message.toLocal8Bit();
+    const QByteArray text = velui::ConvertFromUnicode(message);
     MAIL_BODY body;
     std::memset(&body, 0, sizeof body);
     body.text = text.constData();

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,6 +92,29 @@ std::string body(const std::string &data)
     return base64Decode(data.substr(data.find("\r\n\r\n") + 4));
 }
 
+// The Subject header's text: encoded words decoded, folding undone.
+std::string subject(const std::string &data)
+{
+    const std::string key = "\r\nSubject: ";
+    const size_t start = data.find(key);
+    if (start == std::string::npos)
+        return std::string();
+    size_t end = start + key.size();
+    while ((end = data.find("\r\n", end)) != std::string::npos && data[end + 2] == ' ')
+        end += 2;
+    std::string text;
+    size_t pos = start + key.size();
+    while (pos < end) {
+        const size_t open = data.find("=?UTF-8?B?", pos);
+        if (open == std::string::npos || open >= end)
+            return text + data.substr(pos, end - pos);   // plain text
+        const size_t close = data.find("?=", open + 10);
+        text += base64Decode(data.substr(open + 10, close - open - 10));
+        pos = close + 2;
+    }
+    return text;
+}
+
 struct EncryptionCase
 {
     int32_t encryptionType;
@@ -142,6 +168,54 @@ TEST(EmailSender, NoticesFromSeveralThreadsGoOutOneAtATime)
         bodies.push_back(body(m.data));
     std::sort(bodies.begin(), bodies.end());
     EXPECT_EQ(bodies, (std::vector<std::string>{"notice 0", "notice 1", "notice 2"}));
+}
+
+// Gives the notice's subject, tr("Harbrook") in the context "QObject", a
+// text that the Latin-1 codec cannot hold whole.
+class SubjectTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QObject") == 0 && qstrcmp(sourceText, "Harbrook") == 0)
+            return QString::fromUtf8(kSubject);
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+
+    static constexpr const char *kSubject = "Hafenbr\xC3\xBC" "cke \xE6\xB8\xAF";
+};
+
+TEST(EmailSender, NonAsciiSubjectAndBodyArriveAsUtf8WhateverTheLocaleCodec)
+{
+    int argc = 1;
+    char name[] = "mail_sender_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    SubjectTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    QTextCodec *const localeCodec = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    struct Restore
+    {
+        QTextCodec *codec;
+        QTranslator *translator;
+        ~Restore()
+        {
+            QTextCodec::setCodecForLocale(codec);
+            QCoreApplication::removeTranslator(translator);
+        }
+    } restore{localeCodec, &translator};
+
+    SmtpTestServer server(serverOptions(SmtpServerOptions::Tls::None));
+    storeMailSettings(server.port(), 0);
+    const std::string message = "Plan \xC2\xABNordtor\xC2\xBB \xE6\x9D\xB1 finished";
+    Email::EmailSender::instance()->send(QString::fromStdString(message));
+
+    ASSERT_TRUE(server.waitForMails(1, 10000));
+    const ReceivedMail mail = server.mails().at(0);
+    EXPECT_EQ(subject(mail.data), SubjectTranslator::kSubject);
+    EXPECT_EQ(body(mail.data), message);
 }
 
 TEST(EmailSender, UndeliverableNoticesAreDroppedQuietly)
