@@ -18,7 +18,9 @@
 #
 # The "after" side is this checkout, built in build-release. Each cell is
 # measured before, then after, one right after the other, so that both see
-# the same machine. Run it on an otherwise idle machine.
+# the same machine. Run it on an otherwise idle machine. The medians of each
+# side are kept in DIR/backup-compare-rows.txt (side, then the benchmark's
+# --rows figures).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,7 +38,7 @@ while [ $# -gt 0 ]; do
     --mib) MIB=$2; shift 2 ;;
     --dir) DIR=$2; shift 2 ;;
     --update-readme) UPDATE=1; shift ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,24p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -85,6 +87,8 @@ for mib in ${MIB//,/ }; do
     done
 done
 LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
+cp "$WORK/rows" "$DIR/backup-compare-rows.txt"
+echo "figures of each side: $DIR/backup-compare-rows.txt" >&2
 
 # rows: side channels MiB e2e_prog e2e_base e2e_ratio tr_prog tr_base tr_ratio cpu_prog cpu_base
 TABLE=$(awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1="$LOAD_END" -v n="$REPEAT" \
@@ -94,14 +98,14 @@ TABLE=$(awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1=
     END {
         printf "<!-- backup_throughput table: written by bench/backup_throughput/compare.sh -->\n"
         printf "Measured %s on %s cores, load average %s at the start and %s at the end; Release, medians of %d; before = %s, after = %s. Ratios are the program against the baseline of the same run.\n\n", date, cores, l0, l1, n, before, after
-        printf "| channels | MiB | end to end before | end to end after | transfer before | transfer after | transfer MB/s after (baseline) | CPU s/GB before (baseline) | CPU s/GB after (baseline) |\n"
-        printf "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+        printf "| channels | MiB | end to end before | end to end after | transfer before | transfer after | transfer MB/s before (baseline) | transfer MB/s after (baseline) | CPU s/GB before (baseline) | CPU s/GB after (baseline) |\n"
+        printf "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
         met = 1; misses = ""
         for (c = 1; c <= count; c++) {
             k = order[c]; split(k, kc, " ")
-            printf "| %s | %s | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f (%.0f) | %.2f (%.2f) | %.2f (%.2f) |\n", kc[1], kc[2], \
-                v["before", k, 6], v["after", k, 6], v["before", k, 9], v["after", k, 9], v["after", k, 7], v["after", k, 8], \
-                v["before", k, 10], v["before", k, 11], v["after", k, 10], v["after", k, 11]
+            printf "| %s | %s | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f (%.0f) | %.0f (%.0f) | %.2f (%.2f) | %.2f (%.2f) |\n", kc[1], kc[2], \
+                v["before", k, 6], v["after", k, 6], v["before", k, 9], v["after", k, 9], v["before", k, 7], v["before", k, 8], \
+                v["after", k, 7], v["after", k, 8], v["before", k, 10], v["before", k, 11], v["after", k, 10], v["after", k, 11]
             if (kc[1] >= 16 && (v["after", k, 9] < 95 || v["after", k, 10] > v["after", k, 11])) {
                 met = 0; misses = misses " " kc[1] "x" kc[2]
             }

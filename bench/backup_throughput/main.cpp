@@ -44,7 +44,8 @@
 // CPU time is this process's (device client, task and storage threads) for
 // the program and the receiving threads' for the baseline; the simulator runs
 // outside that count. The files of a measurement are deleted right before the
-// next measurement starts writing: their dirty pages are dropped instead of
+// next measurement starts writing (before the first one, a file of the same
+// size written for the purpose): their dirty pages are dropped instead of
 // being written back meanwhile, and the memory they free is what the next
 // one writes into. (A virtual machine may hand memory that stays free for a
 // few seconds back to its host; writing into such memory again costs a fault
@@ -244,6 +245,23 @@ void deleteLeftOver()
     for (const QString &folder : g_leftOver)
         QDir(folder).removeRecursively();
     g_leftOver.clear();
+}
+
+// Writes a file of the size of a measurement and leaves it over, so that the
+// first measurement, too, writes into memory just freed.
+bool warmUp(uint64_t bytes, const QString &folder)
+{
+    QDir().mkpath(folder);
+    const int out = ::open(QString(folder + "/warm-up.bin").toLocal8Bit().constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<uint8_t> block(kBlockKB * 1024, 0x5a);
+    bool ok = out >= 0;
+    for (uint64_t done = 0; ok && done < bytes; done += block.size())
+        ok = ::write(out, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    if (out >= 0)
+        ::close(out);
+    g_leftOver.push_back(folder);
+    return ok;
 }
 
 // The program: one device with the channels, one manual plan per channel,
@@ -639,7 +657,10 @@ int main(int argc, char **argv)
             const uint64_t perChannel = mib * 1048576 / channelCount;
             std::vector<double> figures[8];
             uint64_t bytes = 0;
-            bool ok = true;
+            bool ok = warmUp(mib * 1048576, dir.filePath("warm-up"));
+            if (!ok)
+                std::fprintf(stderr, "cannot write a warm-up file of %llu MiB in %s\n",
+                             static_cast<unsigned long long>(mib), dir.path().toLocal8Bit().constData());
             for (int run = 0; run < repeat && ok; ++run) {
                 // Each side goes first in every other measurement: the first
                 // writes after a pause may find memory the system has to
