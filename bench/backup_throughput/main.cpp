@@ -4,8 +4,8 @@
 // bytes received from the loopback sockets and written into files, in writes
 // of the block size the program gives its storage, with no program logic.
 //
-//   bench_backup_throughput [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--rows]
-//                           [--verbose]
+//   bench_backup_throughput [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH]
+//                           [--baseline-block KiB] [--rows] [--verbose]
 //
 // --channels  the channel counts to measure, each run with that many
 //             one-channel plans downloading at once (1 to 32, the number of
@@ -18,6 +18,10 @@
 //             printed (default 5), since the machine may be busy
 // --dir       where the temporary program and storage folders go (default
 //             the system's temporary folder)
+// --baseline-block
+//             the baseline's write size in KiB: 256 (the default) is the
+//             block size the program gives its storage, 0 writes each frame
+//             (64 KiB) as it comes, as the storage did before it gathered
 // --rows      print one line of plain figures per channel count and size
 //             (for bench/backup_throughput/compare.sh) instead of the table
 // --verbose   also print each measurement's figures (to standard error)
@@ -35,9 +39,7 @@
 // the baseline logs in once, opens one playback per channel on the protocol
 // and, per frame, receives the frame's stream bytes together with the next
 // frame's header in one call, right after the bytes before, and writes each
-// block of 256 KiB with one call. Both sides write the same sizes because
-// the file system's cost per byte depends on them. The two sides take turns
-// at going first.
+// block of 256 KiB with one call. The two sides take turns at going first.
 //
 // The program's fixed waits (one-second login pause, the second after a
 // playback starts, the position polls) run on a clock sped up 100 times.
@@ -49,7 +51,10 @@
 // being written back meanwhile, and the memory they free is what the next
 // one writes into. (A virtual machine may hand memory that stays free for a
 // few seconds back to its host; writing into such memory again costs a fault
-// per page, which would burden whichever side happens to find it.)
+// per page, which would burden whichever side happens to find it. Writes of
+// 256 KiB get larger page-cache pages than writes of 64 KiB, and larger pages
+// taken right after the other side freed smaller ones are the likeliest to
+// be such memory: hence the same write sizes on both sides.)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -397,16 +402,16 @@ bool writeExactly(int fd, const uint8_t *buffer, size_t n)
 }
 
 constexpr size_t kPrefix = kvxwire::kHeaderSize + 1;
-constexpr size_t kBlock = kBlockKB * 1024;
-constexpr size_t kBaselineBuffer = kBlock + kvxwire::kMaxDataChunk + kPrefix;
+// What the baseline gathers into one write (--baseline-block); 0 writes each
+// frame's bytes as they come.
+size_t g_baselineBlock = kBlockKB * 1024;
 
 // One channel of the baseline: opens a playback of the span, starts it and
-// copies its stream bytes into the file in writes of the storage's block
-// size, as the program's storage does. Each DATA frame costs one receive: its
-// stream bytes land right after the ones before and the next frame's header
-// and data-type byte come with them (a stream ends with END, which is longer
-// than that). Nothing is copied in between. buffer holds kBaselineBuffer
-// bytes.
+// copies its stream bytes into the file in writes of g_baselineBlock bytes.
+// Each DATA frame costs one receive: its stream bytes land right after the
+// ones before and the next frame's header and data-type byte come with them
+// (a stream ends with END, which is longer than that). Nothing is copied in
+// between. buffer holds g_baselineBlock + kMaxDataChunk + kPrefix bytes.
 uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *token, int channel,
                      const QString &path, uint8_t *buffer, Span &span)
 {
@@ -444,7 +449,7 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
                 std::memcpy(prefix, buffer + filled + bytes, kPrefix);
                 filled += bytes;
             }
-            if (ok && (filled >= kBlock || !data)) {
+            if (ok && (filled >= g_baselineBlock || !data)) {
                 ok = writeExactly(out, buffer, filled);
                 span.end();
                 copied += ok ? filled : 0;
@@ -485,7 +490,8 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
     std::atomic<uint64_t> received{0};
     std::vector<double> cpu(channels, 0.0);
     // Ready before the start, as the program keeps its buffers.
-    std::vector<std::vector<uint8_t>> buffers(channels, std::vector<uint8_t>(kBaselineBuffer));
+    std::vector<std::vector<uint8_t>> buffers(channels,
+                                              std::vector<uint8_t>(g_baselineBlock + kvxwire::kMaxDataChunk + kPrefix));
     Span span;
     // Made first and started together, as the program's task threads.
     std::promise<void> go;
@@ -566,7 +572,7 @@ int main(int argc, char **argv)
     bool rows = false;
     bool verbose = false;
     QString base = QDir::tempPath();
-    const char *usage = "usage: %s [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--rows] [--verbose]\n";
+    const char *usage = "usage: %s [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--baseline-block KiB] [--rows] [--verbose]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool good = true;
@@ -579,6 +585,11 @@ int main(int argc, char **argv)
             good = repeat >= 1 && repeat <= 50;
         } else if (arg == "--dir" && i + 1 < argc) {
             base = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--baseline-block" && i + 1 < argc) {
+            std::vector<uint64_t> kib;
+            good = parseList(argv[++i], 0, 16384, kib) && kib.size() == 1;
+            if (good)
+                g_baselineBlock = kib[0] * 1024;
         } else if (arg == "--rows") {
             rows = true;
         } else if (arg == "--verbose") {
@@ -587,7 +598,8 @@ int main(int argc, char **argv)
             good = false;
         }
         if (!good) {
-            std::fprintf(stderr, "%s (channels 1 to %d, repeat 1 to 50)\n", arg.c_str(), int(MAX_MANUAL_PLAN_NUM));
+            std::fprintf(stderr, "bad argument %s (channels 1 to %d, repeat 1 to 50, baseline block 0 to 16384)\n",
+                         arg.c_str(), int(MAX_MANUAL_PLAN_NUM));
             std::fprintf(stderr, usage, argv[0]);
             return 2;
         }

@@ -305,7 +305,7 @@ int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) 
 // short playback.
 class ReceiveBuffers {
 public:
-    static constexpr size_t kSize = 512 * 1024;
+    static constexpr size_t kSize = 256 * 1024;
 
     std::unique_ptr<uint8_t[]> take() {
         {
