@@ -1,36 +1,61 @@
 // Backup throughput: manual plans backed up from recorder-sim (unthrottled)
 // into a temporary storage folder, beside a raw baseline measured in the same
-// run: the same bytes sent over loopback sockets and written into files with
-// no program logic.
+// run: the same recordings played back by the same simulator, their stream
+// bytes received from the loopback sockets and written into files, in writes
+// of the block size the program gives its storage, with no program logic.
 //
-//   bench_backup_throughput [--channels 1,16] [--mib 2048] [--repeat 5] [--dir PATH]
+//   bench_backup_throughput [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH]
+//                           [--baseline-block KiB] [--rows] [--verbose]
 //
 // --channels  the channel counts to measure, each run with that many
-//             one-channel plans downloading at once (default 1,16)
-// --mib       MiB fetched in total per measurement, split over the channels
-//             (default 2048; one channel's share is one recording, which a
-//             device describes with a 32-bit size, so at most 4095 MiB)
-// --repeat    measurements per channel count; the medians are printed
-//             (default 5), since the machine may be busy with other work
+//             one-channel plans downloading at once (1 to 32, the number of
+//             manual plans; default 1,4,16,32)
+// --mib       MiB fetched in total per measurement, split over the channels;
+//             a list measures every channel count at each size (default
+//             2048,512; one channel's share is one recording, which a device
+//             describes with a 32-bit size, so at most 4095 MiB)
+// --repeat    measurements per channel count and size; the medians are
+//             printed (default 5), since the machine may be busy
 // --dir       where the temporary program and storage folders go (default
 //             the system's temporary folder)
+// --baseline-block
+//             the baseline's write size in KiB: 256 (the default) is the
+//             block size the program gives its storage, 0 writes each frame
+//             (64 KiB) as it comes, as the storage did before it gathered
+// --rows      print one line of plain figures per channel count and size
+//             (for bench/backup_throughput/compare.sh) instead of the table
+// --verbose   also print each measurement's figures (to standard error)
 //
 // "MB/s" is end to end: for the program from the start of the tasks until
 // every task has finished (login, playback, storage and the bookkeeping in
-// the database), for the baseline from connecting until the last write.
-// "transfer MB/s" counts only the span from the first stored byte to the
-// last one (for the baseline: first received byte to last write), the data
-// path without the per-plan work before and after it.
+// the database), for the baseline from opening its playback connections until
+// the last write. "transfer MB/s" counts only the span from the first stored
+// byte to the last one (for the program until its files are closed, so bytes
+// the storage still gathers count; for the baseline from the first received
+// byte to the last write), the data path without the per-plan work before and
+// after it.
+//
+// Both sides are fed by the same sender, a recorder-sim of the same scenario:
+// the baseline logs in once, opens one playback per channel on the protocol
+// and, per frame, receives the frame's stream bytes together with the next
+// frame's header in one call, right after the bytes before, and writes each
+// block of 256 KiB with one call. The two sides take turns at going first.
 //
 // The program's fixed waits (one-second login pause, the second after a
 // playback starts, the position polls) run on a clock sped up 100 times.
 // CPU time is this process's (device client, task and storage threads) for
-// the program and the receiving threads' for the baseline; the simulator and
-// the baseline's senders run outside that count. Each measurement deletes
-// its files when it ends, so the next one does not pay for their write-back.
-#include <arpa/inet.h>
+// the program and the receiving threads' for the baseline; the simulator runs
+// outside that count. The files of a measurement are deleted right before the
+// next measurement starts writing (before the first one, a file of the same
+// size written for the purpose): their dirty pages are dropped instead of
+// being written back meanwhile, and the memory they free is what the next
+// one writes into. (A virtual machine may hand memory that stays free for a
+// few seconds back to its host; writing into such memory again costs a fault
+// per page, which would burden whichever side happens to find it. Writes of
+// 256 KiB get larger page-cache pages than writes of 64 KiB, and larger pages
+// taken right after the other side freed smaller ones are the likeliest to
+// be such memory: hence the same write sizes on both sides.)
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -47,6 +72,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -67,7 +93,9 @@
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// The block size the program gives the storage (KiB): its writes, and the
+// baseline's, are of this size.
+constexpr uint32_t kBlockKB = 256;
 const KVX_TIME kStart{2024, 5, 1, 10, 0, 0};
 const KVX_TIME kEnd{2024, 5, 1, 11, 0, 0};
 
@@ -109,6 +137,8 @@ public:
     }
     void begin()
     {
+        if (m_first.load(std::memory_order_relaxed) > 0)
+            return;
         double none = 0;
         m_first.compare_exchange_strong(none, nowSeconds());
     }
@@ -140,7 +170,11 @@ public:
     }
     bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) override
     {
-        return m_inner->closeFile(baseName, context);
+        const bool closed = m_inner->closeFile(baseName, context);
+        // A published file's last gathered bytes reach the disk in its close.
+        if (context && context->byFlag == STORAGE_FILE_COMPLETE)
+            m_span->end();
+        return closed;
     }
     int write(const char *baseName, int kind, const void *buffer, uint32_t length,
               STORAGE_FILE_CONTEXT *context) override
@@ -171,7 +205,7 @@ std::shared_ptr<CellarixStorage> makeStorage()
     param.dwMaxOpenFiles = 64;
     param.byEnable = 1;
     std::strcpy(param.szRoot, "D:");
-    param.dwBlockSizeKB = 256;
+    param.dwBlockSizeKB = kBlockKB;
     std::shared_ptr<CellarixStorage> storage;
     if (openStorage(param, storage) != 0)
         return nullptr;
@@ -196,6 +230,45 @@ void clearStore()
     }
 }
 
+// One device with one recording of the span on each channel.
+std::string scenarioOf(int channels, uint64_t bytesPerChannel)
+{
+    std::ostringstream scenario;
+    scenario << "device nvr1 password=pw analog=" << channels << "\n";
+    for (int ch = 1; ch <= channels; ++ch)
+        scenario << "record nvr1 ch=" << ch << " stream=main start=2024-05-01T10:00:00 end=2024-05-01T11:00:00 size="
+                 << bytesPerChannel << "\n";
+    return scenario.str();
+}
+
+// Folders of the measurement before, deleted right before the next one
+// starts writing (see the top).
+std::vector<QString> g_leftOver;
+
+void deleteLeftOver()
+{
+    for (const QString &folder : g_leftOver)
+        QDir(folder).removeRecursively();
+    g_leftOver.clear();
+}
+
+// Writes a file of the size of a measurement and leaves it over, so that the
+// first measurement, too, writes into memory just freed.
+bool warmUp(uint64_t bytes, const QString &folder)
+{
+    QDir().mkpath(folder);
+    const int out = ::open(QString(folder + "/warm-up.bin").toLocal8Bit().constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<uint8_t> block(kBlockKB * 1024, 0x5a);
+    bool ok = out >= 0;
+    for (uint64_t done = 0; ok && done < bytes; done += block.size())
+        ok = ::write(out, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    if (out >= 0)
+        ::close(out);
+    g_leftOver.push_back(folder);
+    return ok;
+}
+
 // The program: one device with the channels, one manual plan per channel,
 // all plans downloading at once.
 Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
@@ -203,14 +276,8 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
     Result result;
     g_programSpan.reset();
     clearStore();
-    QDir(disk + "/QuayholdBackup").removeRecursively();
 
-    std::ostringstream scenario;
-    scenario << "device nvr1 password=pw analog=" << channels << "\n";
-    for (int ch = 1; ch <= channels; ++ch)
-        scenario << "record nvr1 ch=" << ch << " stream=main start=2024-05-01T10:00:00 end=2024-05-01T11:00:00 size="
-                 << bytesPerChannel << "\n";
-    harbrook_test::RecorderSim sim(scenario.str());
+    harbrook_test::RecorderSim sim(scenarioOf(channels, bytesPerChannel));
     if (!sim.ok()) {
         std::fprintf(stderr, "recorder-sim: %s\n", sim.error().c_str());
         return result;
@@ -259,11 +326,21 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
     for (int plan = 0; plan < channels; ++plan)
         tasks.emplace_back(new BackupTaskExecute(plan, 0, 1));
 
+    // The task threads stand for the program's scheduler threads, which
+    // exist before a run: they are made first and all start together.
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    std::vector<std::thread> threads;
+    for (auto &task : tasks) {
+        threads.emplace_back([&task, started]() {
+            started.wait();
+            task->execute();
+        });
+    }
+    deleteLeftOver();
     const double cpu0 = processCpuSeconds();
     const double t0 = nowSeconds();
-    std::vector<std::thread> threads;
-    for (auto &task : tasks)
-        threads.emplace_back([&task]() { task->execute(); });
+    go.set_value();
     for (std::thread &t : threads)
         t.join();
     result.seconds = nowSeconds() - t0;
@@ -276,108 +353,174 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
         result.ok = result.ok && item.DownloadState == TASK_STATE_DONE;
         result.bytes += static_cast<uint64_t>(item.TotalChannelSize);
     }
-    // Deleting the files drops their dirty pages, so the next measurement
-    // does not pay for this one's write-back.
-    QDir(disk + "/QuayholdBackup").removeRecursively();
+    g_leftOver.push_back(disk + "/QuayholdBackup");
     return result;
 }
 
-// The baseline: a sender per channel writes the same payload over a
-// loopback socket; a receiver per channel copies it into a file.
-Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &folder)
+// Logs in to the simulated device on the protocol and returns the session
+// (its token in token), or -1.
+int loginRaw(const std::string &address, uint16_t port, uint8_t *token)
+{
+    using namespace kvxwire;
+    const int fd = connectTo(address, port, 5000, nullptr);
+    if (fd < 0)
+        return -1;
+    Writer hello;
+    hello.text("admin");
+    Frame challenge;
+    uint8_t clientNonce[kNonceSize];
+    uint8_t mac[kMacSize];
+    Frame ok;
+    if (writeFrame(fd, HELLO, hello.data(), 5000) != Io::Ok || readFrame(fd, challenge, 5000, 5000, 1024) != Io::Ok
+        || challenge.type != CHALLENGE || challenge.payload.size() != kNonceSize
+        || !randomBytes(clientNonce, kNonceSize)
+        || !loginMac("pw", challenge.payload.data(), clientNonce, "admin", mac)) {
+        ::close(fd);
+        return -1;
+    }
+    Writer auth;
+    auth.bytes(clientNonce, kNonceSize);
+    auth.bytes(mac, kMacSize);
+    if (writeFrame(fd, AUTH, auth.data(), 5000) != Io::Ok || readFrame(fd, ok, 5000, 5000, 1024) != Io::Ok
+        || ok.type != LOGIN_OK || ok.payload.size() < kTokenSize) {
+        ::close(fd);
+        return -1;
+    }
+    std::memcpy(token, ok.payload.data(), kTokenSize);
+    return fd;
+}
+
+// Receives exactly n bytes (blocking).
+bool receiveExactly(int fd, uint8_t *buffer, size_t n)
+{
+    return n == 0 || ::recv(fd, buffer, n, MSG_WAITALL) == static_cast<ssize_t>(n);
+}
+
+bool writeExactly(int fd, const uint8_t *buffer, size_t n)
+{
+    return n == 0 || ::write(fd, buffer, n) == static_cast<ssize_t>(n);
+}
+
+constexpr size_t kPrefix = kvxwire::kHeaderSize + 1;
+// What the baseline gathers into one write (--baseline-block); 0 writes each
+// frame's bytes as they come.
+size_t g_baselineBlock = kBlockKB * 1024;
+
+// One channel of the baseline: opens a playback of the span, starts it and
+// copies its stream bytes into the file in writes of g_baselineBlock bytes.
+// Each DATA frame costs one receive: its stream bytes land right after the
+// ones before and the next frame's header and data-type byte come with them
+// (a stream ends with END, which is longer than that). Nothing is copied in
+// between. buffer holds g_baselineBlock + kMaxDataChunk + kPrefix bytes.
+uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *token, int channel,
+                     const QString &path, uint8_t *buffer, Span &span)
+{
+    using namespace kvxwire;
+    const int fd = connectTo(address, port, 5000, nullptr);
+    if (fd < 0)
+        return 0;
+    Writer open;
+    open.bytes(token, kTokenSize);
+    open.u8(PLAY_BY_STREAM);
+    open.i32(channel);
+    open.u8(0);
+    open.time(kStart);
+    open.time(kEnd);
+    Frame answer;
+    uint64_t total = 0;
+    uint64_t copied = 0;
+    const int out = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out >= 0 && writeFrame(fd, PLAY_OPEN, open.data(), 5000) == Io::Ok
+        && readFrame(fd, answer, 5000, 5000, 1024) == Io::Ok && answer.type == PLAY_OK
+        && Reader(answer.payload).u64(total) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0
+        && writeFrame(fd, PLAY_START, nullptr, 0, 5000) == Io::Ok) {
+        size_t filled = 0;
+        uint8_t prefix[kPrefix];
+        bool ok = receiveExactly(fd, prefix, kPrefix);
+        while (ok) {
+            uint32_t length = 0;
+            for (int i = 0; i < 4; ++i)
+                length |= static_cast<uint32_t>(prefix[8 + i]) << (8 * i);
+            const bool data = prefix[5] == DATA && length >= 2 && length - 1 <= kMaxDataChunk;
+            if (data) {
+                const size_t bytes = length - 1;
+                ok = receiveExactly(fd, buffer + filled, bytes + kPrefix);
+                span.begin();
+                std::memcpy(prefix, buffer + filled + bytes, kPrefix);
+                filled += bytes;
+            }
+            if (ok && (filled >= g_baselineBlock || !data)) {
+                ok = writeExactly(out, buffer, filled);
+                span.end();
+                copied += ok ? filled : 0;
+                filled = 0;
+            }
+            ok = ok && data;
+        }
+    }
+    if (out >= 0)
+        ::close(out);
+    ::close(fd);
+    return copied == total ? copied : 0;
+}
+
+// The baseline: the simulator plays the same recordings; a receiver per
+// channel copies its stream into a file.
+Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
 {
     Result result;
-    QDir(folder).removeRecursively();
+    static int measurement = 0;
+    const QString folder = base + QString::number(++measurement);
     QDir().mkpath(folder);
 
-    std::vector<int> listeners(channels, -1);
-    std::vector<uint16_t> ports(channels, 0);
-    for (int i = 0; i < channels; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr;
-        std::memset(&addr, 0, sizeof addr);
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0
-            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return result;
-        listeners[i] = fd;
-        ports[i] = ntohs(addr.sin_port);
+    harbrook_test::RecorderSim sim(scenarioOf(channels, bytesPerChannel));
+    if (!sim.ok()) {
+        std::fprintf(stderr, "recorder-sim: %s\n", sim.error().c_str());
+        return result;
     }
-
-    std::vector<std::thread> senders;
-    for (int i = 0; i < channels; ++i) {
-        senders.emplace_back([&, i]() {
-            const int client = ::accept(listeners[i], nullptr, nullptr);
-            if (client < 0)
-                return;
-            const recsim::SpanKey key = recsim::spanKey("nvr1", i + 1, 0, kStart, kEnd);
-            std::vector<uint8_t> buffer(kChunk);
-            for (uint64_t sent = 0; sent < bytesPerChannel;) {
-                const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, bytesPerChannel - sent));
-                recsim::payloadBytes(key, sent, buffer.data(), n);
-                size_t off = 0;
-                while (off < n) {
-                    const ssize_t w = ::send(client, buffer.data() + off, n - off, MSG_NOSIGNAL);
-                    if (w <= 0)
-                        break;
-                    off += static_cast<size_t>(w);
-                }
-                sent += n;
-            }
-            ::close(client);
-        });
+    const std::string address = sim.address("nvr1");
+    const uint16_t port = sim.port("nvr1");
+    uint8_t token[kvxwire::kTokenSize];
+    const int session = loginRaw(address, port, token);
+    if (session < 0) {
+        std::fprintf(stderr, "baseline: login to recorder-sim failed\n");
+        return result;
     }
 
     std::atomic<uint64_t> received{0};
     std::vector<double> cpu(channels, 0.0);
+    // Ready before the start, as the program keeps its buffers.
+    std::vector<std::vector<uint8_t>> buffers(channels,
+                                              std::vector<uint8_t>(g_baselineBlock + kvxwire::kMaxDataChunk + kPrefix));
     Span span;
-    const double t0 = nowSeconds();
+    // Made first and started together, as the program's task threads.
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
     std::vector<std::thread> receivers;
     for (int i = 0; i < channels; ++i) {
-        receivers.emplace_back([&, i]() {
+        receivers.emplace_back([&, i, started]() {
+            started.wait();
             const double c0 = threadCpuSeconds();
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr;
-            std::memset(&addr, 0, sizeof addr);
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            addr.sin_port = htons(ports[i]);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-                return;
-            const QString path = folder + QString("/channel%1.bin").arg(i + 1);
-            const int out = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            std::vector<uint8_t> buffer(kChunk);
-            // Whole 64 KiB blocks, as the device client hands them over.
-            for (;;) {
-                const ssize_t r = ::recv(fd, buffer.data(), buffer.size(), MSG_WAITALL);
-                if (r <= 0)
-                    break;
-                span.begin();
-                if (::write(out, buffer.data(), static_cast<size_t>(r)) != r)
-                    break;
-                span.end();
-                received += static_cast<uint64_t>(r);
-            }
-            ::close(out);
-            ::close(fd);
+            received += copyChannel(address, port, token, i + 1, folder + QString("/channel%1.bin").arg(i + 1),
+                                    buffers[i].data(), span);
             cpu[i] = threadCpuSeconds() - c0;
         });
     }
+    deleteLeftOver();
+    const double t0 = nowSeconds();
+    go.set_value();
     for (std::thread &t : receivers)
         t.join();
     result.seconds = nowSeconds() - t0;
     result.transferSeconds = span.seconds();
-    for (std::thread &t : senders)
-        t.join();
-    for (int fd : listeners)
-        ::close(fd);
+    ::close(session);
     for (double c : cpu)
         result.cpu += c;
     result.bytes = received.load();
-    result.ok = result.bytes == bytesPerChannel * static_cast<uint64_t>(channels);
-    QDir(folder).removeRecursively();
+    const uint64_t span1 = recsim::spanBytes(*sim.device("nvr1"), 1, 0, kvxwire::toSeconds(kStart),
+                                             kvxwire::toSeconds(kEnd));
+    result.ok = result.bytes == span1 * static_cast<uint64_t>(channels);
+    g_leftOver.push_back(folder);
     return result;
 }
 
@@ -403,42 +546,76 @@ double cpuPerGb(const Result &r)
     return r.bytes > 0 ? r.cpu / (r.bytes / 1073741824.0) : 0;
 }
 
+// A comma-separated list of numbers in [low, high]; false when an item is not.
+bool parseList(const char *text, unsigned long long low, unsigned long long high, std::vector<uint64_t> &out)
+{
+    out.clear();
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        char *end = nullptr;
+        const unsigned long long value = std::strtoull(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || item[0] == '-' || value < low || value > high)
+            return false;
+        out.push_back(value);
+    }
+    return !out.empty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<int> channelCounts = {1, 16};
-    uint64_t totalMib = 2048;
+    std::vector<uint64_t> channelCounts = {1, 4, 16, 32};
+    std::vector<uint64_t> sizes = {2048, 512};
     int repeat = 5;
+    bool rows = false;
+    bool verbose = false;
     QString base = QDir::tempPath();
+    const char *usage = "usage: %s [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--baseline-block KiB] [--rows] [--verbose]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        bool good = true;
         if (arg == "--channels" && i + 1 < argc) {
-            channelCounts.clear();
-            std::stringstream list(argv[++i]);
-            std::string item;
-            while (std::getline(list, item, ','))
-                channelCounts.push_back(std::max(1, std::min(16, std::atoi(item.c_str()))));
+            good = parseList(argv[++i], 1, MAX_MANUAL_PLAN_NUM, channelCounts);
         } else if (arg == "--mib" && i + 1 < argc) {
-            totalMib = std::max<uint64_t>(1, std::strtoull(argv[++i], nullptr, 10));
+            good = parseList(argv[++i], 1, 1ULL << 20, sizes);
         } else if (arg == "--repeat" && i + 1 < argc) {
-            repeat = std::max(1, std::min(50, std::atoi(argv[++i])));
+            repeat = std::atoi(argv[++i]);
+            good = repeat >= 1 && repeat <= 50;
         } else if (arg == "--dir" && i + 1 < argc) {
             base = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--baseline-block" && i + 1 < argc) {
+            std::vector<uint64_t> kib;
+            good = parseList(argv[++i], 0, 16384, kib) && kib.size() == 1;
+            if (good)
+                g_baselineBlock = kib[0] * 1024;
+        } else if (arg == "--rows") {
+            rows = true;
+        } else if (arg == "--verbose") {
+            verbose = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--channels 1,16] [--mib 2048] [--repeat 5] [--dir PATH]\n", argv[0]);
+            good = false;
+        }
+        if (!good) {
+            std::fprintf(stderr, "bad argument %s (channels 1 to %d, repeat 1 to 50, baseline block 0 to 16384)\n",
+                         arg.c_str(), int(MAX_MANUAL_PLAN_NUM));
+            std::fprintf(stderr, usage, argv[0]);
             return 2;
         }
     }
 
-    for (int channels : channelCounts) {
-        if (totalMib / static_cast<uint64_t>(channels) > 4095) {
-            std::fprintf(stderr, "--mib %llu gives one channel more than 4095 MiB (one recording's size is 32-bit)\n",
-                         static_cast<unsigned long long>(totalMib));
-            return 2;
+    for (uint64_t mib : sizes) {
+        for (uint64_t channels : channelCounts) {
+            if (mib / channels > 4095) {
+                std::fprintf(stderr,
+                             "--mib %llu gives one of %llu channels more than 4095 MiB (one recording's size is "
+                             "32-bit)\n",
+                             static_cast<unsigned long long>(mib), static_cast<unsigned long long>(channels));
+                return 2;
+            }
         }
     }
-
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(base + "/backup-throughput-XXXXXX");
     if (!dir.isValid()) {
@@ -473,47 +650,78 @@ int main(int argc, char **argv)
     }
     g_storage.reset(std::make_shared<TimedStorage>(storage, &g_programSpan));
 
-    std::printf("medians of %d measurements each\n", repeat);
-    std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "", "", "program", "baseline", "",
-                "program", "baseline", "", "program", "baseline");
-    std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "channels", "MiB", "MB/s", "MB/s", "ratio",
-                "transfer", "transfer", "ratio", "CPU s/GB", "CPU s/GB");
+    if (rows) {
+        std::printf("# channels MiB program_MBps baseline_MBps ratio program_transfer baseline_transfer ratio "
+                    "program_cpu_s_per_GB baseline_cpu_s_per_GB (medians of %d)\n",
+                    repeat);
+    } else {
+        std::printf("medians of %d measurements each\n", repeat);
+        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "", "", "program", "baseline", "",
+                    "program", "baseline", "", "program", "baseline");
+        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "channels", "MiB", "MB/s", "MB/s", "ratio",
+                    "transfer", "transfer", "ratio", "CPU s/GB", "CPU s/GB");
+    }
+    std::fflush(stdout);
     int status = 0;
-    for (int channels : channelCounts) {
-        const uint64_t perChannel = totalMib * 1048576 / static_cast<uint64_t>(channels);
-        std::vector<double> figures[8];
-        uint64_t bytes = 0;
-        bool ok = true;
-        for (int run = 0; run < repeat && ok; ++run) {
-            const Result program = runProgram(channels, perChannel, disk);
-            const Result baseline = runBaseline(channels, perChannel, dir.filePath("baseline"));
-            if (!program.ok || !baseline.ok) {
-                std::printf("%-8d measurement failed (program %s, baseline %s)\n", channels,
-                            program.ok ? "ok" : "failed", baseline.ok ? "ok" : "failed");
-                ok = false;
-                break;
+    for (uint64_t mib : sizes) {
+        for (uint64_t channelCount : channelCounts) {
+            const int channels = static_cast<int>(channelCount);
+            const uint64_t perChannel = mib * 1048576 / channelCount;
+            std::vector<double> figures[8];
+            uint64_t bytes = 0;
+            bool ok = warmUp(mib * 1048576, dir.filePath("warm-up"));
+            if (!ok)
+                std::fprintf(stderr, "cannot write a warm-up file of %llu MiB in %s\n",
+                             static_cast<unsigned long long>(mib), dir.path().toLocal8Bit().constData());
+            for (int run = 0; run < repeat && ok; ++run) {
+                // Each side goes first in every other measurement: the first
+                // writes after a pause may find memory the system has to
+                // provide afresh (in a virtual machine, from its host).
+                Result program;
+                Result baseline;
+                if (run % 2 == 0) {
+                    program = runProgram(channels, perChannel, disk);
+                    baseline = runBaseline(channels, perChannel, dir.filePath("baseline"));
+                } else {
+                    baseline = runBaseline(channels, perChannel, dir.filePath("baseline"));
+                    program = runProgram(channels, perChannel, disk);
+                }
+                if (!program.ok || !baseline.ok) {
+                    std::fprintf(stderr, "%d channels, %llu MiB: measurement failed (program %s, baseline %s)\n",
+                                 channels, static_cast<unsigned long long>(mib), program.ok ? "ok" : "failed",
+                                 baseline.ok ? "ok" : "failed");
+                    ok = false;
+                    break;
+                }
+                bytes = program.bytes;
+                const double values[8] = {mbPerSecond(program),
+                                          mbPerSecond(baseline),
+                                          100.0 * mbPerSecond(program) / mbPerSecond(baseline),
+                                          transferMbPerSecond(program),
+                                          transferMbPerSecond(baseline),
+                                          100.0 * transferMbPerSecond(program) / transferMbPerSecond(baseline),
+                                          cpuPerGb(program),
+                                          cpuPerGb(baseline)};
+                for (int k = 0; k < 8; ++k)
+                    figures[k].push_back(values[k]);
+                if (verbose)
+                    std::fprintf(stderr,
+                                 "%d channels, %llu MiB, measurement %d: end to end %.0f %%, transfer %.0f %% (%.1f / "
+                                 "%.1f MB/s), CPU %.2f / %.2f s/GB\n",
+                                 channels, static_cast<unsigned long long>(mib), run + 1, values[2], values[5], values[3],
+                                 values[4], values[6], values[7]);
             }
-            bytes = program.bytes;
-            const double values[8] = {mbPerSecond(program),
-                                      mbPerSecond(baseline),
-                                      100.0 * mbPerSecond(program) / mbPerSecond(baseline),
-                                      transferMbPerSecond(program),
-                                      transferMbPerSecond(baseline),
-                                      100.0 * transferMbPerSecond(program) / transferMbPerSecond(baseline),
-                                      cpuPerGb(program),
-                                      cpuPerGb(baseline)};
-            for (int k = 0; k < 8; ++k)
-                figures[k].push_back(values[k]);
+            if (!ok) {
+                status = 1;
+                continue;
+            }
+            const char *format = rows ? "%d %.0f %.1f %.1f %.1f %.1f %.1f %.1f %.3f %.3f\n"
+                                      : "%-8d %6.0f | %9.1f %9.1f %5.0f%% | %9.1f %9.1f %5.0f%% | %11.2f %11.2f\n";
+            std::printf(format, channels, bytes / 1048576.0, median(figures[0]), median(figures[1]),
+                        median(figures[2]), median(figures[3]), median(figures[4]), median(figures[5]),
+                        median(figures[6]), median(figures[7]));
+            std::fflush(stdout);
         }
-        if (!ok) {
-            status = 1;
-            continue;
-        }
-        std::printf("%-8d %6.0f | %9.1f %9.1f %5.0f%% | %9.1f %9.1f %5.0f%% | %11.2f %11.2f\n", channels,
-                    bytes / 1048576.0, median(figures[0]), median(figures[1]), median(figures[2]),
-                    median(figures[3]), median(figures[4]), median(figures[5]), median(figures[6]),
-                    median(figures[7]));
-        std::fflush(stdout);
     }
 
     g_storage.reset();

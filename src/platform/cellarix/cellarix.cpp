@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace cellarix {
@@ -323,19 +324,37 @@ void removeStaleTempFiles(const Root &root)
     }
 }
 
-bool writeAll(int fd, const void *buffer, size_t length, int *error)
+// Writes first and then second (either may be empty) in as few calls as the
+// file system allows.
+bool writeAll(int fd, const void *first, size_t firstLength, const void *second = nullptr, size_t secondLength = 0,
+              int *error = nullptr)
 {
-    const char *p = static_cast<const char *>(buffer);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
+    struct iovec parts[2] = {{const_cast<void *>(first), firstLength}, {const_cast<void *>(second), secondLength}};
+    struct iovec *part = parts;
+    int count = 2;
+    while (count > 0 && part->iov_len == 0) {
+        ++part;
+        --count;
+    }
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, part, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            *error = n < 0 ? errno : ENOSPC;
+            if (error)
+                *error = n < 0 ? errno : ENOSPC;
             return false;
         }
-        p += n;
-        length -= static_cast<size_t>(n);
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= part->iov_len) {
+            done -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<char *>(part->iov_base) + done;
+            part->iov_len -= done;
+        }
     }
     return true;
 }
@@ -368,8 +387,43 @@ struct OpenFile {
     int fd = -1;
     bool finished = false;
     bool failed = false; // a write failed or was short: the file is never published
-    uint64_t written = 0;
+    uint64_t written = 0; // bytes accepted, gathered ones included
     uint64_t sinceCheck = 0;
+    // Bytes are gathered here and reach the file in whole blocks (the last,
+    // shorter part when the file is published). Without a block each write
+    // goes to the file at once.
+    std::unique_ptr<char[]> block;
+    size_t blockSize = 0;
+    size_t gathered = 0;
+
+    // Appends bytes to the file through the block.
+    bool append(const char *bytes, size_t length, int *error)
+    {
+        if (!block)
+            return writeAll(fd, bytes, length, nullptr, 0, error);
+        const size_t total = gathered + length;
+        if (total < blockSize) {
+            std::memcpy(block.get() + gathered, bytes, length);
+            gathered = total;
+            return true;
+        }
+        // The gathered bytes and as much of the new ones as fills whole
+        // blocks go out in one call; the rest waits for the next block.
+        const size_t now = length - total % blockSize;
+        if (!writeAll(fd, block.get(), gathered, bytes, now, error))
+            return false;
+        gathered = length - now;
+        std::memcpy(block.get(), bytes + now, gathered);
+        return true;
+    }
+
+    // Writes the bytes still gathered (only when keep).
+    bool flush(bool keep, int *error)
+    {
+        const bool ok = !keep || gathered == 0 || writeAll(fd, block.get(), gathered, nullptr, 0, error);
+        gathered = 0;
+        return ok;
+    }
 };
 
 struct Settings {
@@ -377,7 +431,11 @@ struct Settings {
     std::vector<char> letters;
     bool overwrite = false;
     STORAGE_WRITE_ERROR_CALLBACK callback = nullptr;
+    size_t blockSize = 0;
 };
+
+// Largest block a file gathers before it is written.
+constexpr uint32_t kMaxBlockSizeKB = 16 * 1024;
 
 // How a file ended.
 enum class Ending { Published, Kept, Discarded, Failed };
@@ -415,16 +473,31 @@ private:
     // Removes the file from the open table; notes when the table gets empty.
     void forget(const std::shared_ptr<OpenFile> &file);
     std::shared_ptr<OpenFile> findOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context);
+    // The open file a write goes to: the one this thread found for the same
+    // base name and context last time while it is still open, otherwise
+    // looked up in the open table (and remembered when found by its context).
+    // With lookUp the remembered file is passed over.
+    std::shared_ptr<OpenFile> writeTarget(const char *baseName, const STORAGE_FILE_CONTEXT *context, bool lookUp,
+                                          bool &remembered);
     // Closes the file; publishes it when asked and whole, otherwise removes it.
     Ending finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error);
     void report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
                 const STORAGE_FILE_CONTEXT *context, int systemError);
+    // Blocks of ended files are kept for the next ones: the first fill of a
+    // fresh block costs a page fault per page.
+    std::unique_ptr<char[]> takeBlock(size_t size);
+    void giveBlock(std::unique_ptr<char[]> block, size_t size);
 
     std::mutex m_openMutex;  // one open, close or release at a time
     std::mutex m_stateMutex; // m_settings, m_open, m_runFiles, m_idleSinceMs
     std::mutex m_roomMutex;  // one deletion sweep at a time
     std::mutex m_searchMutex;
+    std::mutex m_blockMutex; // m_idleBlocks
+    std::vector<std::unique_ptr<char[]>> m_idleBlocks;
+    size_t m_idleBlockSize = 0;
     Settings m_settings;
+    // The overwrite setting as the writes read it, without the state lock.
+    std::atomic<bool> m_overwrite{false};
     std::vector<std::shared_ptr<OpenFile>> m_open;
     // Recordings published in the current run, never deleted to make room.
     std::set<FileId> m_runFiles;
@@ -487,6 +560,33 @@ void Storage::report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char
         callback(kind, baseName, context, systemError);
 }
 
+std::unique_ptr<char[]> Storage::takeBlock(size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_blockMutex);
+        if (size == m_idleBlockSize && !m_idleBlocks.empty()) {
+            std::unique_ptr<char[]> block = std::move(m_idleBlocks.back());
+            m_idleBlocks.pop_back();
+            return block;
+        }
+    }
+    return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
+}
+
+void Storage::giveBlock(std::unique_ptr<char[]> block, size_t size)
+{
+    constexpr size_t kMaxIdleBlocks = 32;
+    if (!block)
+        return;
+    std::lock_guard<std::mutex> lock(m_blockMutex);
+    if (size != m_idleBlockSize) {
+        m_idleBlocks.clear();
+        m_idleBlockSize = size;
+    }
+    if (m_idleBlocks.size() < kMaxIdleBlocks)
+        m_idleBlocks.push_back(std::move(block));
+}
+
 bool Storage::init(const STORAGE_INIT_PARAM *param)
 {
     if (!param)
@@ -521,6 +621,8 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
         m_settings.letters = letters;
         m_settings.overwrite = param->byOverwrite != 0;
         m_settings.callback = param->pfnWriteError;
+        m_settings.blockSize = static_cast<size_t>(std::min(param->dwBlockSizeKB, kMaxBlockSizeKB)) * 1024;
+        m_overwrite = m_settings.overwrite;
     }
     t_lastError = STORAGE_OK;
     return true;
@@ -536,6 +638,7 @@ void Storage::release()
         open.swap(m_open);
         letters = m_settings.letters;
         m_settings = Settings();
+        m_overwrite = false;
         m_runFiles.clear();
         m_idleSinceMs = INT64_MIN / 2;
     }
@@ -547,6 +650,8 @@ void Storage::release()
     }
     std::lock_guard<std::mutex> searchLock(m_searchMutex);
     m_result.reset();
+    std::lock_guard<std::mutex> blockLock(m_blockMutex);
+    m_idleBlocks.clear();
 }
 
 std::vector<Recording> Storage::deletable(const Root &root)
@@ -663,11 +768,14 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
     if (file.finished)
         return Ending::Discarded;
     file.finished = true;
+    // Only a file that is to be published needs its last gathered bytes.
+    const bool flushed = file.flush(publish && !file.failed, error);
+    giveBlock(std::move(file.block), file.blockSize);
     const bool closed = ::close(file.fd) == 0;
-    if (!closed)
+    if (!closed && flushed)
         *error = errno;
     file.fd = -1;
-    if (!publish || file.failed || !closed) {
+    if (!publish || file.failed || !flushed || !closed) {
         ::unlink(file.tempPath.c_str());
         return publish ? Ending::Failed : Ending::Discarded;
     }
@@ -681,7 +789,7 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
         ::unlink(file.tempPath.c_str());
         return Ending::Failed;
     }
-    struct stat published;
+    struct stat published {};
     const bool known = isRegularFile(file.finalPath, &published);
     if (known) {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -774,6 +882,12 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         return fail(STORAGE_ERR_IO);
     }
 
+    // Without memory for a block the file is written without gathering.
+    if (s.blockSize > 0) {
+        file->block = takeBlock(s.blockSize);
+        file->blockSize = file->block ? s.blockSize : 0;
+    }
+
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_open.push_back(file);
@@ -808,7 +922,34 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
     if (hadFailedWrite)
         return fail(STORAGE_ERR_INCOMPLETE); // reported when the write failed
     report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
-    return fail(STORAGE_ERR_IO);
+    return fail(error == ENOSPC ? STORAGE_ERR_DISK_FULL : STORAGE_ERR_IO);
+}
+
+std::shared_ptr<OpenFile> Storage::writeTarget(const char *baseName, const STORAGE_FILE_CONTEXT *context,
+                                              bool lookUp, bool &remembered)
+{
+    // One entry per thread: a playback's data arrives on its own thread, so
+    // each download finds its file once and then goes straight to it.
+    struct Last {
+        const Storage *storage = nullptr;
+        const STORAGE_FILE_CONTEXT *context = nullptr;
+        std::shared_ptr<OpenFile> file;
+    };
+    static thread_local Last t_last;
+    if (!lookUp && t_last.storage == this && t_last.context == context && t_last.file
+        && t_last.file->baseName == baseName) {
+        remembered = true;
+        return t_last.file;
+    }
+    remembered = false;
+    std::shared_ptr<OpenFile> file = findOpen(baseName, context);
+    // A file found by the content of a copied context is looked up every
+    // time: its pointer may later name another file.
+    if (file && file->contextPtr == context)
+        t_last = Last{this, context, file};
+    else
+        t_last = Last();
+    return file;
 }
 
 int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t length,
@@ -816,35 +957,43 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
 {
     if (!baseName || !context || (kind != 1 && kind != 2) || (!buffer && length > 0))
         return fail(STORAGE_ERR_INVALID_ARGUMENT);
-    const std::shared_ptr<OpenFile> file = findOpen(baseName, context);
-    if (!file)
-        return fail(STORAGE_ERR_NOT_OPEN);
 
-    const Settings s = settings();
-    int error = 0;
-    bool written = false;
-    bool recheck = false;
-    {
-        std::lock_guard<std::mutex> fileLock(file->mutex);
-        if (file->finished)
+    bool remembered = false;
+    std::shared_ptr<OpenFile> file = writeTarget(baseName, context, false, remembered);
+    std::unique_lock<std::mutex> fileLock;
+    for (;;) {
+        if (!file)
             return fail(STORAGE_ERR_NOT_OPEN);
-        // A gap in the stream cannot be mended: nothing more goes in.
-        if (file->failed)
-            return fail(STORAGE_ERR_INCOMPLETE);
-        written = writeAll(file->fd, buffer, length, &error);
-        if (written) {
-            file->written += length;
-            file->sinceCheck += length;
-            if (s.overwrite && file->sinceCheck >= kRecheckEvery) {
-                file->sinceCheck = 0;
-                recheck = true;
-            }
-        } else {
-            file->failed = true;
-        }
+        fileLock = std::unique_lock<std::mutex>(file->mutex);
+        if (!file->finished)
+            break;
+        fileLock.unlock();
+        if (!remembered)
+            return fail(STORAGE_ERR_NOT_OPEN);
+        // The remembered file has ended since: the context may name a new one.
+        file = writeTarget(baseName, context, true, remembered);
     }
+
+    // A gap in the stream cannot be mended: nothing more goes in.
+    if (file->failed)
+        return fail(STORAGE_ERR_INCOMPLETE);
+    int error = 0;
+    bool recheck = false;
+    const bool written = file->append(static_cast<const char *>(buffer), length, &error);
+    if (written) {
+        file->written += length;
+        file->sinceCheck += length;
+        if (m_overwrite.load(std::memory_order_relaxed) && file->sinceCheck >= kRecheckEvery) {
+            file->sinceCheck = 0;
+            recheck = true;
+        }
+    } else {
+        file->failed = true;
+    }
+    fileLock.unlock();
+
     if (!written) {
-        report(s.callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
+        report(settings().callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
         return fail(error == ENOSPC ? STORAGE_ERR_DISK_FULL : STORAGE_ERR_IO);
     }
     if (recheck && !hasRoom(file->root)) {

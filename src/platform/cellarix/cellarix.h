@@ -102,9 +102,9 @@ enum : int {
 typedef int (*STORAGE_WRITE_ERROR_CALLBACK)(int errorKind, const char *baseName,
                                             const STORAGE_FILE_CONTEXT *context, int systemError);
 
-// Initialisation record. Only the callback, the root text and the overwrite
-// flag steer the library; the other fields are accepted as the program fills
-// them (64, 0, 0, 1, 256, 0) and otherwise not read.
+// Initialisation record. The callback, the root text, the block size and the
+// overwrite flag steer the library; the other fields are accepted as the
+// program fills them (64, 0, 0, 1, 0) and otherwise not read.
 struct STORAGE_INIT_PARAM {
     uint32_t dwMaxOpenFiles;               // 64
     uint32_t dwReserved1;                  // 0
@@ -114,7 +114,10 @@ struct STORAGE_INIT_PARAM {
     // Backup disks: every letter A-Z in the text is one root (e.g. "D:" or
     // "D:E:F:"); ':' ',' ';' and blanks separate; lower case counts as upper.
     char szRoot[26];
-    uint32_t dwBlockSizeKB;                // 256
+    // 256: a file's bytes are gathered and reach the disk in writes of whole
+    // blocks of this size (KiB, at most 16384); the rest when the file is
+    // published. 0: each write goes to the disk at once.
+    uint32_t dwBlockSizeKB;
     uint8_t byOverwrite;                   // 1: delete the earliest written recordings when the disks are full
     uint32_t dwReserved3;                  // 0
 };
@@ -178,8 +181,10 @@ public:
     // published (then nothing changed on disk) or no such file is open.
     virtual bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) = 0;
     // Appends a stream header (kind 1) or stream data (kind 2) to the open
-    // file. Nonzero when written. After a failed or short write the file is
-    // failed: later writes are refused and its close discards it.
+    // file. Nonzero when taken: written, or gathered towards the next block
+    // (a block that cannot be written fails the write that fills it, or the
+    // close that publishes the file). After a failed or short write the file
+    // is failed: later writes are refused and its close discards it.
     virtual int write(const char *baseName, int kind, const void *buffer, uint32_t length,
                       STORAGE_FILE_CONTEXT *context) = 0;
     // Finds the recordings that match the condition, in start order. Nonzero

@@ -2,9 +2,11 @@
 // over the recorder protocol.
 #include "korvex.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,11 +300,50 @@ int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) 
 
 // ---- Playback thread ---------------------------------------------------------------
 
+// Receive buffers of ended playbacks, kept for the next ones: the first fill
+// of a fresh buffer costs a page fault per page, a noticeable share of a
+// short playback.
+class ReceiveBuffers {
+public:
+    static constexpr size_t kSize = 256 * 1024;
+
+    std::unique_ptr<uint8_t[]> take() {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (!idle_.empty()) {
+                std::unique_ptr<uint8_t[]> b = std::move(idle_.back());
+                idle_.pop_back();
+                return b;
+            }
+        }
+        return std::unique_ptr<uint8_t[]>(new uint8_t[kSize]);  // not cleared: only received bytes are read
+    }
+
+    void give(std::unique_ptr<uint8_t[]> b) {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (b && idle_.size() < kMaxIdle) idle_.push_back(std::move(b));
+    }
+
+private:
+    static constexpr size_t kMaxIdle = 32;
+    std::mutex mu_;
+    std::vector<std::unique_ptr<uint8_t[]>> idle_;
+};
+
+// Never destroyed, like the state: playback threads may outlive static destruction.
+ReceiveBuffers& receiveBuffers() {
+    static ReceiveBuffers* b = new ReceiveBuffers;
+    return *b;
+}
+
 // Reads a playback's frames through one large buffer: a single receive call
 // brings in as many frames as the socket holds, and each frame's payload is
-// handed out in place, without a copy. Same checks and cancellation as
-// readFrame; each frame must be whole within the time-out counted from the
-// call that asks for it (see the receive deadlines in korvex_wire.h).
+// handed out in place, without a copy. The socket is switched to blocking
+// receives, each bounded by a receive time-out of the socket, so waiting for
+// data costs one call instead of a receive, a poll and a receive again. Same
+// checks and cancellation as readFrame; each frame must be whole within the
+// time-out counted from the call that asks for it (see the receive deadlines
+// in korvex_wire.h).
 class FrameReader {
 public:
     struct View {
@@ -311,25 +352,33 @@ public:
         size_t size = 0;
     };
 
-    explicit FrameReader(uint32_t maxPayload)
-        : maxPayload_(std::min(maxPayload, kMaxPayload)),
-          buf_(std::max<size_t>(kReadBuffer, 2 * (kHeaderSize + maxPayload_))) {}
+    // Frames of at most kMaxDataChunk + 1 payload bytes fit the buffer twice.
+    static constexpr uint32_t kMaxFramePayload = kMaxDataChunk + 1;
+    static_assert(ReceiveBuffers::kSize >= 2 * (kHeaderSize + kMaxFramePayload), "two frames fit the buffer");
+
+    explicit FrameReader(int fd) : fd_(fd), buf_(receiveBuffers().take()) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        blocking_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+    ~FrameReader() { receiveBuffers().give(std::move(buf_)); }
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
 
     // The view stays valid until the next call.
-    Io next(int fd, int timeoutMs, const std::atomic<bool>& cancel, View& out) {
+    Io next(int timeoutMs, const std::atomic<bool>& cancel, View& out) {
         const auto asked = std::chrono::steady_clock::now();
         const Deadline deadline = Deadline::in(timeoutMs);
-        Io io = fill(fd, kHeaderSize, deadline, cancel);
+        Io io = fill(kHeaderSize, deadline, cancel);
         if (io == Io::Ok) {
-            const uint8_t* h = buf_.data() + begin_;
+            const uint8_t* h = buf_.get() + begin_;
             if (std::memcmp(h, kMagic, 4) != 0 || h[4] != kVersion || h[6] != 0 || h[7] != 0) return Io::Malformed;
             uint32_t len = 0;
             for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(h[8 + i]) << (8 * i);
-            if (len > maxPayload_) return Io::Malformed;
-            io = fill(fd, kHeaderSize + len, deadline, cancel);
+            if (len > kMaxFramePayload) return Io::Malformed;
+            io = fill(kHeaderSize + len, deadline, cancel);
             if (io == Io::Ok) {
                 out.type = buf_[begin_ + 5];
-                out.payload = buf_.data() + begin_ + kHeaderSize;
+                out.payload = buf_.get() + begin_ + kHeaderSize;
                 out.size = len;
                 begin_ += kHeaderSize + len;
             }
@@ -343,21 +392,27 @@ public:
     int64_t waitedMs() const { return waitedMs_; }
 
 private:
-    static constexpr size_t kReadBuffer = 128 * 1024;
+    // Longest single wait, so that a stop request is seen in time even if
+    // nothing wakes the receive.
+    static constexpr int kCancelCheckMs = 200;
 
     // Makes at least need bytes available from begin_ by the deadline.
-    Io fill(int fd, size_t need, const Deadline& deadline, const std::atomic<bool>& cancel) {
+    Io fill(size_t need, const Deadline& deadline, const std::atomic<bool>& cancel) {
         if (end_ - begin_ >= need) return Io::Ok;
         if (begin_ == end_) {
             begin_ = end_ = 0;
-        } else if (begin_ + need > buf_.size()) {
-            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        } else if (begin_ + need > ReceiveBuffers::kSize) {
+            std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
         while (end_ - begin_ < need) {
             if (cancel.load()) return Io::Cancelled;
-            ssize_t k = ::recv(fd, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
+            if (deadline.passed()) return Io::Timeout;
+            // Wait at most until the deadline (a socket time-out of 0 would
+            // mean no limit, so at least 1 ms).
+            if (!waitAtMost(std::max(1, deadline.msLeft(kCancelCheckMs)))) return Io::Error;
+            ssize_t k = ::recv(fd_, buf_.get() + end_, ReceiveBuffers::kSize - end_, blocking_ ? 0 : MSG_DONTWAIT);
             if (k > 0) {
                 end_ += static_cast<size_t>(k);
                 continue;
@@ -365,15 +420,31 @@ private:
             if (k == 0) return Io::Closed;
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == ECONNRESET ? Io::Closed : Io::Error;
-            if (deadline.passed()) return Io::Timeout;
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, deadline.msLeft(200)) < 0 && errno != EINTR) return Io::Error;
+            if (!blocking_) {
+                pollfd pfd{fd_, POLLIN, 0};
+                if (::poll(&pfd, 1, std::max(1, deadline.msLeft(kCancelCheckMs))) < 0 && errno != EINTR)
+                    return Io::Error;
+            }
         }
         return Io::Ok;
     }
 
-    const uint32_t maxPayload_;
-    std::vector<uint8_t> buf_;
+    // Bounds the next blocking receive; the socket option is set only when
+    // the bound changes (in a steady stream it stays at kCancelCheckMs).
+    bool waitAtMost(int ms) {
+        if (!blocking_ || ms == waitMs_) return true;
+        timeval tv{};
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
+        waitMs_ = ms;
+        return true;
+    }
+
+    const int fd_;
+    std::unique_ptr<uint8_t[]> buf_;
+    bool blocking_ = false;
+    int waitMs_ = -1;
     size_t begin_ = 0;
     size_t end_ = 0;
     int64_t waitedMs_ = 0;
@@ -381,11 +452,11 @@ private:
 
 void playbackRun(std::shared_ptr<Playback> pb) {
     pb->runner = std::this_thread::get_id();
-    FrameReader reader(kMaxDataChunk + 1);
+    FrameReader reader(pb->fd);
     FrameReader::View f;
     StallGuard stall(pb->recvTimeoutMs);
     while (!pb->stopping) {
-        Io io = reader.next(pb->fd, pb->recvTimeoutMs, pb->stopping, f);
+        Io io = reader.next(pb->recvTimeoutMs, pb->stopping, f);
         if (io != Io::Ok) {
             if (!pb->stopping) pb->state = 2;
             break;

@@ -103,6 +103,9 @@ uint64_t bytesUnder(const fs::path &dir)
 }
 
 const std::string kBase = "10.0.0.7_8000_1";
+// The block size the program gives: bytes reach the disk in blocks of it.
+constexpr uint32_t kBlockKB = 256;
+constexpr size_t kBlock = kBlockKB * 1024;
 
 class StorageTest : public ::testing::Test {
 protected:
@@ -134,14 +137,14 @@ protected:
         fs::remove_all(m_dir, ec);
     }
 
-    bool initWith(const char *roots, bool overwrite = false)
+    bool initWith(const char *roots, bool overwrite = false, uint32_t blockKB = kBlockKB)
     {
         STORAGE_INIT_PARAM p{};
         p.dwMaxOpenFiles = 64;
         p.byEnable = 1;
         p.pfnWriteError = overwrite ? nullptr : recordWriteError;
         std::strncpy(p.szRoot, roots, sizeof p.szRoot - 1);
-        p.dwBlockSizeKB = 256;
+        p.dwBlockSizeKB = blockKB;
         p.byOverwrite = overwrite ? 1 : 0;
         return m_storage->init(&p);
     }
@@ -162,9 +165,10 @@ protected:
         return m_storage->closeFile(base.c_str(), &ctx);
     }
 
-    // Writes bytes to the open file while a file-size limit stops the file
-    // at `limit` bytes: the write is cut short the way a full disk does it.
-    int writeCutShort(STORAGE_FILE_CONTEXT &ctx, const std::string &bytes, rlim_t limit)
+    // Runs call while a file-size limit stops every file at `limit` bytes:
+    // what the call writes is cut short the way a full disk does it.
+    template <typename Call>
+    int underFileSizeLimit(rlim_t limit, Call call)
     {
         struct rlimit old;
         if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
@@ -172,12 +176,21 @@ protected:
         void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;
         small.rlim_cur = limit;
-        int written = -1;
+        int result = -1;
         if (::setrlimit(RLIMIT_FSIZE, &small) == 0)
-            written = m_storage->write(kBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx);
+            result = call();
         ::setrlimit(RLIMIT_FSIZE, &old);
         ::signal(SIGXFSZ, oldHandler);
-        return written;
+        return result;
+    }
+
+    // Writes bytes to the open file under a file-size limit of `limit`
+    // bytes. Only a write that fills a block reaches the disk at once.
+    int writeCutShort(STORAGE_FILE_CONTEXT &ctx, const std::string &bytes, rlim_t limit)
+    {
+        return underFileSizeLimit(limit, [&] {
+            return m_storage->write(kBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx);
+        });
     }
 
     std::vector<std::string> found(const STORAGE_SEARCH_COND &c)
@@ -276,17 +289,23 @@ TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
         ASSERT_NE(m_storage->write(kBase.c_str(), 2, "11", 2, &first), 0);
         ASSERT_NE(m_storage->write(kBase.c_str(), 2, "2", 1, &second), 0);
     }
-    // A copy of a context still finds its file.
+    // A copy of a context still finds its file, and once the copy opens a
+    // file of its own, its writes go there.
     STORAGE_FILE_CONTEXT copy = first;
     ASSERT_NE(m_storage->write(kBase.c_str(), 2, "!", 1, &copy), 0);
+    copy = span(5, 6);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &copy));
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, "3", 1, &copy), 0);
     EXPECT_TRUE(foundNames(cond(kBase, 0, 23)).empty()) << "files being written are not listed";
     EXPECT_TRUE(complete(kBase, second));
     EXPECT_TRUE(complete(kBase, first));
+    EXPECT_TRUE(complete(kBase, copy));
 
     const std::vector<std::string> paths = found(cond(kBase, 0, 23));
-    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_EQ(paths.size(), 3u);
     EXPECT_EQ(readFile(paths[0]), "111111!");
     EXPECT_EQ(readFile(paths[1]), "222");
+    EXPECT_EQ(readFile(paths[2]), "3");
 }
 
 TEST_F(StorageTest, RewritingASpanReplacesTheEarlierFileOnlyWhenComplete)
@@ -331,10 +350,10 @@ TEST_F(StorageTest, RewritingASpanReplacesTheEarlierFileOnlyWhenComplete)
 // left behind.
 TEST_F(StorageTest, InterruptedRewriteNeverTouchesTheCompleteRecording)
 {
-    enum Interruption { CloseWithoutFlag, ReopenSameContext, Release, FailedWrite };
+    enum Interruption { CloseWithoutFlag, ReopenSameContext, Release, FailedWrite, FailedLastBlock };
     const std::string whole(1000, 'w');
     for (const char *roots : {"D:", "D:E:"}) {
-        for (Interruption how : {CloseWithoutFlag, ReopenSameContext, Release, FailedWrite}) {
+        for (Interruption how : {CloseWithoutFlag, ReopenSameContext, Release, FailedWrite, FailedLastBlock}) {
             SCOPED_TRACE(std::string(roots) + " case " + std::to_string(how));
             std::error_code ec;
             fs::remove_all(m_dir / "d" / "QuayholdBackup", ec);
@@ -367,11 +386,18 @@ TEST_F(StorageTest, InterruptedRewriteNeverTouchesTheCompleteRecording)
             case FailedWrite: {
                 // A write that cannot be done: the file is failed and even a
                 // close as complete does not publish it.
-                EXPECT_EQ(writeCutShort(ctx, whole, 16), 0);
+                EXPECT_EQ(writeCutShort(ctx, std::string(kBlock, 'f'), 16), 0);
                 EXPECT_FALSE(complete(kBase, ctx));
                 EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_INCOMPLETE);
                 break;
             }
+            case FailedLastBlock:
+                // The bytes still gathered cannot be written when the file
+                // is published: the close fails and publishes nothing.
+                ASSERT_NE(m_storage->write(kBase.c_str(), 2, whole.data(), 500, &ctx), 0);
+                EXPECT_EQ(underFileSizeLimit(16, [&] { return complete(kBase, ctx) ? 1 : 0; }), 0);
+                EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_IO);
+                break;
             }
             if (how == Release) {
                 ASSERT_TRUE(initWith(roots));
@@ -705,8 +731,8 @@ TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
     STORAGE_FILE_CONTEXT ctx = span(1, 2);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
 
-    // The write is cut short after 1 KiB, as on a full disk.
-    EXPECT_EQ(writeCutShort(ctx, std::string(4096, 'z'), 1024), 0);
+    // The write that fills a block is cut short after 1 KiB, as on a full disk.
+    EXPECT_EQ(writeCutShort(ctx, std::string(kBlock, 'z'), 1024), 0);
     EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_WRITE_FAILED});
     // No byte goes in after the gap, and the file is not published.
     EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "ok", 2, &ctx), 0);
@@ -715,6 +741,33 @@ TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
     EXPECT_TRUE(found(cond(kBase, 0, 23)).empty());
     EXPECT_EQ(bytesUnder(m_dir / "d"), 0u);
     EXPECT_EQ(reportedKinds().size(), 1u) << "the failure is reported once";
+}
+
+// Writes are gathered into whole blocks of the size given at init; the rest
+// reaches the disk when the file is published. Block size 0 writes at once.
+TEST_F(StorageTest, BytesReachTheDiskInWholeBlocks)
+{
+    const size_t sizes[] = {100, 3000, 996, 5000, 10000, 7, 4096};
+    for (uint32_t blockKB : {4u, 0u}) {
+        SCOPED_TRACE("block " + std::to_string(blockKB) + " KiB");
+        fs::remove_all(m_dir / "d" / "QuayholdBackup");
+        ASSERT_TRUE(initWith("D:", false, blockKB));
+        STORAGE_FILE_CONTEXT ctx = span(1, 2);
+        ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+        const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+        std::string all;
+        for (size_t n : sizes) {
+            std::string bytes(n, '\0');
+            for (size_t i = 0; i < n; ++i)
+                bytes[i] = static_cast<char>('a' + (all.size() + i) % 26);
+            ASSERT_NE(m_storage->write(kBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(n), &ctx), 0);
+            all += bytes;
+            const size_t block = blockKB * 1024;
+            EXPECT_EQ(bytesUnder(dir), block ? all.size() / block * block : all.size()) << "after " << n;
+        }
+        EXPECT_TRUE(complete(kBase, ctx));
+        EXPECT_EQ(readFile(found(cond(kBase, 0, 23)).at(0)), all);
+    }
 }
 
 TEST_F(StorageTest, ConcurrentWritersAndSearches)

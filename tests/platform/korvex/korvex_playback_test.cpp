@@ -192,6 +192,30 @@ TEST_F(Playback, StalledStreamGives200AfterTheReceiveTimeout) {
     KVX_StopPlayBack(play);
 }
 
+// The playback thread waits for data in a blocking receive: a stop ends that
+// wait at once, not at the end of the receive time-out (4 s here).
+TEST_F(Playback, StopEndsAWaitForDataAtOnce) {
+    ASSERT_EQ(sim_->command("fault nvr stall_at=30"), "OK");
+    KVX_TIME s = at(0, 8, 0), e = at(0, 8, 1);
+    int32_t play = openMain(s, e);
+    ASSERT_GE(play, 0);
+    const uint64_t stalled = totalOf(play) * 30 / 100;
+    Collector col;
+    startInto(play, col);
+    for (int waited = 0; waited < 3000; waited += 5) {
+        {
+            std::lock_guard<std::mutex> lk(col.mu);
+            if (col.bytes.size() >= stalled) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_LT(position(play), 100) << "the stream waits for data";
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(KVX_StopPlayBack(play), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+}
+
 TEST_F(Playback, StopReturnsOnlyAfterTheLastCallback) {
     KVX_TIME s = at(0, 8, 0), e = at(0, 8, 20);
     int32_t play = openMain(s, e);
