@@ -21,7 +21,7 @@ int runEarlierProgram(int& argc, char** argv)
 {
     vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
-    hull->setAppName(QApplication::translate("main", "Quayhold Tool"));
+    hull->setAppName(QApplication::translate("QObject", "Quayhold Tool"));
     if (!hull->startApp())
         return 0;
 
