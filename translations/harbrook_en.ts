@@ -1344,6 +1344,29 @@
     </message>
 </context>
 <context>
+    <name>KeyFileConfig</name>
+    <message>
+        <source>Cipher key settings file %1 is missing or damaged, so the key file %2 cannot be created; the default key stays in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key file %1 is missing and its template %2 cannot be copied; the default key stays in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key file %1 cannot be created from its template %2; the default key stays in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cipher key settings file %1 is missing or damaged, so the key file %2 cannot be read; stored passwords can be neither read nor written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key file %1 cannot be read or holds no usable key; stored passwords can be neither read nor written until it is restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LogListModel</name>
     <message>
         <source>ID</source>

@@ -1344,6 +1344,29 @@
     </message>
 </context>
 <context>
+    <name>KeyFileConfig</name>
+    <message>
+        <source>Cipher key settings file %1 is missing or damaged, so the key file %2 cannot be created; the default key stays in use.</source>
+        <translation>密钥设置文件 %1 丢失或已损坏，无法创建密钥文件 %2，继续使用默认密钥。</translation>
+    </message>
+    <message>
+        <source>Key file %1 is missing and its template %2 cannot be copied; the default key stays in use.</source>
+        <translation>密钥文件 %1 丢失，且无法复制其模板 %2，继续使用默认密钥。</translation>
+    </message>
+    <message>
+        <source>Key file %1 cannot be created from its template %2; the default key stays in use.</source>
+        <translation>无法由模板 %2 创建密钥文件 %1，继续使用默认密钥。</translation>
+    </message>
+    <message>
+        <source>Cipher key settings file %1 is missing or damaged, so the key file %2 cannot be read; stored passwords can be neither read nor written.</source>
+        <translation>密钥设置文件 %1 丢失或已损坏，无法读取密钥文件 %2，已保存的密码既不能读取也不能写入。</translation>
+    </message>
+    <message>
+        <source>Key file %1 cannot be read or holds no usable key; stored passwords can be neither read nor written until it is restored.</source>
+        <translation>密钥文件 %1 无法读取或不含可用的密钥；在恢复该文件之前，已保存的密码既不能读取也不能写入。</translation>
+    </message>
+</context>
+<context>
     <name>LogListModel</name>
     <message>
         <source>ID</source>

@@ -9,6 +9,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
@@ -260,20 +261,20 @@ KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
     if (!QFile::exists(target)) {
         if (!settingsUsable)
             return failed(KeyFileStatus::NotCreated, settings,
-                          QStringLiteral("Cipher key settings file %1 is missing or damaged, so the "
-                                         "key file %2 cannot be created; the default key stays in use.")
+                          QCoreApplication::translate("KeyFileConfig", "Cipher key settings file %1 is missing or damaged, so the "
+                                                                       "key file %2 cannot be created; the default key stays in use.")
                               .arg(QLatin1String(kCipherKeySettingsFile), QLatin1String(kTargetName)));
         if (!QFile::copy(templ, target))
             return failed(KeyFileStatus::NotCreated, QFile::exists(templ) ? target : templ,
-                          QStringLiteral("Key file %1 is missing and its template %2 cannot be copied; "
-                                         "the default key stays in use.")
+                          QCoreApplication::translate("KeyFileConfig", "Key file %1 is missing and its template %2 cannot be copied; "
+                                                                       "the default key stays in use.")
                               .arg(QLatin1String(kTargetName), QLatin1String(kTemplateName)));
         QFile::setPermissions(target, kOwnerOnly);
         if (!config.writeNewKeyFile(target)) {
             QFile::remove(target);
             return failed(KeyFileStatus::NotCreated, templ,
-                          QStringLiteral("Key file %1 cannot be created from its template %2; "
-                                         "the default key stays in use.")
+                          QCoreApplication::translate("KeyFileConfig", "Key file %1 cannot be created from its template %2; "
+                                                                       "the default key stays in use.")
                               .arg(QLatin1String(kTargetName), QLatin1String(kTemplateName)));
         }
     }
@@ -294,13 +295,13 @@ KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
         replaced.clear();
         if (!settingsUsable)
             return failed(KeyFileStatus::Unreadable, settings,
-                          QStringLiteral("Cipher key settings file %1 is missing or damaged, so the "
-                                         "key file %2 cannot be read; stored passwords can be neither "
-                                         "read nor written.")
+                          QCoreApplication::translate("KeyFileConfig", "Cipher key settings file %1 is missing or damaged, so the "
+                                                                       "key file %2 cannot be read; stored passwords can be neither "
+                                                                       "read nor written.")
                               .arg(QLatin1String(kCipherKeySettingsFile), QLatin1String(kTargetName)));
         return failed(KeyFileStatus::Unreadable, target,
-                      QStringLiteral("Key file %1 cannot be read or holds no usable key; stored "
-                                     "passwords can be neither read nor written until it is restored.")
+                      QCoreApplication::translate("KeyFileConfig", "Key file %1 cannot be read or holds no usable key; stored "
+                                                                   "passwords can be neither read nor written until it is restored.")
                           .arg(QLatin1String(kTargetName)));
     }
     CipherKey replaced = swapCipherKey(pair);
