@@ -7,7 +7,7 @@
 #include "database/DeviceDao.h"
 #include "datacenter/DataCenter.h"
 #include "mainwindow/Harbrook.h"
-#include "program_folder.h"
+#include "earlier_program_folder.h"
 #include "utils/utils.h"
 
 #include <velui_testing.h>
@@ -23,18 +23,11 @@ using namespace translation_test;
 
 namespace {
 
-// The earlier build's entries of the key settings (as its own tests use).
-QByteArray keySettings()
-{
-    return QByteArray(harbrook_test::testKeySettings()) +
-           "EarlierKey=k3y:Of.theEarly!\nEarlierIV=4827150396284715\nEarlierSamplePassword=abc12345\n";
-}
-
 TEST(EarlierPages, ShowTheChosenLanguage)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(harbrook_test::setUpProgramFolder(folder.path(), keySettings().constData()));
+    ASSERT_TRUE(harbrook_test::setUpProgramFolder(folder.path(), harbrook_test::earlierTestKeySettings().constData()));
     ASSERT_TRUE(QDir().mkpath(folder.filePath("disk")));
     setenv("HARBROOK_DRIVES", ("D=" + folder.filePath("disk")).toUtf8().constData(), 1);
     const int language = testLanguage();
