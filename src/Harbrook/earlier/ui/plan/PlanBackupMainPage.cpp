@@ -15,6 +15,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QDateTime>
+#include <QHeaderView>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -93,6 +94,9 @@ void PlanBackupMainPage::initUi()
     ui->addChannelBtn->setData(tr("Add Channel"), QString::fromUtf8(kAddIcon), QString(), QString());
     ui->delChannelBtn->setData(tr("Del Channel"), QString::fromUtf8(kDeleteIcon), QString(), QString());
     ui->showMoreBtn->setData(tr("showMore"), QString::fromUtf8(kShowMoreIcon), QString(), QString());
+    // Five channel rows a line, sharing the grid's width.
+    ui->channelWidget->SetColumnCount(kCardsPerRow);
+    ui->channelWidget->header()->setSectionResizeMode(QHeaderView::Stretch);
 
     m_planList = new PlanListWidget(ui->widget);
     auto* listLayout = new QVBoxLayout(ui->widget);
