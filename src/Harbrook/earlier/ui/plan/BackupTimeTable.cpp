@@ -8,6 +8,22 @@
 #include <QHeaderView>
 #include <QTime>
 
+std::array<QWidget*, 4> BackupTimeTable::RowCells::editors() const
+{
+    return {fileTime, fileType, backupTime, backupDate};
+}
+
+BackupTimeTable::RowCells BackupTimeTable::rowCells(int row) const
+{
+    RowCells cells;
+    cells.box = qobject_cast<velui::CheckBox*>(GetItemWidget(row, WeekColumn));
+    cells.fileTime = qobject_cast<TimeWidget*>(GetItemWidget(row, FileTimeColumn));
+    cells.fileType = qobject_cast<velui::ComboBox*>(GetItemWidget(row, FileTypeColumn));
+    cells.backupTime = qobject_cast<TimeWidget*>(GetItemWidget(row, BackupTimeColumn));
+    cells.backupDate = qobject_cast<velui::ComboBox*>(GetItemWidget(row, BackupDateColumn));
+    return cells;
+}
+
 BackupTimeTable::BackupTimeTable(QWidget* parent)
     : velui::TableWidget(parent)
 {

@@ -53,17 +53,7 @@ void ImmediateBackupMainPage::initLabels()
 
 void ImmediateBackupMainPage::initConnection()
 {
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalNoPlan()), this, SLOT(onNoPlan())));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_planList, SIGNAL(signalNewPlanName(const QString&)), this, SLOT(onCheckPlanName(const QString&))));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_planList, SIGNAL(signalAddNewPlan(const QString&)), this, SLOT(onAddNewPlan(const QString&))));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalModifyPlanName(int, const QString&)), this,
-                                   SLOT(onModifyPlanName(int, const QString&))));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalDelPlan(int)), this, SLOT(onDelPlan(int))));
-    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalPlanNameRepeat()), m_planList, SIGNAL(signalPlanNameRepeat())));
-    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalPlanNameValid()), m_planList, SIGNAL(signalPlanNameValid())));
+    m_planList->connectOwner(this, "ImmediateBackupMainPage::initConnection");
 }
 
 void ImmediateBackupMainPage::onCheckPlanName(QString name)
@@ -89,10 +79,7 @@ void ImmediateBackupMainPage::onAddNewPlan(QString name)
     m_plans[slot] = plan;
     m_currentPlan = slot;
     m_planList->addPlanlist(name, slot);
-    disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->selectLastPlan();
-    if (!connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))))
-        reportConnectFailure(__FILE__, __LINE__, "ImmediateBackupMainPage::onAddNewPlan");
+    m_planList->selectLastPlanQuietly(this, "ImmediateBackupMainPage::onAddNewPlan");
     ui->stackedWidget->setCurrentIndex(1);
 }
 

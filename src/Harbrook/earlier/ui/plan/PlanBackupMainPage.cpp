@@ -8,6 +8,7 @@
 #include "plan/CopyBackupTimeWidget.h"
 #include "plan/PlanListWidget.h"
 #include "plan/PlanNames.h"
+#include "records/schedule_time.h"
 #include "ui_PlanBackupMainPage.h"
 
 #include <velui_controls.h>
@@ -33,25 +34,6 @@ const char kTipIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/tip.png";
 const char kErrorIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/error.png";
 
 const int kCardsPerRow = 5;
-const int kSecondsPerDay = 86400;
-
-QTime timeOf(const SCHEDULE_TIME& t)
-{
-    return QTime(t.Hour, t.Minute, t.Second);
-}
-
-SCHEDULE_TIME scheduleTime(const QTime& t)
-{
-    return SCHEDULE_TIME{static_cast<int16_t>(t.hour()), static_cast<int16_t>(t.minute()),
-                         static_cast<int16_t>(t.second())};
-}
-
-// The seconds from start to end, the end on the next day when it is earlier.
-int32_t windowSeconds(const QTime& start, const QTime& end)
-{
-    const int seconds = start.secsTo(end);
-    return seconds < 0 ? seconds + kSecondsPerDay : seconds;
-}
 
 int firstFreePair(const GROUP_INFO& plan)
 {
@@ -124,17 +106,7 @@ void PlanBackupMainPage::initUi()
 
 void PlanBackupMainPage::initConnection()
 {
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalNoPlan()), this, SLOT(onNoPlan())));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_planList, SIGNAL(signalNewPlanName(const QString&)), this, SLOT(onCheckPlanName(const QString&))));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_planList, SIGNAL(signalAddNewPlan(const QString&)), this, SLOT(onAddNewPlan(const QString&))));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalModifyPlanName(int, const QString&)), this,
-                                   SLOT(onModifyPlanName(int, const QString&))));
-    HARBROOK_CHECK_CONNECT(connect(m_planList, SIGNAL(signalDelPlan(int)), this, SLOT(onDelPlan(int))));
-    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalPlanNameRepeat()), m_planList, SIGNAL(signalPlanNameRepeat())));
-    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalPlanNameValid()), m_planList, SIGNAL(signalPlanNameValid())));
+    m_planList->connectOwner(this, "PlanBackupMainPage::initConnection");
     HARBROOK_CHECK_CONNECT(connect(ui->addChannelBtn, SIGNAL(clicked()), this, SIGNAL(signalAddChannel())));
     HARBROOK_CHECK_CONNECT(connect(ui->delChannelBtn, SIGNAL(clicked()), this, SLOT(onDelChannel())));
     HARBROOK_CHECK_CONNECT(connect(ui->showMoreBtn, SIGNAL(clicked()), this, SIGNAL(signalShowMore())));
@@ -197,10 +169,7 @@ void PlanBackupMainPage::onAddNewPlan(const QString& name)
     m_groups[slot].IsUsed = 1;
 
     m_planList->addPlanlist(name, slot);
-    disconnect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int)));
-    m_planList->selectLastPlan();
-    if (!connect(m_planList, SIGNAL(signalSelectPlan(int)), this, SLOT(onSelectPlan(int))))
-        reportConnectFailure(__FILE__, __LINE__, "PlanBackupMainPage::onAddNewPlan");
+    m_planList->selectLastPlanQuietly(this, "PlanBackupMainPage::onAddNewPlan");
 
     ui->stackedWidget->setCurrentIndex(1);
     showSchedule(slot);
@@ -382,35 +351,30 @@ void PlanBackupMainPage::showSchedule(int planIndex)
         return;
     BackupTimeTable* table = ui->tableViewBackUpTime;
     const GROUP_INFO& plan = m_groups[planIndex];
-    auto* wholeWeek = qobject_cast<velui::CheckBox*>(table->GetItemWidget(0, BackupTimeTable::WeekColumn));
-    if (!wholeWeek)
+    const BackupTimeTable::RowCells whole = table->rowCells(0);
+    if (!whole.complete())
         return;
-    wholeWeek->setChecked(plan.Schedule[0].IsEanbel != 0);
+    whole.box->setChecked(plan.Schedule[0].IsEanbel != 0);
     for (int r = 0; r < BackupTimeTable::kRows; ++r) {
         const WEEKDAY_SCHEDULE& row = plan.Schedule[r];
-        auto* box = qobject_cast<velui::CheckBox*>(table->GetItemWidget(r, BackupTimeTable::WeekColumn));
-        auto* fileTime = qobject_cast<TimeWidget*>(table->GetItemWidget(r, BackupTimeTable::FileTimeColumn));
-        auto* fileType = qobject_cast<velui::ComboBox*>(table->GetItemWidget(r, BackupTimeTable::FileTypeColumn));
-        auto* backupTime = qobject_cast<TimeWidget*>(table->GetItemWidget(r, BackupTimeTable::BackupTimeColumn));
-        auto* backupDate = qobject_cast<velui::ComboBox*>(table->GetItemWidget(r, BackupTimeTable::BackupDateColumn));
-        if (!box || !fileTime || !fileType || !backupTime || !backupDate)
+        const BackupTimeTable::RowCells cells = table->rowCells(r);
+        if (!cells.complete())
             return;
-        fileTime->setTime(timeOf(row.FileStartTime), timeOf(row.FileEndTime));
-        fileType->setCurrentIndex(fileType->findData(row.FileType, Qt::UserRole));
+        cells.fileTime->setTime(timeOf(row.FileStartTime), timeOf(row.FileEndTime));
+        cells.fileType->setCurrentIndex(cells.fileType->findData(row.FileType, Qt::UserRole));
         const QTime start = timeOf(row.TaskStartTime);
-        backupTime->setTime(start, start.addSecs(row.Duration));
-        backupDate->setCurrentIndex(row.FileDate);
+        cells.backupTime->setTime(start, start.addSecs(row.Duration));
+        cells.backupDate->setCurrentIndex(row.FileDate);
 
         bool off = false;
         if (r > 0) {
-            box->setChecked(row.IsEanbel == 1);
+            cells.box->setChecked(row.IsEanbel == 1);
             off = row.IsEanbel != 1;
         } else {
             off = row.IsEanbel == 0;
         }
         if (off)
-            for (QWidget* cell : {static_cast<QWidget*>(fileTime), static_cast<QWidget*>(fileType),
-                                  static_cast<QWidget*>(backupTime), static_cast<QWidget*>(backupDate)})
+            for (QWidget* cell : cells.editors())
                 cell->setEnabled(false);
     }
 }
@@ -422,23 +386,19 @@ void PlanBackupMainPage::storeSchedule(int planIndex)
     BackupTimeTable* table = ui->tableViewBackUpTime;
     GROUP_INFO& plan = m_groups[planIndex];
     for (int r = 0; r < BackupTimeTable::kRows; ++r) {
-        auto* box = qobject_cast<velui::CheckBox*>(table->GetItemWidget(r, BackupTimeTable::WeekColumn));
-        auto* fileTime = qobject_cast<TimeWidget*>(table->GetItemWidget(r, BackupTimeTable::FileTimeColumn));
-        auto* fileType = qobject_cast<velui::ComboBox*>(table->GetItemWidget(r, BackupTimeTable::FileTypeColumn));
-        auto* backupTime = qobject_cast<TimeWidget*>(table->GetItemWidget(r, BackupTimeTable::BackupTimeColumn));
-        auto* backupDate = qobject_cast<velui::ComboBox*>(table->GetItemWidget(r, BackupTimeTable::BackupDateColumn));
-        if (!box || !fileTime || !fileType || !backupTime || !backupDate)
+        const BackupTimeTable::RowCells cells = table->rowCells(r);
+        if (!cells.complete())
             return;
         WEEKDAY_SCHEDULE& row = plan.Schedule[r];
         row.GroupID = static_cast<int16_t>(planIndex);
         row.Weekday = static_cast<int16_t>(r);
-        row.IsEanbel = box->isChecked() ? 1 : 0;
-        row.FileStartTime = scheduleTime(fileTime->startTime());
-        row.FileEndTime = scheduleTime(fileTime->endTime());
-        row.FileType = fileType->currentData(Qt::UserRole).toInt();
-        row.TaskStartTime = scheduleTime(backupTime->startTime());
-        row.Duration = windowSeconds(backupTime->startTime(), backupTime->endTime());
-        row.FileDate = static_cast<int16_t>(backupDate->currentIndex());
+        row.IsEanbel = cells.box->isChecked() ? 1 : 0;
+        row.FileStartTime = scheduleTime(cells.fileTime->startTime());
+        row.FileEndTime = scheduleTime(cells.fileTime->endTime());
+        row.FileType = cells.fileType->currentData(Qt::UserRole).toInt();
+        row.TaskStartTime = scheduleTime(cells.backupTime->startTime());
+        row.Duration = windowSeconds(cells.backupTime->startTime(), cells.backupTime->endTime());
+        row.FileDate = static_cast<int16_t>(cells.backupDate->currentIndex());
     }
 }
 

@@ -87,6 +87,32 @@ void PlanListWidget::selectFirstPlan()
         ui->stackedWidget->setCurrentIndex(0);
 }
 
+void PlanListWidget::connectOwner(QObject* owner, const char* function)
+{
+    const bool connected[] = {
+        bool(connect(this, SIGNAL(signalNoPlan()), owner, SLOT(onNoPlan()))),
+        bool(connect(this, SIGNAL(signalSelectPlan(int)), owner, SLOT(onSelectPlan(int)))),
+        bool(connect(this, SIGNAL(signalNewPlanName(const QString&)), owner, SLOT(onCheckPlanName(const QString&)))),
+        bool(connect(this, SIGNAL(signalAddNewPlan(const QString&)), owner, SLOT(onAddNewPlan(const QString&)))),
+        bool(connect(this, SIGNAL(signalModifyPlanName(int, const QString&)), owner,
+                     SLOT(onModifyPlanName(int, const QString&)))),
+        bool(connect(this, SIGNAL(signalDelPlan(int)), owner, SLOT(onDelPlan(int)))),
+        bool(connect(owner, SIGNAL(signalPlanNameRepeat()), this, SIGNAL(signalPlanNameRepeat()))),
+        bool(connect(owner, SIGNAL(signalPlanNameValid()), this, SIGNAL(signalPlanNameValid()))),
+    };
+    for (bool ok : connected)
+        if (!ok)
+            reportConnectFailure(__FILE__, __LINE__, function);
+}
+
+void PlanListWidget::selectLastPlanQuietly(QObject* owner, const char* function)
+{
+    disconnect(this, SIGNAL(signalSelectPlan(int)), owner, SLOT(onSelectPlan(int)));
+    selectLastPlan();
+    if (!connect(this, SIGNAL(signalSelectPlan(int)), owner, SLOT(onSelectPlan(int))))
+        reportConnectFailure(__FILE__, __LINE__, function);
+}
+
 void PlanListWidget::routeAnswers(SetPlanNameWidget* popup, const char* function)
 {
     for (SetPlanNameWidget* p : {m_addNameWidget, m_modifyNameWidget}) {

@@ -42,6 +42,16 @@ public:
     // The first row, or the empty page (no signal) without rows.
     void selectFirstPlan();
 
+    // The owner's side of the exchange, in this order: the list's requests
+    // to the owner's slots onNoPlan(), onSelectPlan(int),
+    // onCheckPlanName(QString), onAddNewPlan(QString),
+    // onModifyPlanName(int, QString) and onDelPlan(int), then the owner's
+    // signalPlanNameRepeat() and signalPlanNameValid() to the list's. Each
+    // failure is reported naming function.
+    void connectOwner(QObject* owner, const char* function);
+    // selectLastPlan without the owner's onSelectPlan hearing of it.
+    void selectLastPlanQuietly(QObject* owner, const char* function);
+
     QListWidget* listWidget() const;
     QPushButton* addPlanButton() const;
     SetPlanNameWidget* addNamePopup() const { return m_addNameWidget; }
