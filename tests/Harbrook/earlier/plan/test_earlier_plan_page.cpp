@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -145,6 +146,16 @@ TEST_F(PlanPage, OpensEmptyAndANewPlanShowsItsDefaults)
     clickIcon(rowWidget(list(), 0), true);
     enterName(list()->renameNamePopup(), QStringLiteral("alpha"));
     EXPECT_EQ(list()->renameNamePopup()->errorText(), QStringLiteral("Nick name is repeat."));
+
+    // With every slot of the store taken, a new name makes no plan and no row.
+    for (GROUP_INFO &g : g_dataCenter->m_groups)
+        g.IsUsed = 1;
+    addPlan(QStringLiteral("gamma"));
+    EXPECT_EQ(list()->planCount(), 2);
+    EXPECT_EQ(m_page->currentPlan(), 1);
+    EXPECT_EQ(std::count_if(m_page->groups(), m_page->groups() + MAX_GROUP_NUM,
+                            [](const GROUP_INFO &g) { return g.GroupName[0] != '\0'; }),
+              2);
 }
 
 // The page's save, read by the current build: the same windows (an
