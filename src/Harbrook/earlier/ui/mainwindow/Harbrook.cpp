@@ -9,6 +9,8 @@
 #include "device/DeviceManagementWidget.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
+#include "plan/ImmediateBackupWidget.h"
+#include "plan/PlanBackupWidget.h"
 #include "running/PlanWidget.h"
 #include "settings/settings.h"
 #include "ui_Harbrook.h"
@@ -76,7 +78,9 @@ void Harbrook::initUi()
     m_slideAnimation = new QPropertyAnimation(this);
     m_slideAnimation->setPropertyName("pos");
 
+    setPage(PlanBackupPage, new PlanBackupWidget(this));
     setPage(DeviceManagementPage, new DeviceManagementWidget(this));
+    setPage(ImmediateBackupPage, new ImmediateBackupWidget(this));
 
     // Row 0 the tool bar, row 1 the home page, which takes the height left.
     m_layout = m_ui->gridLayout_3;
