@@ -139,11 +139,9 @@ protected:
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(m_guide);
             if (shotsWanted()) {
-                QStringList sheets;
-                const QDir folder(QStringLiteral(":/Quayhold/Qss/Quayhold/"));
-                for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
-                    sheets << velui::File::ReadAll(folder.filePath(name));
-                m_host->setStyleSheet(sheets.join(QLatin1Char('\n')));
+                // The toolkit's sheets on the application, the program's on the window.
+                qApp->setStyleSheet(folderSheets(QStringLiteral(":/Tavrix/Qss/Tavrix/")));
+                m_host->setStyleSheet(folderSheets(QStringLiteral(":/Quayhold/Qss/Quayhold/")));
             }
             m_host->resize(1280, 860);
             m_host->show();
@@ -153,6 +151,14 @@ protected:
     }
     GuideSignals &sent() { return *m_signals; }
 
+    static QString folderSheets(const QString &path)
+    {
+        QStringList sheets;
+        const QDir folder(path);
+        for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+            sheets << velui::File::ReadAll(folder.filePath(name));
+        return sheets.join(QLatin1Char('\n'));
+    }
     static bool shotsWanted() { return !qEnvironmentVariableIsEmpty("HARBROOK_TEST_SHOTS"); }
     // A picture of the guide as it stands, once no page slides.
     void shot(const char *name)
