@@ -432,7 +432,12 @@ TEST_F(GuideTest, AManualPlanWalkSavesOnlyTheManualEditorAndStartsTheBackup)
     panel().startBackup();
     ASSERT_TRUE(connectGuidePlanChanges(&guide(), &panel()));
 
-    // The stored disks unchanged: stored again, nothing announced.
+    // A refused step keeps the page's values as stored: choosing the stored
+    // disk again stores it again and announces nothing.
+    click(diskBox('D'));
+    clickAndSettle(next());
+    EXPECT_EQ(page(), GuideWidget::DiskPage);
+    click(diskBox('D'));
     walkToBackupType(*sim);
     EXPECT_EQ(sent().diskChanged, 0);
     EXPECT_EQ(storedDisks(), QStringLiteral("D"));
@@ -485,6 +490,29 @@ TEST_F(GuideTest, AManualPlanWalkSavesOnlyTheManualEditorAndStartsTheBackup)
     EXPECT_EQ(panel().controlThread(0), nullptr);
 
     ASSERT_TRUE(waitUntil([this] { return sent().exits > 0; }, 10000));
+}
+
+// The database refuses the disk settings: "Save failed.", the step stays and
+// the settings in memory stay as stored; the next try stores and announces
+// the change.
+TEST_F(GuideTest, AFailedDiskStoreKeepsTheStep)
+{
+    sql("CREATE TEMP TRIGGER refuse_settings BEFORE INSERT ON SystemConfig_Table "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    click(diskBox('E'));
+    clickAndSettle(next());
+    sql("DROP TRIGGER IF EXISTS refuse_settings");
+    EXPECT_EQ(shown(Kind::Tip), QStringList{"Save failed."});
+    EXPECT_EQ(page(), GuideWidget::DiskPage);
+    EXPECT_EQ(sent().diskChanged, 0);
+    EXPECT_EQ(storedDisks(), QStringLiteral("D"));
+    EXPECT_EQ(plantest::columnTexts("SELECT Disk FROM SystemConfig_Table"), QStringList{"D"});
+
+    clickAndSettle(next());
+    EXPECT_EQ(page(), GuideWidget::DevicePage);
+    EXPECT_EQ(sent().diskChanged, 1);
+    EXPECT_EQ(storedDisks(), QStringLiteral("DE"));
+    EXPECT_EQ(plantest::columnTexts("SELECT Disk FROM SystemConfig_Table"), QStringList{"DE"});
 }
 
 // "Exit Wizard" leaves at once; what the earlier steps stored stays, and no
