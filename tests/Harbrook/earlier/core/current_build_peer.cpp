@@ -202,9 +202,14 @@ void dump()
         line(key + "stream", g.StreamType);
         for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
             const std::string row = key + "row." + std::to_string(r) + ".";
-            line(row + "start", timeText(g.Schedule[r].TaskStartTime));
-            line(row + "duration", g.Schedule[r].Duration);
-            line(row + "stream", g.Schedule[r].StreamType);
+            const WEEKDAY_SCHEDULE &w = g.Schedule[r];
+            line(row + "enable", w.IsEanbel);
+            line(row + "start", timeText(w.TaskStartTime));
+            line(row + "duration", w.Duration);
+            line(row + "fileDate", w.FileDate);
+            line(row + "file", timeText(w.FileStartTime) + "-" + timeText(w.FileEndTime));
+            line(row + "fileType", w.FileType);
+            line(row + "stream", w.StreamType);
         }
         for (int i = 0; i < MAX_GROUP_CHANNEL_NUM && !g.Channels[i].isFree(); ++i)
             line(key + "pair." + std::to_string(i),

@@ -9,6 +9,8 @@
 #include "device/DeviceManagementWidget.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
+#include "plan/ImmediateBackupWidget.h"
+#include "plan/PlanBackupWidget.h"
 #include "records/ErrorMessageWidget.h"
 #include "records/LogSearchToShowThread.h"
 #include "records/LogSearchWidget.h"
@@ -83,11 +85,14 @@ void Harbrook::initUi()
     m_slideAnimation = new QPropertyAnimation(this);
     m_slideAnimation->setPropertyName("pos");
 
+    m_planPage = new PlanBackupWidget(this);
+    setPage(PlanBackupPage, m_planPage);
     setPage(RecordSearchPage, new VideoRetrievalWidget(this));
     m_devicePage = new DeviceManagementWidget(this);
     setPage(DeviceManagementPage, m_devicePage);
     m_logPage = new LogSearchWidget(this);
     setPage(LogSearchPage, m_logPage);
+    setPage(ImmediateBackupPage, new ImmediateBackupWidget(this));
     setPage(ConfigurationPage, new ConfigWidget(this));
 
     // Collapsed in an 800-high window: 48 pixels of it show.
@@ -126,6 +131,8 @@ void Harbrook::initConnection()
     // The pages' signalHomePage are joined by setPage.
     HARBROOK_CHECK_CONNECT(connect(m_toolBar, SIGNAL(signalShowWidget(int)), this, SLOT(onShowWidget(int))));
     HARBROOK_CHECK_CONNECT(connect(m_devicePage, SIGNAL(signalAddDevice()), this, SLOT(onShowAddDeviceWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_planPage, SIGNAL(signalAddChannel()), this, SLOT(onShowAddChannelWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_planPage, SIGNAL(signalShowMore()), this, SLOT(onShowChannelMoreInfo())));
     HARBROOK_CHECK_CONNECT(
         connect(m_addDevicePanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
     HARBROOK_CHECK_CONNECT(connect(m_addDevicePanel, SIGNAL(signalImportDevice()), this, SLOT(onAddDevice())));
@@ -139,6 +146,9 @@ void Harbrook::initConnection()
     HARBROOK_CHECK_CONNECT(
         connect(m_planChannelsPanel, SIGNAL(signalOkWidget()), this, SLOT(onShowMoreOKBtnClicked())));
 
+    qRegisterMetaType<QVector<SELECTED_CHANNEL>>("QVector<SELECTED_CHANNEL>");
+    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalSelectedChannel(QVector<SELECTED_CHANNEL>)), m_planPage,
+                                   SIGNAL(signalSelectedChannel(QVector<SELECTED_CHANNEL>))));
     qRegisterMetaType<time_t>("time_t");
     HARBROOK_CHECK_CONNECT(connect(m_logPage, SIGNAL(sigSearchBtnClickedInWidget(int, time_t, time_t)), this,
                                    SLOT(onAcceptSearchMessage(int, time_t, time_t))));
@@ -292,10 +302,23 @@ void Harbrook::onShowAddDeviceWidget()
     slidePanelIn(m_addDevicePanel);
 }
 
+void Harbrook::onShowAddChannelWidget()
+{
+    slidePanelIn(m_channelPanel);
+}
+
+void Harbrook::onShowChannelMoreInfo()
+{
+    slidePanelIn(m_planChannelsPanel);
+    // The panel removes channels straight in the plan page's working copy.
+    m_planChannels->setPlanData(m_planPage->groups());
+    m_planChannels->setCurrentPlan(m_planPage->currentPlanIndex());
+    m_planChannels->showChannels();
+}
+
 void Harbrook::onAddChannelConfirm()
 {
-    ToolWidget* planPage = m_pages[PlanBackupPage];
-    if (planPage && planPage->isVisible()) {
+    if (m_planPage->isVisible()) {
         m_channelPicker->collectSelectedChannels();
         emit signalSelectedChannel(m_channelPicker->selectedChannels());
     }
@@ -304,6 +327,8 @@ void Harbrook::onAddChannelConfirm()
 
 void Harbrook::onShowMoreOKBtnClicked()
 {
+    if (m_planPage->isVisible())
+        m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
     onHideRightPushWidget();
 }
 

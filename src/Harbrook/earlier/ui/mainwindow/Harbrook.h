@@ -48,6 +48,7 @@ class DeviceManagementWidget;
 class ErrorMessageWidget;
 class LogSearchToShowThread;
 class LogSearchWidget;
+class PlanBackupWidget;
 class PlanWidget;
 class QGridLayout;
 class QPropertyAnimation;
@@ -144,12 +145,18 @@ public slots:
     // Does nothing.
     void onShowPlanInfo(int id);
     void onShowAddDeviceWidget();
+    // The plan page asks for the channel picker.
+    void onShowAddChannelWidget();
+    // The plan page asks for its current plan's channels: the details panel
+    // slides in, working on the plan page's copy of the plans.
+    void onShowChannelMoreInfo();
     // The error panel up (true) or down (false).
     void onPopupErrWidget(bool flag);
     // The channel picker confirmed: while the plan page shows, the ticked
     // channels go to it (signalSelectedChannel); the picker slides out.
     void onAddChannelConfirm();
-    // The channel details panel confirmed: it slides out.
+    // The channel details panel confirmed: while the plan page shows, it
+    // shows the plan's channels again; the panel slides out.
     void onShowMoreOKBtnClicked();
     // The add-device panel confirmed: its device goes to the device page
     // and the panel slides out; without a device the panel stays.
@@ -172,6 +179,7 @@ private:
     QGridLayout* m_layout = nullptr;
     ToolWidget* m_pages[PageCount] = {};
     // The pages whose own functions the window calls.
+    PlanBackupWidget* m_planPage = nullptr;
     DeviceManagementWidget* m_devicePage = nullptr;
     LogSearchWidget* m_logPage = nullptr;
     QWidget* m_errorPanel = nullptr;
