@@ -15,12 +15,21 @@
 #include "datacenter/DataCenter.h"
 #include "db/CSQLite3DB.h"
 #include "device/AddDeviceWidget.h"
+#include "device/AddChannelWidget.h"
 #include "device/BaseRightPushWidget.h"
+#include "device/ChannelItem.h"
+#include "device/ChannelShowMoreInfo.h"
+#include "device/DeviceListWidget.h"
 #include "device/DeviceListModel.h"
 #include "device/DeviceManagementMainPage.h"
 #include "device/DeviceManagementWidget.h"
 #include "frame/ToolWidget.h"
 #include "mainwindow/Harbrook.h"
+#include "plan/ImmediateBackupWidget.h"
+#include "plan/PlanBackupMainPage.h"
+#include "plan/PlanBackupWidget.h"
+#include "plan/PlanListWidget.h"
+#include "plan/SetPlanNameWidget.h"
 #include "qrm_clock.h"
 #include "records/ErrorMessageWidget.h"
 #include "records/LogListModel.h"
@@ -39,6 +48,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,14 +153,15 @@ TEST(EarlierMainWindow, HoldsSixPagesTheErrorPanelAndThreePanels)
 {
     Session s;
     Harbrook &w = *s.window;
+    EXPECT_NE(qobject_cast<ImmediateBackupWidget *>(w.page(Harbrook::ImmediateBackupPage)), nullptr);
+    EXPECT_NE(qobject_cast<PlanBackupWidget *>(w.page(Harbrook::PlanBackupPage)), nullptr);
     EXPECT_NE(qobject_cast<VideoRetrievalWidget *>(w.page(Harbrook::RecordSearchPage)), nullptr);
     EXPECT_NE(qobject_cast<DeviceManagementWidget *>(w.page(Harbrook::DeviceManagementPage)), nullptr);
     EXPECT_NE(qobject_cast<LogSearchWidget *>(w.page(Harbrook::LogSearchPage)), nullptr);
     EXPECT_NE(qobject_cast<ConfigWidget *>(w.page(Harbrook::ConfigurationPage)), nullptr);
     for (int type = 0; type < Harbrook::PageCount; ++type) {
-        if (ToolWidget *page = w.page(Harbrook::Page(type))) {
-            EXPECT_TRUE(page->isHidden()) << type;
-        }
+        ASSERT_NE(w.page(Harbrook::Page(type)), nullptr) << type;
+        EXPECT_TRUE(w.page(Harbrook::Page(type))->isHidden()) << type;
     }
     auto *errors = qobject_cast<ErrorMessageWidget *>(w.errorPanel());
     ASSERT_NE(errors, nullptr);
@@ -163,9 +174,8 @@ TEST(EarlierMainWindow, HoldsSixPagesTheErrorPanelAndThreePanels)
     EXPECT_TRUE(s.pageShown(Harbrook::RecordSearchPage));
     w.onShowWidget(6);
     for (int type = 0; type < Harbrook::PageCount; ++type) {
-        if (ToolWidget *page = w.page(Harbrook::Page(type))) {
-            EXPECT_TRUE(page->isHidden()) << type;
-        }
+        ASSERT_NE(w.page(Harbrook::Page(type)), nullptr) << type;
+        EXPECT_TRUE(w.page(Harbrook::Page(type))->isHidden()) << type;
     }
     EXPECT_TRUE(errors->isHidden());
 }
@@ -239,7 +249,9 @@ TEST(EarlierMainWindow, SearchesAskedForTogetherBothArrive)
 }
 
 // The walk: a device added from recorder-sim, settings changed, the log
-// searched; the current build reads all of it.
+// searched; after a restart (the data store reads added devices at start) a
+// scheduled plan made over two of the device's channels. The current build
+// reads all of it.
 TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
 {
     RecorderSim sim("device nvr password=pw analog=4\n");
@@ -302,13 +314,65 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
         s.home(Harbrook::LogSearchPage);
     }
 
+    {
+        Session s;
+        Harbrook &w = *s.window;
+
+        // Plan Backup: a new plan, two channels from the picker, OK.
+        s.toolBar("m_planBackupBtn");
+        ASSERT_TRUE(s.pageShown(Harbrook::PlanBackupPage));
+        auto *plans = static_cast<PlanBackupWidget *>(w.page(Harbrook::PlanBackupPage));
+        plans->mainPage()->planList()->addPlanButton()->click();
+        SetPlanNameWidget *name = plans->mainPage()->planList()->addNamePopup();
+        name->lineEdit()->clear();
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("walk plan"));
+        s.click(name, "m_confirmBtn");
+        s.click(plans, "addChannelBtn");
+        ASSERT_TRUE(s.panelIn(w.channelPanel()));
+        // Row 0 is "All"; row 1 the device.
+        w.channelPicker()->deviceList()->listWidget()->setCurrentRow(1);
+        QList<ChannelItem *> cards;
+        for (ChannelItem *card : w.channelPicker()->findChildren<ChannelItem *>())
+            if (card->isVisible())
+                cards << card;
+        ASSERT_EQ(cards.size(), 4);
+        for (int i : {1, 3}) {
+            auto *tick = cards[i]->findChild<QCheckBox *>(QStringLiteral("checkBox"));
+            QTest::mouseClick(tick, Qt::LeftButton, Qt::NoModifier, QPoint(6, tick->height() / 2));
+        }
+        s.click(w.channelPanel(), "m_okBtn");
+        EXPECT_TRUE(s.panelOut(w.channelPanel()));
+        ASSERT_EQ(plans->mainPage()->channelCards().size(), 2);
+
+        // The plan's channels in the details panel, then back.
+        s.click(plans, "showMoreBtn");
+        ASSERT_TRUE(s.panelIn(w.planChannelsPanel()));
+        EXPECT_EQ(w.planChannels()->cards().size(), 2);
+        s.click(w.planChannelsPanel(), "m_okBtn");
+        EXPECT_TRUE(s.panelOut(w.planChannelsPanel()));
+        EXPECT_EQ(plans->mainPage()->channelCards().size(), 2);
+
+        s.click(plans, "m_okBtn");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return plans->isHidden(); }, 5000));
+    }
+
     const QMap<QString, QString> current = harbrook_test::runCurrentBuild("dump");
     QString slot;
     for (auto it = current.cbegin(); it != current.cend(); ++it)
         if (it.key().endsWith(".channels") && it.value() == "4")
             slot = it.key().section('.', 1, 1);
     ASSERT_FALSE(slot.isEmpty()) << "the current build finds the added device with its 4 channels";
-    EXPECT_EQ(current.value("device." + slot + ".channel.3"), QStringLiteral("4,0,0,-1,-1"));
+    QString plan;
+    for (auto it = current.cbegin(); it != current.cend(); ++it)
+        if (it.key().endsWith(".name") && it.key().startsWith("group.") && it.value() == "walk plan")
+            plan = it.key().section('.', 1, 1);
+    ASSERT_FALSE(plan.isEmpty()) << "the current build finds the plan";
+    EXPECT_EQ(current.value("group." + plan + ".pair.0"), slot + ",2");
+    EXPECT_EQ(current.value("group." + plan + ".pair.1"), slot + ",4");
+    EXPECT_FALSE(current.contains("group." + plan + ".pair.2"));
+    // The channels know their plan.
+    EXPECT_EQ(current.value("device." + slot + ".channel.0"), QStringLiteral("1,0,0,-1,-1"));
+    EXPECT_EQ(current.value("device." + slot + ".channel.3"), "4,0,1," + plan + ",-1");
     // The settings, read by the current build's settings layer holding the
     // earlier key pair (the builds encipher secrets with different pairs).
     const QMap<QString, QString> settings =
