@@ -1,7 +1,8 @@
 #pragma once
 // Runs the current build's side of a database test (current_build_peer, see
-// core/current_build_peer.cpp) on the program folder of this process, and
-// reads its "key=value" lines. Tests that use it define HARBROOK_CURRENT_PEER.
+// core/current_build_peer.cpp, or another helper program of the current
+// build) on the program folder of this process, and reads its "key=value"
+// lines. Tests that use runCurrentBuild define HARBROOK_CURRENT_PEER.
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -10,10 +11,10 @@
 
 namespace harbrook_test {
 
-inline QMap<QString, QString> runCurrentBuild(const char *command)
+inline QMap<QString, QString> runPeer(const QString &program, const char *command)
 {
     QProcess peer;
-    peer.start(QStringLiteral(HARBROOK_CURRENT_PEER), {QString::fromLatin1(command)});
+    peer.start(program, {QString::fromLatin1(command)});
     EXPECT_TRUE(peer.waitForFinished(60000));
     EXPECT_EQ(peer.exitCode(), 0) << command << ": " << peer.readAllStandardError().toStdString();
     QMap<QString, QString> values;
@@ -24,5 +25,12 @@ inline QMap<QString, QString> runCurrentBuild(const char *command)
     }
     return values;
 }
+
+#ifdef HARBROOK_CURRENT_PEER
+inline QMap<QString, QString> runCurrentBuild(const char *command)
+{
+    return runPeer(QStringLiteral(HARBROOK_CURRENT_PEER), command);
+}
+#endif
 
 } // namespace harbrook_test

@@ -1,9 +1,10 @@
 #pragma once
 // Parts that the records of both builds share: the capacities of the data
-// store, the address modes, a plan's channel pair and a schedule time, and
-// the clearing of a record. Each build's records header includes this one and
-// lays its own records out around these parts.
+// store, the address modes, a plan's channel pair and a schedule time, the
+// operation-log row, and the clearing of a record. Each build's records
+// header includes this one and lays its own records out around these parts.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -63,3 +64,25 @@ struct SCHEDULE_TIME {
 
 static_assert(sizeof(PLAN_CHANNEL) == 4, "PLAN_CHANNEL layout");
 static_assert(sizeof(SCHEDULE_TIME) == 6, "SCHEDULE_TIME layout");
+
+// One operation-log row.
+struct LOG_INFO {
+    int32_t Id;                   // not stored; -1
+    int64_t LogTime;              // seconds since 1970
+    int32_t LogType;              // 1 operation, 2 exception
+    int32_t LogSubType;
+    char LogContents[200];        // local 8-bit
+
+    LOG_INFO()
+    {
+        records_detail::clearRecord(this);
+        Id = -1;
+        LogTime = 0;
+        LogType = -1;
+        LogSubType = -1;
+    }
+};
+
+static_assert(offsetof(LOG_INFO, LogTime) == 8, "LOG_INFO layout");
+static_assert(offsetof(LOG_INFO, LogContents) == 24, "LOG_INFO layout");
+static_assert(sizeof(LOG_INFO) == 224, "LOG_INFO layout");

@@ -162,24 +162,6 @@ struct ADD_DEVICE_INFO {
     QString Domain;
 };
 
-// One operation-log row.
-struct LOG_INFO {
-    int32_t Id;                   // not stored; -1
-    int64_t LogTime;              // seconds since 1970
-    int32_t LogType;              // 1 operation, 2 exception
-    int32_t LogSubType;
-    char LogContents[200];        // local 8-bit
-
-    LOG_INFO()
-    {
-        records_detail::clearRecord(this);
-        Id = -1;
-        LogTime = 0;
-        LogType = -1;
-        LogSubType = -1;
-    }
-};
-
 // Layouts: field order and widths with natural alignment.
 static_assert(sizeof(CHANNEL_INFO) == 528, "CHANNEL_INFO layout");
 static_assert(offsetof(CHANNEL_INFO, GroupID) == 6, "CHANNEL_INFO layout");
@@ -223,10 +205,6 @@ static_assert(offsetof(MANUAL_PLAN_INFO, IsChange) == 220, "MANUAL_PLAN_INFO lay
 static_assert(offsetof(MANUAL_PLAN_INFO, OrderIndex) == 224, "MANUAL_PLAN_INFO layout");
 static_assert(offsetof(MANUAL_PLAN_INFO, Channels) == 232, "MANUAL_PLAN_INFO layout");
 static_assert(sizeof(MANUAL_PLAN_INFO) == 360, "MANUAL_PLAN_INFO layout");
-
-static_assert(offsetof(LOG_INFO, LogTime) == 8, "LOG_INFO layout");
-static_assert(offsetof(LOG_INFO, LogContents) == 24, "LOG_INFO layout");
-static_assert(sizeof(LOG_INFO) == 224, "LOG_INFO layout");
 
 static_assert(std::is_trivially_copyable<DEVICE_INFO>::value, "DEVICE_INFO is copied byte for byte");
 static_assert(std::is_trivially_copyable<GROUP_INFO>::value, "GROUP_INFO is copied byte for byte");

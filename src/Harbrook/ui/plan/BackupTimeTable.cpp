@@ -1,5 +1,7 @@
 #include "plan/BackupTimeTable.h"
 
+#include "records/schedule_time.h"
+
 #include <velui_controls.h>
 #include <widgets/ConnectReport.h>
 #include <widgets/TableCellItems.h>
@@ -11,18 +13,6 @@
 namespace {
 
 const int kTableRows = 9; // rows 0..7 carry cells, row 8 stays empty
-const int kSecondsPerDay = 86400;
-
-QTime timeOf(const SCHEDULE_TIME& t)
-{
-    return QTime(t.Hour, t.Minute, t.Second);
-}
-
-SCHEDULE_TIME scheduleTime(const QTime& t)
-{
-    return SCHEDULE_TIME{static_cast<int16_t>(t.hour()), static_cast<int16_t>(t.minute()),
-                         static_cast<int16_t>(t.second())};
-}
 
 } // namespace
 
@@ -215,12 +205,8 @@ void BackupTimeTable::storeSchedule(GROUP_INFO& plan, int planIndex) const
         row.FileType = cells.fileType->currentData(Qt::UserRole).toInt();
 
         const QTime start = cells.backupTime->startTime();
-        int duration = start.secsTo(cells.backupTime->endTime());
-        if (duration < 0) {
-            duration += kSecondsPerDay;
-        }
         row.TaskStartTime = scheduleTime(start);
-        row.Duration = duration;
+        row.Duration = windowSeconds(start, cells.backupTime->endTime());
         row.FileDate = static_cast<int16_t>(cells.backupDate->currentIndex());
     }
 }

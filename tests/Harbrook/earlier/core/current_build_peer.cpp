@@ -9,11 +9,17 @@
 //                              "key=value" line each (devices with their
 //                              channels, plans, manual plans with their
 //                              channel pairs, settings)
+//   current_build_peer log     writes operation-log rows: one through the
+//                              log writer, stamped now, and the rows of
+//                              logRows() at their fixed times
 #include "datacenter/DataCenter.h"
+#include "log/LogTable.h"
+#include "log/OperationLog.h"
 #include "settings/settings.h"
 #include "utils/utils.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <cstdio>
 #include <cstring>
@@ -124,6 +130,40 @@ bool write()
     return ok;
 }
 
+// Local 2019-03-01 10:00:00 plus seconds; 2107-01-01 (beyond 32 bits) for -1.
+int64_t logTime(int seconds)
+{
+    if (seconds < 0)
+        return QDateTime(QDate(2107, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
+    return QDateTime(QDate(2019, 3, 1), QTime(10, 0)).toSecsSinceEpoch() + seconds;
+}
+
+bool writeLogRows()
+{
+    bool ok = writeLog(LOG_TYPE_OPERATION, LOG_SUB_BACKUP_START, QStringLiteral("Start Backup")) == 1;
+    struct Row {
+        int seconds, type, subType;
+        const char *contents;
+    };
+    const Row rows[] = {
+        {0, 1, 1, "Open Software"},
+        {60, 2, 10, "Login failed: gate \xC3\xBC"},
+        {120, 1, 5, "Plan weekly started"},
+        {180, 2, 11, "Key file pair refused"},
+        {240, 1, 0, "Sub-type zero"},
+        {-1, 2, 9, "Written far ahead"},
+    };
+    for (const Row &r : rows) {
+        LOG_INFO info;
+        info.LogTime = logTime(r.seconds);
+        info.LogType = r.type;
+        info.LogSubType = r.subType;
+        copyTextCut(info.LogContents, r.contents);
+        ok = insertLogRow(info) && ok;
+    }
+    return ok;
+}
+
 void dump()
 {
     g_dataCenter->loadFromDatabase();
@@ -162,9 +202,14 @@ void dump()
         line(key + "stream", g.StreamType);
         for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
             const std::string row = key + "row." + std::to_string(r) + ".";
-            line(row + "start", timeText(g.Schedule[r].TaskStartTime));
-            line(row + "duration", g.Schedule[r].Duration);
-            line(row + "stream", g.Schedule[r].StreamType);
+            const WEEKDAY_SCHEDULE &w = g.Schedule[r];
+            line(row + "enable", w.IsEanbel);
+            line(row + "start", timeText(w.TaskStartTime));
+            line(row + "duration", w.Duration);
+            line(row + "fileDate", w.FileDate);
+            line(row + "file", timeText(w.FileStartTime) + "-" + timeText(w.FileEndTime));
+            line(row + "fileType", w.FileType);
+            line(row + "stream", w.StreamType);
         }
         for (int i = 0; i < MAX_GROUP_CHANNEL_NUM && !g.Channels[i].isFree(); ++i)
             line(key + "pair." + std::to_string(i),
@@ -203,10 +248,12 @@ int main(int argc, char **argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write")
         return write() ? 0 : 1;
+    if (command == "log")
+        return writeLogRows() ? 0 : 1;
     if (command == "dump") {
         dump();
         return 0;
     }
-    std::fprintf(stderr, "usage: current_build_peer write|dump\n");
+    std::fprintf(stderr, "usage: current_build_peer write|dump|log\n");
     return 2;
 }

@@ -5,7 +5,6 @@
 #include "utils/utils.h"
 
 #include <algorithm>
-#include <limits>
 
 using dao::exec;
 
@@ -14,13 +13,6 @@ namespace {
 uint8_t flag(int value)
 {
     return value != 0 ? 1 : 0;
-}
-
-// A stored number for a 16-bit field, held to the field's range.
-int16_t clampedInt16(int value)
-{
-    return static_cast<int16_t>(std::max<int>(std::numeric_limits<int16_t>::min(),
-                                              std::min<int>(value, std::numeric_limits<int16_t>::max())));
 }
 
 SCHEDULE_TIME timeOfDay(const CSQLite3Recordset &rows, int column)
@@ -234,9 +226,7 @@ bool loadGroupSchedule(int slot, std::vector<WEEKDAY_SCHEDULE> &out)
             r.IsEanbel = flag(rows.getIntField(1));
             r.Weekday = static_cast<int16_t>(rows.getIntField(2));
             r.TaskStartTime = timeOfDay(rows, 3);
-            // The current build stores windows up to a day; the older field
-            // holds at most 32767 seconds.
-            r.Duration = clampedInt16(rows.getIntField(4));
+            r.Duration = rows.getIntField(4);
             r.FileDate = static_cast<int16_t>(rows.getIntField(5));
             r.FileStartTime = timeOfDay(rows, 6);
             r.FileEndTime = timeOfDay(rows, 7);

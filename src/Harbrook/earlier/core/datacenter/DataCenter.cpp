@@ -143,8 +143,10 @@ void DataCenter::setChannelText(int deviceIndex, int cameraIndex, const char *te
 // ---------------------------------------------------------------------------
 // Scheduled plans
 
-int DataCenter::addGroup(const GROUP_INFO &plan, int index)
+int DataCenter::addGroup(const GROUP_INFO &plan, int index, bool *rowsWritten)
 {
+    if (rowsWritten)
+        *rowsWritten = false;
     if (!isPlanSlot(index))
         return 1;
     const CurrentPlanColumns &kept = m_currentColumns[index];
@@ -153,12 +155,16 @@ int DataCenter::addGroup(const GROUP_INFO &plan, int index)
     m_groups[index] = plan;
     if (plan.Removed == 1)
         m_groups[index].IsUsed = 0;
+    bool written = true;
     for (int row = 0; row < WEEKDAY_SCHEDULE_NUM; ++row)
-        insertScheduleRow(plan.Schedule[row],
-                          kept.held && row < kept.rowCount ? &kept.rowStreamType[row] : nullptr);
+        written = insertScheduleRow(plan.Schedule[row],
+                                    kept.held && row < kept.rowCount ? &kept.rowStreamType[row] : nullptr) &&
+                  written;
     for (const PLAN_CHANNEL &c : plan.Channels)
         if (!c.isFree())
-            updateCameraGroup(c.DeviceID, c.CameraIndex, 1, index);
+            written = updateCameraGroup(c.DeviceID, c.CameraIndex, 1, index) && written;
+    if (rowsWritten)
+        *rowsWritten = written;
     return 0;
 }
 

@@ -65,9 +65,12 @@ public:
     // Inserts the plan's Group_Table row; when that fails returns 1 and
     // changes nothing. Then copies the plan into the slot (IsUsed 0 when the
     // plan's removal mark is set), inserts its eight schedule rows and marks
-    // its channels, ignoring those results, and returns 0. The current build's
-    // plan columns read by the deleteGroup before it are written again.
-    int addGroup(const GROUP_INFO &plan, int index);
+    // its channels, and returns 0 whatever those statements gave; rowsWritten
+    // (when given) tells whether all of them succeeded, so that a caller
+    // inside a transaction can roll a partly written plan back. The current
+    // build's plan columns read by the deleteGroup before it are written
+    // again.
+    int addGroup(const GROUP_INFO &plan, int index, bool *rowsWritten = nullptr);
     // Deletes the plan's rows (deleteGroupRows); 1 when that fails or the
     // index is out of range, else clears every byte of the slot and returns 0.
     int deleteGroup(int index);

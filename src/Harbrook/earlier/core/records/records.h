@@ -3,8 +3,8 @@
 // manual plans and devices to add.
 //
 // They keep the current build's field order and names but are smaller (no
-// on-screen channel names, no refresh time, a 16-bit schedule duration, no
-// plan order, state or stream type). The two builds never link together, so
+// on-screen channel names, no refresh time, no plan order, state or stream
+// type). The two builds never link together, so
 // both use the same type names; code that both compile against their own
 // records (the thumbnail thread, the device import) relies on the field names
 // being the same where the fields mean the same. The parts whose layout both
@@ -88,7 +88,7 @@ struct WEEKDAY_SCHEDULE {
     uint8_t IsEanbel;             // 1 when the row is in force
     int16_t Weekday;              // the day number stored with the row
     SCHEDULE_TIME TaskStartTime;  // when the backup window opens
-    int16_t Duration;             // window length in seconds, at most 32767
+    int32_t Duration;             // window length in seconds, 0..86399 as the plan page writes it
     int16_t FileDate;             // days back the recordings lie
     SCHEDULE_TIME FileStartTime;  // start of the span to fetch
     SCHEDULE_TIME FileEndTime;    // end of the span to fetch
@@ -184,16 +184,16 @@ static_assert(sizeof(DEVICE_INFO) == 18164, "DEVICE_INFO layout");
 static_assert(offsetof(WEEKDAY_SCHEDULE, Weekday) == 4, "WEEKDAY_SCHEDULE layout");
 static_assert(offsetof(WEEKDAY_SCHEDULE, TaskStartTime) == 6, "WEEKDAY_SCHEDULE layout");
 static_assert(offsetof(WEEKDAY_SCHEDULE, Duration) == 12, "WEEKDAY_SCHEDULE layout");
-static_assert(offsetof(WEEKDAY_SCHEDULE, FileDate) == 14, "WEEKDAY_SCHEDULE layout");
-static_assert(offsetof(WEEKDAY_SCHEDULE, FileStartTime) == 16, "WEEKDAY_SCHEDULE layout");
-static_assert(offsetof(WEEKDAY_SCHEDULE, FileType) == 28, "WEEKDAY_SCHEDULE layout");
-static_assert(sizeof(WEEKDAY_SCHEDULE) == 32, "WEEKDAY_SCHEDULE layout");
+static_assert(offsetof(WEEKDAY_SCHEDULE, FileDate) == 16, "WEEKDAY_SCHEDULE layout");
+static_assert(offsetof(WEEKDAY_SCHEDULE, FileStartTime) == 18, "WEEKDAY_SCHEDULE layout");
+static_assert(offsetof(WEEKDAY_SCHEDULE, FileType) == 32, "WEEKDAY_SCHEDULE layout");
+static_assert(sizeof(WEEKDAY_SCHEDULE) == 36, "WEEKDAY_SCHEDULE layout");
 
 static_assert(offsetof(GROUP_INFO, GroupName) == 2, "GROUP_INFO layout");
 static_assert(offsetof(GROUP_INFO, FilePath) == 35, "GROUP_INFO layout");
 static_assert(offsetof(GROUP_INFO, Channels) == 164, "GROUP_INFO layout");
 static_assert(offsetof(GROUP_INFO, Schedule) == 292, "GROUP_INFO layout");
-static_assert(sizeof(GROUP_INFO) == 548, "GROUP_INFO layout");
+static_assert(sizeof(GROUP_INFO) == 580, "GROUP_INFO layout");
 
 static_assert(offsetof(MANUAL_PLAN_INFO, FileStartTime) == 164, "MANUAL_PLAN_INFO layout");
 static_assert(offsetof(MANUAL_PLAN_INFO, FileType) == 212, "MANUAL_PLAN_INFO layout");

@@ -9,6 +9,12 @@
 #include "device/DeviceManagementWidget.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolWidget.h"
+#include "plan/ImmediateBackupWidget.h"
+#include "plan/PlanBackupWidget.h"
+#include "records/ErrorMessageWidget.h"
+#include "records/LogSearchToShowThread.h"
+#include "records/LogSearchWidget.h"
+#include "records/VideoRetrievalWidget.h"
 #include "running/PlanWidget.h"
 #include "settings/settings.h"
 #include "ui_Harbrook.h"
@@ -33,6 +39,7 @@ const char kWindowIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/logo.png";
 Harbrook::Harbrook(QWidget* parent)
     : velui::ToolMainWindow(parent)
     , m_ui(new Ui::Harbrook)
+    , m_logThread(new LogSearchToShowThread(this))
 {
     // The form's layout is the content layout under the toolkit's title bar
     // (a main window keeps a layout of its own); the window itself takes the
@@ -59,6 +66,8 @@ Harbrook::Harbrook(QWidget* parent)
 
 Harbrook::~Harbrook()
 {
+    // A search still running ends before its thread object goes.
+    m_logThread->wait();
     KVX_Cleanup();
     KVU_Fini();
     delete m_ui;
@@ -71,18 +80,32 @@ void Harbrook::initUi()
 
     m_toolBar = new ToolBar(this);
     m_toolBar->setFixedHeight(kToolBarHeight);
-    auto *home = new PlanWidget(this);
+    m_homePage = new PlanWidget(this);
 
     m_slideAnimation = new QPropertyAnimation(this);
     m_slideAnimation->setPropertyName("pos");
 
-    setPage(DeviceManagementPage, new DeviceManagementWidget(this));
+    m_planPage = new PlanBackupWidget(this);
+    setPage(PlanBackupPage, m_planPage);
+    setPage(RecordSearchPage, new VideoRetrievalWidget(this));
+    m_devicePage = new DeviceManagementWidget(this);
+    setPage(DeviceManagementPage, m_devicePage);
+    m_logPage = new LogSearchWidget(this);
+    setPage(LogSearchPage, m_logPage);
+    setPage(ImmediateBackupPage, new ImmediateBackupWidget(this));
+    setPage(ConfigurationPage, new ConfigWidget(this));
+
+    // Collapsed in an 800-high window: 48 pixels of it show.
+    auto *errorPanel = new ErrorMessageWidget(this);
+    errorPanel->resize(1278, 356);
+    errorPanel->move(1, 752);
+    setErrorPanel(errorPanel);
 
     // Row 0 the tool bar, row 1 the home page, which takes the height left.
     m_layout = m_ui->gridLayout_3;
     m_layout->addWidget(m_toolBar, 0, 0);
     m_layout->setRowStretch(1, 1);
-    setHomePage(home);
+    setHomePage(m_homePage);
 
     m_addDevicePanel = new AddDeviceWidget(this);
     m_addDevicePanel->hide();
@@ -100,14 +123,40 @@ void Harbrook::initUi()
     for (const QString& name : styles.entryList(QDir::Files, QDir::Unsorted))
         styleSheet += velui::File::ReadAll(styles.filePath(name));
     setStyleSheet(styleSheet);
-    home->startBackup();
-
-    setPage(ConfigurationPage, new ConfigWidget(this));
+    m_homePage->startBackup();
 }
 
 void Harbrook::initConnection()
 {
+    // The pages' signalHomePage are joined by setPage.
     HARBROOK_CHECK_CONNECT(connect(m_toolBar, SIGNAL(signalShowWidget(int)), this, SLOT(onShowWidget(int))));
+    HARBROOK_CHECK_CONNECT(connect(m_devicePage, SIGNAL(signalAddDevice()), this, SLOT(onShowAddDeviceWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_planPage, SIGNAL(signalAddChannel()), this, SLOT(onShowAddChannelWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_planPage, SIGNAL(signalShowMore()), this, SLOT(onShowChannelMoreInfo())));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_addDevicePanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_addDevicePanel, SIGNAL(signalImportDevice()), this, SLOT(onAddDevice())));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_channelPanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_errorPanel, SIGNAL(signalPopupErrWidget(bool)), this, SLOT(onPopupErrWidget(bool))));
+    HARBROOK_CHECK_CONNECT(connect(m_channelPanel, SIGNAL(signalOkWidget()), this, SLOT(onAddChannelConfirm())));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_planChannelsPanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_planChannelsPanel, SIGNAL(signalOkWidget()), this, SLOT(onShowMoreOKBtnClicked())));
+
+    qRegisterMetaType<QVector<SELECTED_CHANNEL>>("QVector<SELECTED_CHANNEL>");
+    HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalSelectedChannel(QVector<SELECTED_CHANNEL>)), m_planPage,
+                                   SIGNAL(signalSelectedChannel(QVector<SELECTED_CHANNEL>))));
+    qRegisterMetaType<time_t>("time_t");
+    HARBROOK_CHECK_CONNECT(connect(m_logPage, SIGNAL(sigSearchBtnClickedInWidget(int, time_t, time_t)), this,
+                                   SLOT(onAcceptSearchMessage(int, time_t, time_t))));
+    // The rows come from the log thread: queued to this thread.
+    qRegisterMetaType<QList<LogToShow>>("QList<LogToShow>");
+    HARBROOK_CHECK_CONNECT(
+        connect(m_logThread, SIGNAL(sigSendLogData(QList<LogToShow>)), this, SLOT(slotGetLogData(QList<LogToShow>))));
+
     // The toolkit's close button leaves closing to the window: the earlier
     // window closes without asking.
     HARBROOK_CHECK_CONNECT(connect(winTitle(), SIGNAL(signalCloseApp()), this, SLOT(close())));
@@ -242,6 +291,68 @@ void Harbrook::onHomePage()
 void Harbrook::onHideRightPushWidget()
 {
     slidePanelOut(qobject_cast<QWidget*>(sender()));
+}
+
+void Harbrook::onShowPlanInfo(int)
+{
+}
+
+void Harbrook::onShowAddDeviceWidget()
+{
+    slidePanelIn(m_addDevicePanel);
+}
+
+void Harbrook::onShowAddChannelWidget()
+{
+    slidePanelIn(m_channelPanel);
+}
+
+void Harbrook::onShowChannelMoreInfo()
+{
+    slidePanelIn(m_planChannelsPanel);
+    // The panel removes channels straight in the plan page's working copy.
+    m_planChannels->setPlanData(m_planPage->groups());
+    m_planChannels->setCurrentPlan(m_planPage->currentPlanIndex());
+    m_planChannels->showChannels();
+}
+
+void Harbrook::onAddChannelConfirm()
+{
+    if (m_planPage->isVisible()) {
+        m_channelPicker->collectSelectedChannels();
+        emit signalSelectedChannel(m_channelPicker->selectedChannels());
+    }
+    onHideRightPushWidget();
+}
+
+void Harbrook::onShowMoreOKBtnClicked()
+{
+    if (m_planPage->isVisible())
+        m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
+    onHideRightPushWidget();
+}
+
+void Harbrook::onAddDevice()
+{
+    QVector<ADD_DEVICE_INFO> devices;
+    m_addDevicePanel->getDevices(devices);
+    if (devices.isEmpty())
+        return;
+    onHideRightPushWidget();
+    m_devicePage->importDevice(devices);
+}
+
+void Harbrook::onAcceptSearchMessage(int type, time_t startTime, time_t stopTime)
+{
+    // A running search keeps its condition; this one follows it.
+    m_logThread->wait();
+    m_logThread->setSearchCondition(type, startTime, stopTime);
+    m_logThread->start(QThread::InheritPriority);
+}
+
+void Harbrook::slotGetLogData(QList<LogToShow> log)
+{
+    m_logPage->onGetLogData(log);
 }
 
 void Harbrook::onPopupErrWidget(bool flag)

@@ -17,18 +17,39 @@
 // setPage, in the order PlanBackup, RecordSearch, DeviceManagement, LogSearch,
 // ImmediateBackup, Configuration; a number without a page opens nothing.
 //
+// The window's connections are the only ones that cross pages: the tool bar
+// opens pages; the device page and the plan page slide their panels in; the
+// confirmed add-device panel hands its device to the device page, the
+// confirmed channel picker its channels to the plan page and the confirmed
+// channel details panel the plan back to the plan page; the log page's
+// search runs on the window's log thread and the rows come back to the page;
+// the error panel's toggle raises and lowers it.
+//
 // Geometry: W and H are the window's width and height, T the height of the
 // toolkit's title bar and B the tool bar's height (57). Every slide lasts
 // 50 ms and uses the window's one animation.
 
 #include <window/velui_mainwindow.h>
 
+#include "device/SelectedChannel.h"
+#include "log/OperationLog.h"
+
+#include <QList>
 #include <QPoint>
+#include <QVector>
+
+#include <ctime>
 
 class AddChannelWidget;
 class AddDeviceWidget;
 class BaseRightPushWidget;
 class ChannelShowMoreInfo;
+class DeviceManagementWidget;
+class ErrorMessageWidget;
+class LogSearchToShowThread;
+class LogSearchWidget;
+class PlanBackupWidget;
+class PlanWidget;
 class QGridLayout;
 class QPropertyAnimation;
 class ToolBar;
@@ -78,7 +99,11 @@ public:
     ChannelShowMoreInfo* planChannels() const { return m_planChannels; }
     // The error panel (a child of the window): hidden while a page is shown,
     // shown again on the way home, raised and lowered by onPopupErrWidget.
+    // initUi makes an ErrorMessageWidget, 1278 x 356 at (1, 752).
     void setErrorPanel(QWidget* panel);
+    QWidget* errorPanel() const { return m_errorPanel; }
+    PlanWidget* homePage() const { return m_homePage; }
+    LogSearchToShowThread* logThread() const { return m_logThread; }
     // The widget of row 1 of the content layout, under the tool bar.
     void setHomePage(QWidget* home);
 
@@ -102,6 +127,10 @@ public:
     // E = (H - T - B) / 2, between (1, H - 48) and (1, H - E).
     void slideErrorPanel(bool up);
 
+signals:
+    // The channels confirmed in the channel picker, for the plan page.
+    void signalSelectedChannel(QVector<SELECTED_CHANNEL> channels);
+
 public slots:
     // Hides the pages and the error panel, then slides in the page of the
     // tool bar's number: 0 immediate backup, 1 plan backup, 2 record search,
@@ -110,20 +139,49 @@ public slots:
     void onShowWidget(int type);
     // Slides the sending page out and shows the error panel again.
     void onHomePage();
-    // Slides the sending panel out.
+    // Slides the sending panel out; called from another slot, the panel
+    // that sent that slot's signal.
     void onHideRightPushWidget();
+    // Does nothing.
+    void onShowPlanInfo(int id);
+    void onShowAddDeviceWidget();
+    // The plan page asks for the channel picker.
+    void onShowAddChannelWidget();
+    // The plan page asks for its current plan's channels: the details panel
+    // slides in, working on the plan page's copy of the plans.
+    void onShowChannelMoreInfo();
     // The error panel up (true) or down (false).
     void onPopupErrWidget(bool flag);
+    // The channel picker confirmed: while the plan page shows, the ticked
+    // channels go to it (signalSelectedChannel); the picker slides out.
+    void onAddChannelConfirm();
+    // The channel details panel confirmed: while the plan page shows, it
+    // shows the plan's channels again; the panel slides out.
+    void onShowMoreOKBtnClicked();
+    // The add-device panel confirmed: its device goes to the device page
+    // and the panel slides out; without a device the panel stays.
+    void onAddDevice();
+    // Stores the condition in the log thread and starts it, once a search
+    // that still runs has ended.
+    void onAcceptSearchMessage(int type, time_t startTime, time_t stopTime);
+    // The log thread's rows, for the log page.
+    void slotGetLogData(QList<LogToShow> log);
 
 private:
     void initUi();
     void initConnection();
 
     Ui::Harbrook* m_ui = nullptr;
+    LogSearchToShowThread* m_logThread = nullptr;
     ToolBar* m_toolBar = nullptr;
+    PlanWidget* m_homePage = nullptr;
     QPropertyAnimation* m_slideAnimation = nullptr;
     QGridLayout* m_layout = nullptr;
     ToolWidget* m_pages[PageCount] = {};
+    // The pages whose own functions the window calls.
+    PlanBackupWidget* m_planPage = nullptr;
+    DeviceManagementWidget* m_devicePage = nullptr;
+    LogSearchWidget* m_logPage = nullptr;
     QWidget* m_errorPanel = nullptr;
     AddDeviceWidget* m_addDevicePanel = nullptr;
     BaseRightPushWidget* m_channelPanel = nullptr;

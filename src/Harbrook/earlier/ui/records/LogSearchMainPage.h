@@ -1,0 +1,52 @@
+#pragma once
+// The content of the earlier "Log Retrieval" page: the log type ("All",
+// "Continuous" for operation rows, "Alarm" for exception rows), the time
+// range, "Search", and the result table. The page reads no database: its
+// request goes out as a signal, and the rows come back through showLogs,
+// which appends them below the rows already shown. "Motion Detection",
+// "Manual" and "Export File" do nothing, and the count keeps showing "0".
+
+#include "log/OperationLog.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <ctime>
+
+class DeviceListView;
+class LogListModel;
+
+namespace Ui {
+class LogSearchMainPage;
+}
+
+class LogSearchMainPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogSearchMainPage(QWidget* parent = nullptr);
+    ~LogSearchMainPage() override;
+
+    // Appends the rows, in order.
+    void showLogs(QList<LogToShow> logs);
+
+    int logType() const { return m_logType; }
+    LogListModel* model() const { return m_model; }
+    DeviceListView* view() const;
+
+signals:
+    void sigSearchBtnClickedInMainPage(int _iLogType, time_t _tmStartDateTime, time_t _tmStopDateTime);
+
+public slots:
+    // Sends the type and the range as they are: nothing is checked.
+    void slotOnSendSearchSignal();
+    void slotSetTypeToAll();
+    void slotSetTypeToOperation();
+    void slotSetTypeToException();
+
+private:
+    void initConnection();
+
+    Ui::LogSearchMainPage* m_ui;
+    LogListModel* m_model = nullptr;
+    int m_logType = 0;
+};

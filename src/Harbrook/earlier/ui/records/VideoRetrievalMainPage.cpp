@@ -1,0 +1,97 @@
+#include "VideoRetrievalMainPage.h"
+
+#include "datacenter/DataCenter.h"
+#include "ui_VideoRetrievalMainPage.h"
+#include "utils/utils.h"
+
+#include <velui_controls.h>
+
+#include <QStandardItemModel>
+
+#include <vector>
+
+VideoRetrievalMainPage::VideoRetrievalMainPage(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::VideoRetrievalMainPage)
+{
+    m_ui->setupUi(this);
+    initUi();
+    connect(m_ui->searchBtn, &QAbstractButton::clicked, this, &VideoRetrievalMainPage::search);
+}
+
+VideoRetrievalMainPage::~VideoRetrievalMainPage()
+{
+    delete m_ui;
+}
+
+void VideoRetrievalMainPage::initUi()
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    m_ui->m_exportBtn->setData(tr("Export File"), QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/ic_export.png"),
+                               QString(), QString());
+    m_ui->allRBtn->setChecked(true);
+    initChannelTree();
+    initResultTable();
+}
+
+void VideoRetrievalMainPage::initChannelTree()
+{
+    m_ui->backupChannelTreeView->header()->hide();
+    m_treeModel = new QStandardItemModel(0, 1, m_ui->backupChannelTreeView);
+    m_ui->backupChannelTreeView->setModel(m_treeModel);
+    m_treeModel->clear();
+
+    std::vector<DEVICE_INFO> devices;
+    g_dataCenter->usedDevices(devices);
+    for (const DEVICE_INFO& device : devices) {
+        auto* deviceItem = new QStandardItem(QString::fromUtf8(fieldText(device.DeviceName).c_str()));
+        deviceItem->setCheckable(true);
+        deviceItem->setEditable(false);
+        m_treeModel->appendRow(deviceItem);
+        for (int i = 0; i < device.ChannelCount; ++i) {
+            const CHANNEL_INFO& channel = device.Channels[i];
+            auto* channelItem = new QStandardItem(g_dataCenter->channelName(device.DeviceID, channel.CameraIndex));
+            channelItem->setCheckable(true);
+            channelItem->setCheckState(Qt::Unchecked);
+            channelItem->setEditable(false);
+            const QString key = QString::asprintf("%s_%d_%d", fieldText(device.DeviceIP).c_str(), int(device.Port),
+                                                  int(channel.CameraIndex));
+            channelItem->setData(key, ChannelKeyRole);
+            deviceItem->setChild(i, channelItem);
+        }
+    }
+    m_ui->backupChannelTreeView->expandAll();
+}
+
+void VideoRetrievalMainPage::initResultTable()
+{
+    m_resultModel = new QStandardItemModel(0, 8, this);
+    const QString headers[8] = {QString(),
+                                tr("ID"),
+                                tr("Channel Name"),
+                                tr("OSD Channel Name"),
+                                tr("File Start Time"),
+                                tr("File End Time"),
+                                tr("File Size (MB)"),
+                                tr("Operator")};
+    for (int column = 0; column < 8; ++column) {
+        m_resultModel->setHeaderData(column, Qt::Horizontal, headers[column], Qt::DisplayRole);
+        m_resultModel->setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter),
+                                     Qt::TextAlignmentRole);
+    }
+    m_resultModel->setHeaderData(0, Qt::Horizontal, QString(), Qt::CheckStateRole);
+
+    velui::TableView* view = m_ui->queryResultTableView;
+    view->setModel(m_resultModel);
+    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    const int widths[8] = {30, 60, 120, 120, 150, 150, 150, 130};
+    for (int column = 0; column < 8; ++column)
+        view->setColumnWidth(column, widths[column]);
+    view->setSortingEnabled(false);
+}
+
+void VideoRetrievalMainPage::search()
+{
+    // The earlier program never creates the storage object the recordings
+    // would be searched in (see BackupStorage.h): nothing to search.
+}

@@ -1,0 +1,11 @@
+#include "VideoRetrievalWidget.h"
+
+#include "VideoRetrievalMainPage.h"
+
+VideoRetrievalWidget::VideoRetrievalWidget(QWidget* parent)
+    : ToolWidget(parent)
+    , m_mainPage(new VideoRetrievalMainPage(this))
+{
+    setTitle(QStringLiteral("Record Search"));
+    addMainWidget(m_mainPage);
+}
