@@ -155,6 +155,21 @@
     </message>
 </context>
 <context>
+    <name>BackupConfigWidget</name>
+    <message>
+        <source>BackupConfigWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Immediate Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BackupDetailsWidget</name>
     <message>
         <source>BackupDetailsWidget</source>
@@ -1148,6 +1163,38 @@
         <source>Filter</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Error Message (0)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2018-04-26</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10:00:00</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plan B</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>192.168.1.64</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NVR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>downLoad Error</source>
+        <translation>Download Error</translation>
+    </message>
 </context>
 <context>
     <name>ErrorModel</name>
@@ -1179,6 +1226,26 @@
         <source>Details</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>IP Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera No.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP And Port</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileExpertDialog</name>
@@ -1196,6 +1263,79 @@
     </message>
     <message>
         <source>Select Log Backup File</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GuideFinishWidget</name>
+    <message>
+        <source>GuideFinishWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configuration complete.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GuideTitle</name>
+    <message>
+        <source>GuideTitle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To facilitate your use of the software, please complete the following four steps according to the wizard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit Wizard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup Model</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup Configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GuideWidget</name>
+    <message>
+        <source>GuideWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save and Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select at least one disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please add at least one device.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1331,6 +1471,30 @@
         <source>starttime must before endtime in %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;font color = red&gt;%1&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;font color = #333333&gt;%1&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FileTime</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>StreamType</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ImmediateBackupWidget</name>
@@ -1455,6 +1619,22 @@
         <source>Export failed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Continuous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Motion Detection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1464,6 +1644,46 @@
     </message>
     <message>
         <source>Operation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start SoftWare</source>
+        <translation>Start Software</translation>
+    </message>
+    <message>
+        <source>Stop SoftWare</source>
+        <translation>Stop Software</translation>
+    </message>
+    <message>
+        <source>Start Manual Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Manual Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Config Plan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Config Disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Config Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Reconnect Exception</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write File Exception</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to Device Exception</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1587,6 +1807,30 @@
     </message>
     <message>
         <source>backup schedule success.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main Stream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sub Stream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Del Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>showMore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The plans could not be saved. Nothing was changed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1825,6 +2069,10 @@
     </message>
     <message>
         <source>Confirm to Delete Schedule?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You can sort by dragging plan.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2411,6 +2659,10 @@
         <source>Nick name is repeat.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The name already exists, please rename</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SingleDetailWidget</name>
@@ -2767,11 +3019,23 @@
         <source>export failed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VideoRetrievalWidget</name>
     <message>
         <source>Video Retrieval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Search</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -155,6 +155,21 @@
     </message>
 </context>
 <context>
+    <name>BackupConfigWidget</name>
+    <message>
+        <source>BackupConfigWidget</source>
+        <translation>BackupConfigWidget</translation>
+    </message>
+    <message>
+        <source>Immediate Backup</source>
+        <translation>立即备份</translation>
+    </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation>计划备份</translation>
+    </message>
+</context>
+<context>
     <name>BackupDetailsWidget</name>
     <message>
         <source>BackupDetailsWidget</source>
@@ -1148,6 +1163,38 @@
         <source>Filter</source>
         <translation>筛选</translation>
     </message>
+    <message>
+        <source>Error Message (0)</source>
+        <translation>错误信息（0）</translation>
+    </message>
+    <message>
+        <source>2018-04-26</source>
+        <translation>2018-04-26</translation>
+    </message>
+    <message>
+        <source>10:00:00</source>
+        <translation>10:00:00</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>星期四</translation>
+    </message>
+    <message>
+        <source>Plan B</source>
+        <translation>计划 B</translation>
+    </message>
+    <message>
+        <source>192.168.1.64</source>
+        <translation>192.168.1.64</translation>
+    </message>
+    <message>
+        <source>NVR</source>
+        <translation>NVR</translation>
+    </message>
+    <message>
+        <source>downLoad Error</source>
+        <translation>下载错误</translation>
+    </message>
 </context>
 <context>
     <name>ErrorModel</name>
@@ -1179,6 +1226,26 @@
         <source>Details</source>
         <translation>详情</translation>
     </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 地址</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Camera No.</source>
+        <translation>通道号</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>IP And Port</source>
+        <translation>IP 和端口</translation>
+    </message>
 </context>
 <context>
     <name>FileExpertDialog</name>
@@ -1197,6 +1264,79 @@
     <message>
         <source>Select Log Backup File</source>
         <translation>选择日志备份文件</translation>
+    </message>
+</context>
+<context>
+    <name>GuideFinishWidget</name>
+    <message>
+        <source>GuideFinishWidget</source>
+        <translation>GuideFinishWidget</translation>
+    </message>
+    <message>
+        <source>Configuration complete.</source>
+        <translation>配置完成。</translation>
+    </message>
+</context>
+<context>
+    <name>GuideTitle</name>
+    <message>
+        <source>GuideTitle</source>
+        <translation>GuideTitle</translation>
+    </message>
+    <message>
+        <source>To facilitate your use of the software, please complete the following four steps according to the wizard.</source>
+        <translation>为了方便您使用本软件，请按照向导完成以下四个步骤。</translation>
+    </message>
+    <message>
+        <source>Exit Wizard</source>
+        <translation>退出向导</translation>
+    </message>
+    <message>
+        <source>System Configuration</source>
+        <translation>系统配置</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Backup Model</source>
+        <translation>备份模式</translation>
+    </message>
+    <message>
+        <source>Backup Configuration</source>
+        <translation>备份配置</translation>
+    </message>
+</context>
+<context>
+    <name>GuideWidget</name>
+    <message>
+        <source>GuideWidget</source>
+        <translation>GuideWidget</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>Save and Next</source>
+        <translation>保存并下一步</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Select at least one disk.</source>
+        <translation>请至少选择一个磁盘。</translation>
+    </message>
+    <message>
+        <source>Save failed.</source>
+        <translation>保存失败。</translation>
+    </message>
+    <message>
+        <source>Please add at least one device.</source>
+        <translation>请至少添加一台设备。</translation>
     </message>
 </context>
 <context>
@@ -1331,6 +1471,30 @@
         <source>starttime must before endtime in %1.</source>
         <translation>%1的开始时间必须早于结束时间。</translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>&lt;font color = red&gt;%1&lt;/font&gt;</source>
+        <translation>&lt;font color = red&gt;%1&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color = #333333&gt;%1&lt;/font&gt;</source>
+        <translation>&lt;font color = #333333&gt;%1&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation>文件类型</translation>
+    </message>
+    <message>
+        <source>FileTime</source>
+        <translation>文件时间</translation>
+    </message>
+    <message>
+        <source>StreamType</source>
+        <translation>码流类型</translation>
+    </message>
 </context>
 <context>
     <name>ImmediateBackupWidget</name>
@@ -1455,6 +1619,22 @@
         <source>Export failed.</source>
         <translation>导出失败。</translation>
     </message>
+    <message>
+        <source>Continuous</source>
+        <translation>连续</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>Motion Detection</source>
+        <translation>移动侦测</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1465,6 +1645,46 @@
     <message>
         <source>Operation</source>
         <translation>操作</translation>
+    </message>
+    <message>
+        <source>Start SoftWare</source>
+        <translation>启动软件</translation>
+    </message>
+    <message>
+        <source>Stop SoftWare</source>
+        <translation>退出软件</translation>
+    </message>
+    <message>
+        <source>Start Manual Backup</source>
+        <translation>开始手动备份</translation>
+    </message>
+    <message>
+        <source>Stop Manual Backup</source>
+        <translation>停止手动备份</translation>
+    </message>
+    <message>
+        <source>Config Plan</source>
+        <translation>配置计划</translation>
+    </message>
+    <message>
+        <source>Config Disk</source>
+        <translation>配置磁盘</translation>
+    </message>
+    <message>
+        <source>Config Group</source>
+        <translation>配置分组</translation>
+    </message>
+    <message>
+        <source>Device Reconnect Exception</source>
+        <translation>设备重连异常</translation>
+    </message>
+    <message>
+        <source>Write File Exception</source>
+        <translation>写文件异常</translation>
+    </message>
+    <message>
+        <source>Connect to Device Exception</source>
+        <translation>连接设备异常</translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1808,30 @@
     <message>
         <source>backup schedule success.</source>
         <translation>备份计划保存成功。</translation>
+    </message>
+    <message>
+        <source>Main Stream</source>
+        <translation>主码流</translation>
+    </message>
+    <message>
+        <source>Sub Stream</source>
+        <translation>子码流</translation>
+    </message>
+    <message>
+        <source>Add Channel</source>
+        <translation>添加通道</translation>
+    </message>
+    <message>
+        <source>Del Channel</source>
+        <translation>删除通道</translation>
+    </message>
+    <message>
+        <source>showMore</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>The plans could not be saved. Nothing was changed.</source>
+        <translation>无法保存计划，未做任何更改。</translation>
     </message>
 </context>
 <context>
@@ -1826,6 +2070,10 @@
     <message>
         <source>Confirm to Delete Schedule?</source>
         <translation>确定删除该计划吗？</translation>
+    </message>
+    <message>
+        <source>You can sort by dragging plan.</source>
+        <translation>可拖动计划进行排序。</translation>
     </message>
 </context>
 <context>
@@ -2411,6 +2659,10 @@
         <source>Nick name is repeat.</source>
         <translation>名称重复。</translation>
     </message>
+    <message>
+        <source>The name already exists, please rename</source>
+        <translation>名称已存在，请重新命名</translation>
+    </message>
 </context>
 <context>
     <name>SingleDetailWidget</name>
@@ -2767,11 +3019,23 @@
         <source>export failed.</source>
         <translation>导出失败。</translation>
     </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation>|</translation>
+    </message>
 </context>
 <context>
     <name>VideoRetrievalWidget</name>
     <message>
         <source>Video Retrieval</source>
+        <translation>录像检索</translation>
+    </message>
+    <message>
+        <source>Record Search</source>
         <translation>录像检索</translation>
     </message>
 </context>

@@ -18,6 +18,7 @@
 #include "frame/AboutPopupDialog.h"
 #include "frame/ToolBar.h"
 #include "frame/ToolTitle.h"
+#include "guide/GuideWidget.h"
 #include "plan/CopyBackupTimeWidget.h"
 #include "plan/ImmediateBackupWidget.h"
 #include "plan/PlanBackupWidget.h"
@@ -118,6 +119,7 @@ TEST(CurrentPages, ShowTheChosenLanguage)
         {"log page", [] { return new LogSearchWidget; }},
         {"log export", [] { return new FileExpertDialog; }},
         {"record search", [] { return new VideoRetrievalWidget; }},
+        {"guide", [] { return new GuideWidget; }},
     };
     const int language = testLanguage();
     QSet<QString> shown;

@@ -40,9 +40,9 @@ void ImmediateBackupMainPage::initLabels()
 {
     const QString star = tr("<font color = red>%1</font>").arg(QStringLiteral("*"));
     const QString key = tr("<font color = #333333>%1</font>");
-    ui->m_fileTypeLabel->setText(star + key.arg(QStringLiteral("FileType")));
-    ui->m_fileTimeLabel->setText(star + key.arg(QStringLiteral("FileTime")));
-    ui->m_streamTypeLabel->setText(star + key.arg(QStringLiteral("StreamType")));
+    ui->m_fileTypeLabel->setText(star + key.arg(tr("FileType")));
+    ui->m_fileTimeLabel->setText(star + key.arg(tr("FileTime")));
+    ui->m_streamTypeLabel->setText(star + key.arg(tr("StreamType")));
     for (QRadioButton* button : {static_cast<QRadioButton*>(ui->m_allRadioBtn),
                                  static_cast<QRadioButton*>(ui->m_continuousRadioBtn),
                                  static_cast<QRadioButton*>(ui->m_alarmRadioBtn),

@@ -7,5 +7,5 @@ ImmediateBackupWidget::ImmediateBackupWidget(QWidget* parent)
 {
     m_mainPage = new ImmediateBackupMainPage(this);
     addMainWidget(m_mainPage);
-    setTitle(QStringLiteral("Backup Now"));
+    setTitle(tr("Backup Now"));
 }

@@ -6,6 +6,6 @@ VideoRetrievalWidget::VideoRetrievalWidget(QWidget* parent)
     : ToolWidget(parent)
     , m_mainPage(new VideoRetrievalMainPage(this))
 {
-    setTitle(QStringLiteral("Record Search"));
+    setTitle(tr("Record Search"));
     addMainWidget(m_mainPage);
 }
