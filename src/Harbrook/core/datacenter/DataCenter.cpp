@@ -4,6 +4,7 @@
 #include "utils/utils.h"
 
 #include <QCoreApplication>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,7 @@ int DataCenter::addDevice(const DEVICE_INFO &device)
     if (!::commitTransaction())
         return DC_DATABASE_FAILED;
     copy->DeviceID = slot;
+    QMutexLocker lock(&m_deviceMutex);
     m_devices[slot] = *copy;
     return DC_OK;
 }
@@ -121,7 +123,10 @@ int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
     const int slot = findDevice(name);
     if (slot < 0)
         return DC_NO_SUCH_DEVICE;
-    resetDevice(m_devices[slot]);
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        resetDevice(m_devices[slot]);
+    }
     if (removeFromPlans)
         removeDeviceFromPlans(slot);
     return deleteDeviceRows(slot) ? DC_OK : DC_DATABASE_FAILED;
@@ -145,7 +150,10 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
 
     std::unique_ptr<DeviceSnapshot> saved(new DeviceSnapshot);
     saved->slot = slot;
-    saved->device = m_devices[slot];
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        saved->device = m_devices[slot];
+    }
     std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
     std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
 
@@ -157,9 +165,12 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     auto fail = [&](int code, bool rollBack) {
         if (rollBack)
             ::rollbackTransaction();
-        if (added >= 0)
-            resetDevice(m_devices[added]);
-        m_devices[saved->slot] = saved->device;
+        {
+            QMutexLocker lock(&m_deviceMutex);
+            if (added >= 0)
+                resetDevice(m_devices[added]);
+            m_devices[saved->slot] = saved->device;
+        }
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
         return code;
@@ -179,6 +190,7 @@ int DataCenter::findDevice(const char *name) const
 {
     if (!name || name[0] == '\0')
         return -1;
+    QMutexLocker lock(&m_deviceMutex);
     int found = -1;
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (std::strncmp(m_devices[slot].DeviceName, name, kNameWidth) == 0)
@@ -193,8 +205,20 @@ DEVICE_INFO *DataCenter::device(unsigned slot)
     return &m_devices[slot];
 }
 
+bool DataCenter::copyDevice(int slot, DEVICE_INFO &out) const
+{
+    if (!validDeviceSlot(slot))
+        return false;
+    QMutexLocker lock(&m_deviceMutex);
+    if (m_devices[slot].IsUsed == 0)
+        return false;
+    out = m_devices[slot];
+    return true;
+}
+
 void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
 {
+    QMutexLocker lock(&m_deviceMutex);
     for (const DEVICE_INFO &d : m_devices)
         if (d.IsUsed == 1)
             out.push_back(d);
@@ -204,6 +228,7 @@ void DataCenter::copyUsedDevices(DEVICE_INFO *out) const
 {
     if (!out)
         return;
+    QMutexLocker lock(&m_deviceMutex);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (m_devices[slot].IsUsed == 1)
             out[slot] = m_devices[slot];
@@ -213,6 +238,7 @@ bool DataCenter::deviceName(int slot, char out[33]) const
 {
     if (!validDeviceSlot(slot) || !out)
         return false;
+    QMutexLocker lock(&m_deviceMutex);
     std::memcpy(out, m_devices[slot].DeviceName, kNameWidth);
     return true;
 }
@@ -221,6 +247,7 @@ QString DataCenter::channelName(int slot, int cameraIndex) const
 {
     if (!validDeviceSlot(slot) || cameraIndex < 0)
         return QString();
+    QMutexLocker lock(&m_deviceMutex);
     const DEVICE_INFO &d = m_devices[slot];
     const QString name = fromLocal(d.DeviceName, kNameWidth);
 
@@ -261,6 +288,7 @@ QString DataCenter::osdChannelName(int slot, int cameraIndex) const
 {
     if (!validDeviceSlot(slot))
         return QString();
+    QMutexLocker lock(&m_deviceMutex);
     const DEVICE_INFO &d = m_devices[slot];
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i)
@@ -273,6 +301,7 @@ void DataCenter::setChannelText(int slot, int cameraIndex, const char *text)
 {
     if (!validDeviceSlot(slot))
         return;
+    QMutexLocker lock(&m_deviceMutex);
     // Thumbnails are kept for the first 32 channel entries.
     for (CHANNEL_INFO &c : m_devices[slot].Channels) {
         if (&c - m_devices[slot].Channels >= MAX_GROUP_CHANNEL_NUM)
@@ -288,6 +317,7 @@ bool DataCenter::channelText(int slot, int entry, char out[256]) const
 {
     if (!validDeviceSlot(slot) || entry < 0 || entry >= MAX_CHANNEL_NUM || !out)
         return false;
+    QMutexLocker lock(&m_deviceMutex);
     std::memcpy(out, m_devices[slot].Channels[entry].PicturePath,
                 sizeof m_devices[slot].Channels[entry].PicturePath);
     return true;
@@ -295,6 +325,7 @@ bool DataCenter::channelText(int slot, int entry, char out[256]) const
 
 int DataCenter::firstFreeDeviceSlot() const
 {
+    QMutexLocker lock(&m_deviceMutex);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (m_devices[slot].IsUsed == 0)
             return slot;

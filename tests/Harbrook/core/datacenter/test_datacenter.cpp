@@ -15,10 +15,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testenv::count;
@@ -391,6 +393,47 @@ TEST_F(DataCenterTest, ChannelTextsAndNamesStayInsideTheArrays)
     EXPECT_EQ(store->device(1024), nullptr);
     EXPECT_EQ(store->group(32), nullptr);
     EXPECT_EQ(store->group(-1), nullptr);
+}
+
+// The thumbnail thread finds devices, copies them and records picture paths
+// while the GUI thread adds, changes and deletes devices. Each copy it gets is
+// one whole device (the thread sanitizer build also checks the locking).
+TEST_F(DataCenterTest, ReadersOnAnotherThreadSeeWholeDevices)
+{
+    ASSERT_EQ(store->addDevice(*makeDevice("Gate")), DC_OK);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> seen{0};
+    std::thread reader([&] {
+        std::unique_ptr<DEVICE_INFO> copy(new DEVICE_INFO);
+        std::vector<DEVICE_INFO> used;
+        while (!stop) {
+            for (const char *name : {"Gate", "Yard"}) {
+                const int slot = store->findDevice(name);
+                if (slot < 0 || !store->copyDevice(slot, *copy))
+                    continue;
+                ++seen;
+                // Each name comes with its own channel count.
+                const int expected = std::strcmp(copy->DeviceName, "Gate") == 0 ? 4 : 2;
+                if (copy->ChannelCount != expected)
+                    ++torn;
+                store->setChannelText(slot, 1, "ChannelPicture/127.0.0.1_8000_0.jpg");
+            }
+            used.clear();
+            store->usedDevices(used);
+            (void)store->channelName(0, 1);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(store->modifyDevice("Gate", *makeDevice("Yard", 2), false), DC_OK);
+        EXPECT_EQ(store->modifyDevice("Yard", *makeDevice("Gate"), false), DC_OK);
+        EXPECT_EQ(store->deleteDevice("Gate", false), DC_OK);
+        EXPECT_EQ(store->addDevice(*makeDevice("Gate")), DC_OK);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(seen.load(), 0);
 }
 
 // ---- Plans -------------------------------------------------------------------
