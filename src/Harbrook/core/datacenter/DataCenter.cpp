@@ -70,6 +70,26 @@ QString fromLocal(const char *field, size_t width)
     return QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(field, width)));
 }
 
+// Runs the database steps in one transaction: when a step fails, the
+// transaction is rolled back and nothing of them stays (inside a caller's
+// transaction that dooms the caller's transaction, see beginTransaction).
+template <class Steps>
+bool inOneTransaction(Steps steps)
+{
+    if (!::beginTransaction())
+        return false;
+    if (!steps()) {
+        ::rollbackTransaction();
+        return false;
+    }
+    return ::commitTransaction();
+}
+
+bool usedPair(const PLAN_CHANNEL &c)
+{
+    return c.DeviceID != -1 && c.CameraIndex != -1;
+}
+
 void resetDevice(DEVICE_INFO &device)
 {
     new (&device) DEVICE_INFO;
@@ -361,14 +381,22 @@ int DataCenter::addGroup(const GROUP_INFO &plan, int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!insertGroup(slot, plan.IsUsed, plan.GroupName, plan.FilePath, plan.OrderIndex, plan.State,
-                     plan.StreamType))
+    // The plan row, its schedule rows and its channel marks: all or nothing.
+    const bool stored = inOneTransaction([&] {
+        if (!insertGroup(slot, plan.IsUsed, plan.GroupName, plan.FilePath, plan.OrderIndex, plan.State,
+                         plan.StreamType))
+            return false;
+        for (const WEEKDAY_SCHEDULE &row : plan.Schedule)
+            if (!insertWeekdaySchedule(row))
+                return false;
+        for (const PLAN_CHANNEL &c : plan.Channels)
+            if (usedPair(c) && !updateCameraGroup(c.DeviceID, c.CameraIndex, 1, slot))
+                return false;
+        return true;
+    });
+    if (!stored)
         return DC_DATABASE_FAILED;
     m_groups[slot] = plan;
-    for (const WEEKDAY_SCHEDULE &row : plan.Schedule)
-        insertWeekdaySchedule(row);
-    for (const PLAN_CHANNEL &c : plan.Channels)
-        updateCameraGroup(c.DeviceID, c.CameraIndex, 1, slot);
     return DC_OK;
 }
 
@@ -376,7 +404,7 @@ int DataCenter::deleteGroup(int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!deleteGroupRows(slot))
+    if (!inOneTransaction([slot] { return deleteGroupRows(slot); }))
         return DC_DATABASE_FAILED;
     std::memset(static_cast<void *>(&m_groups[slot]), 0, sizeof m_groups[slot]);
     return DC_OK;
@@ -438,7 +466,8 @@ int DataCenter::addManualPlan(const MANUAL_PLAN_INFO &plan, int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!insertManualPlan(plan, slot))
+    // The plan row and its channel marks: all or nothing.
+    if (!inOneTransaction([&] { return insertManualPlan(plan, slot); }))
         return DC_DATABASE_FAILED;
     m_manualPlans[slot] = plan;
     return DC_OK;
@@ -448,7 +477,7 @@ int DataCenter::deleteManualPlan(int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!deleteManualPlanRows(slot))
+    if (!inOneTransaction([slot] { return deleteManualPlanRows(slot); }))
         return DC_DATABASE_FAILED;
     std::memset(static_cast<void *>(&m_manualPlans[slot]), 0, sizeof m_manualPlans[slot]);
     return DC_OK;

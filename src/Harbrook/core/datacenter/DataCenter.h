@@ -91,6 +91,10 @@ public:
 
     // ---- Scheduled plans (slots 0..31) -----------------------------------
 
+    // Plan changes write their rows in one transaction: 0, or 1 with nothing
+    // written and memory unchanged when any row (the plan's, a schedule row,
+    // a channel mark) fails; inside a caller's transaction a failure dooms
+    // it (see beginTransaction).
     int addGroup(const GROUP_INFO &plan, int slot);
     int deleteGroup(int slot);
     // The stored plan when its IsUsed is set; else null.
@@ -103,6 +107,7 @@ public:
 
     // ---- Manual plans (slots 0..31) --------------------------------------
 
+    // Like addGroup and deleteGroup: all rows or none, 0 or 1.
     int addManualPlan(const MANUAL_PLAN_INFO &plan, int slot);
     int deleteManualPlan(int slot);
     void namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const;

@@ -475,6 +475,60 @@ TEST_F(DataCenterTest, PlansOfADeviceSkipFreedSlots)
     EXPECT_EQ(count("Camera_Table WHERE GroupID = 5 OR IsAddToManual IN (4, 6)"), 0);
 }
 
+// A plan change whose later rows fail (a schedule row, a channel mark) is
+// reported and leaves the database and memory as they were.
+TEST_F(DataCenterTest, PlanChangesThatFailPartWayStoreNothing)
+{
+    GROUP_INFO weekly = makeGroup("Weekly", {{0, 1}, {0, 3}});
+    for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
+        weekly.Schedule[r].GroupID = 2;
+        weekly.Schedule[r].Weekday = static_cast<int16_t>(r);
+    }
+    const MANUAL_PLAN_INFO once = makeManual("Once", {{0, 1}, {0, 3}});
+    const struct {
+        const char *what;
+        const char *kind, *table, *when;
+        std::function<int(DataCenter &)> change;
+    } cases[] = {
+        {"add: sixth schedule row refused", "INSERT", "ScheduleWeekday_Table", "NEW.Weekday = 5",
+         [&](DataCenter &dc) { return dc.addGroup(weekly, 2); }},
+        {"add: second channel mark refused", "UPDATE", "Camera_Table", "NEW.CameraIndex = 3",
+         [&](DataCenter &dc) { return dc.addGroup(weekly, 2); }},
+        {"add manual: second channel mark refused", "UPDATE", "Camera_Table", "NEW.CameraIndex = 3",
+         [&](DataCenter &dc) { return dc.addManualPlan(once, 2); }},
+        {"delete: channel marks refused", "UPDATE", "Camera_Table", "1",
+         [&](DataCenter &dc) { return dc.deleteGroup(1); }},
+        {"delete manual: channel marks refused", "UPDATE", "Camera_Table", "1",
+         [&](DataCenter &dc) { return dc.deleteManualPlan(1); }},
+    };
+    auto everything = [] {
+        return rowsOf("Group_Table") + rowsOf("ScheduleWeekday_Table") + rowsOf("ScheduleManul_Table") +
+               rowsOf("Camera_Table");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::clearStore();
+        store.reset(new DataCenter);
+        ASSERT_EQ(store->addDevice(*makeDevice("D0")), DC_OK);
+        ASSERT_EQ(store->addGroup(makeGroup("Kept", {{0, 2}}), 1), DC_OK);
+        ASSERT_EQ(store->addManualPlan(makeManual("Kept", {{0, 4}}), 1), DC_OK);
+        const std::string before = everything();
+        std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
+        std::unique_ptr<MANUAL_PLAN_INFO[]> manuals(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]);
+        store->copyGroups(groups.get());
+        store->copyManualPlans(manuals.get());
+
+        ASSERT_TRUE(testenv::refuse("fault", c.kind, c.table, c.when));
+        EXPECT_EQ(c.change(*store), DC_DATABASE_FAILED);
+        ASSERT_TRUE(sql("DROP TRIGGER fault"));
+
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+        EXPECT_EQ(std::memcmp(store->m_groups, groups.get(), sizeof store->m_groups), 0);
+        EXPECT_EQ(std::memcmp(store->m_manualPlans, manuals.get(), sizeof store->m_manualPlans), 0);
+    }
+}
+
 TEST_F(DataCenterTest, PlanStateIsWrittenThroughAndGroupChangesCanShareATransaction)
 {
     ASSERT_TRUE(store->beginTransaction());
