@@ -424,6 +424,8 @@ TEST_F(DataCenterTest, ReadersOnAnotherThreadSeeWholeDevices)
             (void)store->channelName(0, 1);
         }
     });
+    while (seen == 0) // the reader is under way
+        std::this_thread::yield();
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(store->modifyDevice("Gate", *makeDevice("Yard", 2), false), DC_OK);
         EXPECT_EQ(store->modifyDevice("Yard", *makeDevice("Gate"), false), DC_OK);
@@ -433,7 +435,6 @@ TEST_F(DataCenterTest, ReadersOnAnotherThreadSeeWholeDevices)
     stop = true;
     reader.join();
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(seen.load(), 0);
 }
 
 // ---- Plans -------------------------------------------------------------------
