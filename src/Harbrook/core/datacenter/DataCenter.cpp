@@ -65,11 +65,6 @@ bool named(const char *name)
     return name[0] != '\0';
 }
 
-QString fromLocal(const char *field, size_t width)
-{
-    return QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(field, width)));
-}
-
 // Runs the database steps in one transaction: when a step fails, the
 // transaction is rolled back and nothing of them stays (inside a caller's
 // transaction that dooms the caller's transaction, see beginTransaction).
@@ -269,7 +264,7 @@ QString DataCenter::channelName(int slot, int cameraIndex) const
         return QString();
     QMutexLocker lock(&m_deviceMutex);
     const DEVICE_INFO &d = m_devices[slot];
-    const QString name = fromLocal(d.DeviceName, kNameWidth);
+    const QString name = fieldQString(d.DeviceName);
 
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i) {
@@ -313,7 +308,7 @@ QString DataCenter::osdChannelName(int slot, int cameraIndex) const
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i)
         if (d.Channels[i].CameraIndex == cameraIndex)
-            return fromLocal(d.Channels[i].OsdChannelName, sizeof d.Channels[i].OsdChannelName);
+            return fieldQString(d.Channels[i].OsdChannelName);
     return QString();
 }
 

@@ -7,6 +7,8 @@
 #include "database/DeviceDao.h"
 #include "database/TaskListDao.h"
 #include "../database/program_folder_env.h"
+#include "latin1_locale.h"
+#include "utils/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,22 @@ TEST_F(DataCenterTest, ChannelNames)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.name, c.expected) << c.what;
+}
+
+// Stored names are UTF-8: they come back whole whatever the locale's codec.
+TEST_F(DataCenterTest, NonAsciiNamesSurviveALatin1Locale)
+{
+    const harbrook_test::ScopedLatin1Locale latin1;
+    const QString gate = QString::fromUtf8("\xE4\xB8\x9C\xE9\x97\xA8"); // "east gate"
+    std::unique_ptr<DEVICE_INFO> d = makeDevice(gate.toUtf8().constData());
+    copyTextCut(d->Channels[0].OsdChannelName, gate.toUtf8());
+    ASSERT_EQ(store->addDevice(*d), DC_OK);
+    EXPECT_EQ(store->channelName(0, 2), gate + QStringLiteral("_Camera 02"));
+    EXPECT_EQ(store->osdChannelName(0, 1), gate);
+
+    std::unique_ptr<DataCenter> loaded(new DataCenter);
+    ASSERT_EQ(loaded->loadFromDatabase(), DC_OK);
+    EXPECT_EQ(loaded->channelName(0, 2), gate + QStringLiteral("_Camera 02"));
 }
 
 TEST_F(DataCenterTest, ChannelTextsAndNamesStayInsideTheArrays)

@@ -114,7 +114,7 @@ QString DataCenter::channelName(int deviceIndex, int cameraIndex) const
     if (isDeviceSlot(deviceIndex)) {
         QMutexLocker lock(&m_deviceMutex);
         const DEVICE_INFO &d = m_devices[deviceIndex];
-        name = QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(d.DeviceName)));
+        name = fieldQString(d.DeviceName);
         const int count = channelCount(d);
         for (int i = 0; i < count; ++i) {
             if (d.Channels[i].CameraIndex == cameraIndex) {
