@@ -88,6 +88,13 @@ std::string fieldText(const char *field, size_t width)
     return std::string(field, boundedLength(field, width));
 }
 
+QString fieldQString(const char *field, size_t width)
+{
+    if (!field)
+        return QString();
+    return QString::fromUtf8(field, static_cast<int>(strnlen(field, width)));
+}
+
 // ---- Program folder, files and folders -------------------------------------
 
 std::string getExeDir()

@@ -42,6 +42,12 @@ std::string fieldText(const char *field, size_t width);
 template <size_t N>
 inline std::string fieldText(const char (&field)[N]) { return fieldText(field, N); }
 
+// Text of a fixed-width field (names and other stored or device texts) as Qt
+// text: decoded as UTF-8 whatever the locale's codec is.
+QString fieldQString(const char *field, size_t width);
+template <size_t N>
+inline QString fieldQString(const char (&field)[N]) { return fieldQString(field, N); }
+
 // ---- Program folder, files and folders -------------------------------------
 
 // The program folder with its trailing separator, computed once (asked of the

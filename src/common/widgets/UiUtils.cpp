@@ -82,25 +82,19 @@ QScreen* screenAtPoint(const QPoint& point)
 
 QByteArray encodeText(const QString& text, QTextCodec* codec)
 {
-    if (!codec) {
-        codec = QTextCodec::codecForLocale();
-    }
-    return codec ? codec->fromUnicode(text) : text.toLocal8Bit();
+    return codec ? codec->fromUnicode(text) : encodeLocalText(text);
 }
 
+// The local 8-bit code page is UTF-8 here, whatever codec the locale names:
+// stored names and device texts are UTF-8.
 QByteArray encodeLocalText(const QString& text)
 {
-    QTextCodec* codec = QTextCodec::codecForLocale();
-    return codec ? codec->fromUnicode(text) : text.toLocal8Bit();
+    return text.toUtf8();
 }
 
 std::string encodeLocalStdString(const QString& text)
 {
-    QTextCodec* codec = QTextCodec::codecForLocale();
-    if (!codec) {
-        return text.toStdString();
-    }
-    const QByteArray bytes = codec->fromUnicode(text);
+    const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), qstrnlen(bytes.constData(), uint(bytes.size())));
 }
 
@@ -109,8 +103,7 @@ QString decodeLocalText(const char* bytes)
     if (!bytes) {
         return QString();
     }
-    QTextCodec* codec = QTextCodec::codecForLocale();
-    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 bool hasGbkBytes(const char* bytes)

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace UiUtils {
 
-// Text in the local code page (the codec Qt reports for the system locale).
+// Text in the local 8-bit code page, which is UTF-8 here whatever codec the
+// locale names; encodeText with a codec uses that codec.
 QByteArray encodeText(const QString& text, QTextCodec* codec = nullptr);
 QByteArray encodeLocalText(const QString& text);
 std::string encodeLocalStdString(const QString& text);

@@ -2,6 +2,8 @@
 
 #include "widgets/UiUtils.h"
 
+#include "../../support/latin1_locale.h"
+
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -148,6 +150,18 @@ TEST(UiUtils, TextsAndPaths)
                   QUrl::fromLocalFile("/tmp/c d.csv")});
     EXPECT_EQ(localFilesFromMime(&mime), (QStringList{"/tmp/a.csv", "/tmp/c d.csv"}));
     EXPECT_TRUE(cachedPixmap("/nonexistent/image.png").isNull());
+}
+
+// Local 8-bit text is UTF-8 whatever the locale's codec: a Chinese name makes
+// the round trip under a Latin-1 locale.
+TEST(UiUtils, LocalTextIsUtf8UnderALatin1Locale)
+{
+    const harbrook_test::ScopedLatin1Locale latin1;
+    const QString name = QString::fromUtf8("\xE4\xB8\x9C\xE9\x97\xA8");
+    EXPECT_EQ(encodeLocalText(name), name.toUtf8());
+    EXPECT_EQ(encodeText(name), name.toUtf8());
+    EXPECT_EQ(encodeLocalStdString(name), name.toStdString());
+    EXPECT_EQ(decodeLocalText(name.toUtf8().constData()), name);
 }
 
 TEST(UiUtils, RoundedRegions)

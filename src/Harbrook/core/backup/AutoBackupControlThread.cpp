@@ -9,6 +9,7 @@
 
 #include "qrm_clock.h"
 #include "share_tools.h"
+#include "utils/utils.h"
 
 #include <QMutexLocker>
 
@@ -49,10 +50,7 @@ QTime rowTime(const SCHEDULE_TIME &t)
 
 QString planName(const GROUP_INFO &plan)
 {
-    const void *end = std::memchr(plan.GroupName, '\0', sizeof plan.GroupName);
-    const int length = end ? static_cast<int>(static_cast<const char *>(end) - plan.GroupName)
-                           : static_cast<int>(sizeof plan.GroupName);
-    return QString::fromLocal8Bit(plan.GroupName, length);
+    return fieldQString(plan.GroupName);
 }
 
 } // namespace

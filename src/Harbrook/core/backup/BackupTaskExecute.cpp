@@ -18,6 +18,7 @@
 #include "mail/EmailSender.h"
 #include "qrm_clock.h"
 #include "settings/settings.h"
+#include "utils/utils.h"
 #include "velui_dialogs.h"
 
 std::atomic<int> BackupTaskExecute::s_failedWrites{0};
@@ -193,7 +194,7 @@ void BackupTaskExecute::execute()
         const uint32_t code = ok ? 0 : KVX_GetLastError();
         if (!ok && isStopping())
             break;
-        const QString deviceName = m_device ? QString::fromLocal8Bit(m_device->DeviceName) : QString();
+        const QString deviceName = m_device ? fieldQString(m_device->DeviceName) : QString();
         const int slot = m_deviceSlot;
         noteLoginResult(ok, slot, item, i);
         if (!ok) {
@@ -244,9 +245,9 @@ void BackupTaskExecute::execute()
         SYSTEM_CONFIG config;
         g_systemConfig->get(&config);
         if (config.IsEnableEmail && config.EmailWhenFinishBackup) {
-            const char *name = m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].GroupName
-                                               : g_dataCenter->m_manualPlans[m_planIndex].GroupName;
-            sendMail(tr("Plan %1 finished").arg(QString::fromLocal8Bit(name)));
+            const QString name = m_planKind == 0 ? fieldQString(g_dataCenter->m_groups[m_planIndex].GroupName)
+                                                 : fieldQString(g_dataCenter->m_manualPlans[m_planIndex].GroupName);
+            sendMail(tr("Plan %1 finished").arg(name));
         }
     }
 

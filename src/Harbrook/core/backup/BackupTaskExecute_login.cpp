@@ -21,6 +21,7 @@
 #include "datacenter/DataCenter.h"
 #include "qrm_clock.h"
 #include "settings/settings.h"
+#include "utils/utils.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
     }
 
     if (config.IsEnableEmail && config.EmailWhenBackupException)
-        sendMail(tr("connect device %1 error").arg(QString::fromLocal8Bit(device->DeviceName)));
+        sendMail(tr("connect device %1 error").arg(fieldQString(device->DeviceName)));
     return false;
 }
 

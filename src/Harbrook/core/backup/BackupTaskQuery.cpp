@@ -15,6 +15,7 @@
 #include "records/records.h"
 #include "records/task_info.h"
 #include "settings/settings.h"
+#include "utils/utils.h"
 
 struct BackupTaskQuery::FoundFile {
     FILE_INFO info;
@@ -424,7 +425,7 @@ bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int devic
             std::memcpy(name, device->DeviceName, sizeof(name));
         }
         name[sizeof(name) - 1] = '\0';
-        sendMail(tr("connect device %1 error").arg(QString::fromLocal8Bit(name)));
+        sendMail(tr("connect device %1 error").arg(fieldQString(name)));
     }
     return false;
 }

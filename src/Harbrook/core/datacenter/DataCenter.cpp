@@ -4,6 +4,7 @@
 #include "utils/utils.h"
 
 #include <QCoreApplication>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cstring>
@@ -64,9 +65,24 @@ bool named(const char *name)
     return name[0] != '\0';
 }
 
-QString fromLocal(const char *field, size_t width)
+// Runs the database steps in one transaction: when a step fails, the
+// transaction is rolled back and nothing of them stays (inside a caller's
+// transaction that dooms the caller's transaction, see beginTransaction).
+template <class Steps>
+bool inOneTransaction(Steps steps)
 {
-    return QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(field, width)));
+    if (!::beginTransaction())
+        return false;
+    if (!steps()) {
+        ::rollbackTransaction();
+        return false;
+    }
+    return ::commitTransaction();
+}
+
+bool usedPair(const PLAN_CHANNEL &c)
+{
+    return c.DeviceID != -1 && c.CameraIndex != -1;
 }
 
 void resetDevice(DEVICE_INFO &device)
@@ -112,6 +128,7 @@ int DataCenter::addDevice(const DEVICE_INFO &device)
     if (!::commitTransaction())
         return DC_DATABASE_FAILED;
     copy->DeviceID = slot;
+    QMutexLocker lock(&m_deviceMutex);
     m_devices[slot] = *copy;
     return DC_OK;
 }
@@ -121,7 +138,10 @@ int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
     const int slot = findDevice(name);
     if (slot < 0)
         return DC_NO_SUCH_DEVICE;
-    resetDevice(m_devices[slot]);
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        resetDevice(m_devices[slot]);
+    }
     if (removeFromPlans)
         removeDeviceFromPlans(slot);
     return deleteDeviceRows(slot) ? DC_OK : DC_DATABASE_FAILED;
@@ -145,7 +165,10 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
 
     std::unique_ptr<DeviceSnapshot> saved(new DeviceSnapshot);
     saved->slot = slot;
-    saved->device = m_devices[slot];
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        saved->device = m_devices[slot];
+    }
     std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
     std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
 
@@ -157,9 +180,12 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     auto fail = [&](int code, bool rollBack) {
         if (rollBack)
             ::rollbackTransaction();
-        if (added >= 0)
-            resetDevice(m_devices[added]);
-        m_devices[saved->slot] = saved->device;
+        {
+            QMutexLocker lock(&m_deviceMutex);
+            if (added >= 0)
+                resetDevice(m_devices[added]);
+            m_devices[saved->slot] = saved->device;
+        }
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
         return code;
@@ -179,6 +205,7 @@ int DataCenter::findDevice(const char *name) const
 {
     if (!name || name[0] == '\0')
         return -1;
+    QMutexLocker lock(&m_deviceMutex);
     int found = -1;
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (std::strncmp(m_devices[slot].DeviceName, name, kNameWidth) == 0)
@@ -193,8 +220,20 @@ DEVICE_INFO *DataCenter::device(unsigned slot)
     return &m_devices[slot];
 }
 
+bool DataCenter::copyDevice(int slot, DEVICE_INFO &out) const
+{
+    if (!validDeviceSlot(slot))
+        return false;
+    QMutexLocker lock(&m_deviceMutex);
+    if (m_devices[slot].IsUsed == 0)
+        return false;
+    out = m_devices[slot];
+    return true;
+}
+
 void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
 {
+    QMutexLocker lock(&m_deviceMutex);
     for (const DEVICE_INFO &d : m_devices)
         if (d.IsUsed == 1)
             out.push_back(d);
@@ -204,6 +243,7 @@ void DataCenter::copyUsedDevices(DEVICE_INFO *out) const
 {
     if (!out)
         return;
+    QMutexLocker lock(&m_deviceMutex);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (m_devices[slot].IsUsed == 1)
             out[slot] = m_devices[slot];
@@ -213,6 +253,7 @@ bool DataCenter::deviceName(int slot, char out[33]) const
 {
     if (!validDeviceSlot(slot) || !out)
         return false;
+    QMutexLocker lock(&m_deviceMutex);
     std::memcpy(out, m_devices[slot].DeviceName, kNameWidth);
     return true;
 }
@@ -221,8 +262,9 @@ QString DataCenter::channelName(int slot, int cameraIndex) const
 {
     if (!validDeviceSlot(slot) || cameraIndex < 0)
         return QString();
+    QMutexLocker lock(&m_deviceMutex);
     const DEVICE_INFO &d = m_devices[slot];
-    const QString name = fromLocal(d.DeviceName, kNameWidth);
+    const QString name = fieldQString(d.DeviceName);
 
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i) {
@@ -261,11 +303,12 @@ QString DataCenter::osdChannelName(int slot, int cameraIndex) const
 {
     if (!validDeviceSlot(slot))
         return QString();
+    QMutexLocker lock(&m_deviceMutex);
     const DEVICE_INFO &d = m_devices[slot];
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i)
         if (d.Channels[i].CameraIndex == cameraIndex)
-            return fromLocal(d.Channels[i].OsdChannelName, sizeof d.Channels[i].OsdChannelName);
+            return fieldQString(d.Channels[i].OsdChannelName);
     return QString();
 }
 
@@ -273,6 +316,7 @@ void DataCenter::setChannelText(int slot, int cameraIndex, const char *text)
 {
     if (!validDeviceSlot(slot))
         return;
+    QMutexLocker lock(&m_deviceMutex);
     // Thumbnails are kept for the first 32 channel entries.
     for (CHANNEL_INFO &c : m_devices[slot].Channels) {
         if (&c - m_devices[slot].Channels >= MAX_GROUP_CHANNEL_NUM)
@@ -288,6 +332,7 @@ bool DataCenter::channelText(int slot, int entry, char out[256]) const
 {
     if (!validDeviceSlot(slot) || entry < 0 || entry >= MAX_CHANNEL_NUM || !out)
         return false;
+    QMutexLocker lock(&m_deviceMutex);
     std::memcpy(out, m_devices[slot].Channels[entry].PicturePath,
                 sizeof m_devices[slot].Channels[entry].PicturePath);
     return true;
@@ -295,6 +340,7 @@ bool DataCenter::channelText(int slot, int entry, char out[256]) const
 
 int DataCenter::firstFreeDeviceSlot() const
 {
+    QMutexLocker lock(&m_deviceMutex);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (m_devices[slot].IsUsed == 0)
             return slot;
@@ -330,14 +376,22 @@ int DataCenter::addGroup(const GROUP_INFO &plan, int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!insertGroup(slot, plan.IsUsed, plan.GroupName, plan.FilePath, plan.OrderIndex, plan.State,
-                     plan.StreamType))
+    // The plan row, its schedule rows and its channel marks: all or nothing.
+    const bool stored = inOneTransaction([&] {
+        if (!insertGroup(slot, plan.IsUsed, plan.GroupName, plan.FilePath, plan.OrderIndex, plan.State,
+                         plan.StreamType))
+            return false;
+        for (const WEEKDAY_SCHEDULE &row : plan.Schedule)
+            if (!insertWeekdaySchedule(row))
+                return false;
+        for (const PLAN_CHANNEL &c : plan.Channels)
+            if (usedPair(c) && !updateCameraGroup(c.DeviceID, c.CameraIndex, 1, slot))
+                return false;
+        return true;
+    });
+    if (!stored)
         return DC_DATABASE_FAILED;
     m_groups[slot] = plan;
-    for (const WEEKDAY_SCHEDULE &row : plan.Schedule)
-        insertWeekdaySchedule(row);
-    for (const PLAN_CHANNEL &c : plan.Channels)
-        updateCameraGroup(c.DeviceID, c.CameraIndex, 1, slot);
     return DC_OK;
 }
 
@@ -345,7 +399,7 @@ int DataCenter::deleteGroup(int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!deleteGroupRows(slot))
+    if (!inOneTransaction([slot] { return deleteGroupRows(slot); }))
         return DC_DATABASE_FAILED;
     std::memset(static_cast<void *>(&m_groups[slot]), 0, sizeof m_groups[slot]);
     return DC_OK;
@@ -407,7 +461,8 @@ int DataCenter::addManualPlan(const MANUAL_PLAN_INFO &plan, int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!insertManualPlan(plan, slot))
+    // The plan row and its channel marks: all or nothing.
+    if (!inOneTransaction([&] { return insertManualPlan(plan, slot); }))
         return DC_DATABASE_FAILED;
     m_manualPlans[slot] = plan;
     return DC_OK;
@@ -417,7 +472,7 @@ int DataCenter::deleteManualPlan(int slot)
 {
     if (!validPlanSlot(slot))
         return DC_DATABASE_FAILED;
-    if (!deleteManualPlanRows(slot))
+    if (!inOneTransaction([slot] { return deleteManualPlanRows(slot); }))
         return DC_DATABASE_FAILED;
     std::memset(static_cast<void *>(&m_manualPlans[slot]), 0, sizeof m_manualPlans[slot]);
     return DC_OK;

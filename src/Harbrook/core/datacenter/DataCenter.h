@@ -3,10 +3,17 @@
 // the work lists of all plans with one mutex per list. One store exists,
 // created on the heap before main and reached through g_dataCenter.
 //
-// Devices and plans take no lock: the GUI thread changes them, workers read
-// them. Changing operations write the database first and memory only after
-// success, except deleteDevice, which changes memory first. Every slot, plan
-// and channel index is range-checked; an index outside the arrays is refused.
+// Only the GUI thread changes devices and plans; the one exception is the
+// channel thumbnail thread, which records picture paths with setChannelText.
+// The device table has a lock: every operation below that reads or changes
+// m_devices takes it, so the thumbnail thread (and any other thread that
+// reads devices) uses those operations (findDevice, copyDevice, usedDevices,
+// channelName, setChannelText, ...) and never device() or m_devices itself,
+// whose records the GUI thread may change at any time. The GUI thread may
+// read m_devices directly. Plans take no lock. Changing operations write the
+// database first and memory only after success, except deleteDevice, which
+// changes memory first. Every slot, plan and channel index is range-checked;
+// an index outside the arrays is refused.
 //
 // Work lists: each of the 96 lists has its own non-recursive QMutex, which
 // the callers take (the store never does) before they read or change the list
@@ -60,8 +67,12 @@ public:
     // Slot of the device with that name (the last match); -1 for none, for
     // an empty name and for a null one.
     int findDevice(const char *name) const;
-    // The stored device; null when the slot is out of range or free.
+    // The stored device; null when the slot is out of range or free. For the
+    // GUI thread only: the record is not guarded.
     DEVICE_INFO *device(unsigned slot);
+    // A copy of the stored device, taken under the lock; false, out left as
+    // it was, when the slot is out of range or free.
+    bool copyDevice(int slot, DEVICE_INFO &out) const;
     void usedDevices(std::vector<DEVICE_INFO> &out) const;
     // Copies every used device into the same index of a 1024-entry array.
     void copyUsedDevices(DEVICE_INFO *out) const;
@@ -80,6 +91,10 @@ public:
 
     // ---- Scheduled plans (slots 0..31) -----------------------------------
 
+    // Plan changes write their rows in one transaction: 0, or 1 with nothing
+    // written and memory unchanged when any row (the plan's, a schedule row,
+    // a channel mark) fails; inside a caller's transaction a failure dooms
+    // it (see beginTransaction).
     int addGroup(const GROUP_INFO &plan, int slot);
     int deleteGroup(int slot);
     // The stored plan when its IsUsed is set; else null.
@@ -92,6 +107,7 @@ public:
 
     // ---- Manual plans (slots 0..31) --------------------------------------
 
+    // Like addGroup and deleteGroup: all rows or none, 0 or 1.
     int addManualPlan(const MANUAL_PLAN_INFO &plan, int slot);
     int deleteManualPlan(int slot);
     void namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const;
@@ -151,6 +167,10 @@ public:
 
 private:
     void removeDeviceFromPlans(int slot);
+
+    // Guards m_devices against readers on other threads (see above). Never
+    // held while calling another operation of the store or the database.
+    mutable QMutex m_deviceMutex;
 };
 
 // The one store, created before main and never destroyed.

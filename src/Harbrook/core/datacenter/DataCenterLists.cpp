@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include <QMutexLocker>
+
 namespace {
 
 bool validListIndex(unsigned plan, unsigned isPast)
@@ -28,8 +30,10 @@ int DataCenter::loadFromDatabase()
             ok = false;
             continue;
         }
-        if (device->Port != 0)
+        if (device->Port != 0) {
+            QMutexLocker lock(&m_deviceMutex);
             m_devices[slot] = *device;
+        }
     }
 
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {

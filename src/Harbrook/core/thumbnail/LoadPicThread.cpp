@@ -118,10 +118,13 @@ bool captureChannelPicture(int32_t loginId, int channel, const KVX_SNAPSHOT_PARA
 
 std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address, int32_t loginId)
 {
-    const DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(channel.DeviceID));
-    if (!device)
-        return std::string();
-    const unsigned port = device->Port;
+    unsigned port = 0;
+    {
+        std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+        if (!g_dataCenter->copyDevice(channel.DeviceID, *device))
+            return std::string();
+        port = device->Port;
+    }
 
     // The address becomes part of a file name: nothing but a numeric address.
     if (!isThumbnailAddress(address)) {
@@ -227,21 +230,16 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
 {
     char name[sizeof request.DeviceName + 1] = {};
     std::memcpy(name, request.DeviceName, sizeof request.DeviceName);
-    int slot = -1;
-    if (name[0] != '\0') {
-        slot = g_dataCenter->findDevice(name);
-    } else {
-        // A device stored without a name (the earlier build's device page
-        // adds devices so) is the one in the slot its channel names, provided
-        // that device has no name either.
-        const DEVICE_INFO *unnamed = g_dataCenter->device(static_cast<unsigned>(request.Channel.DeviceID));
-        if (unnamed && unnamed->DeviceName[0] == '\0')
-            slot = request.Channel.DeviceID;
-    }
-    const DEVICE_INFO *stored = slot < 0 ? nullptr : g_dataCenter->device(static_cast<unsigned>(slot));
-    if (!stored || slot == lastFailedSlot)
+    // The GUI thread may change the device table meanwhile: work on a copy
+    // taken under the store's lock that still has the name asked for. A
+    // device stored without a name (the earlier build's device page adds
+    // devices so) is the one in the slot its channel names, provided that
+    // device has no name either.
+    const int slot = name[0] != '\0' ? g_dataCenter->findDevice(name) : request.Channel.DeviceID;
+    std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+    if (slot < 0 || !g_dataCenter->copyDevice(slot, *device) ||
+        std::strncmp(device->DeviceName, name, sizeof device->DeviceName) != 0 || slot == lastFailedSlot)
         return;
-    std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO(*stored));
 
     const std::string address = fieldText(device->DeviceIP);
     if (!isThumbnailAddress(address.c_str())) {

@@ -70,7 +70,7 @@ bool CsvDeviceWidget::validate()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return fail(tr("Failed to open the file."));
-    QString first = QString::fromLocal8Bit(file.readLine());
+    QString first = QString::fromUtf8(file.readLine());
     while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r')))
         first.chop(1);
     if (first.split(QLatin1Char(','), Qt::KeepEmptyParts).size() != kHeaderParts)

@@ -10,6 +10,7 @@
 #include "netspeed/net_speed_meter.h"
 #include "running/PlanDetailWidget.h"
 #include "running/PlanView.h"
+#include "utils/utils.h"
 
 #include <core/velui_core.h>
 #include <widgets/ConnectReport.h>
@@ -52,10 +53,7 @@ QString PlanWidget::storedPlanName(int kind, int slot)
         return QString();
     const char* name = kind == ModeScheduled ? g_dataCenter->m_groups[slot].GroupName
                                              : g_dataCenter->m_manualPlans[slot].GroupName;
-    const size_t width = sizeof g_dataCenter->m_groups[slot].GroupName;
-    const void* end = std::memchr(name, '\0', width);
-    const int length = end ? static_cast<int>(static_cast<const char*>(end) - name) : static_cast<int>(width);
-    return QString::fromLocal8Bit(name, length);
+    return fieldQString(name, sizeof g_dataCenter->m_groups[slot].GroupName);
 }
 
 PlanWidget::PlanWidget(QWidget* parent)

@@ -7,6 +7,8 @@
 #include "database/DeviceDao.h"
 #include "database/TaskListDao.h"
 #include "../database/program_folder_env.h"
+#include "latin1_locale.h"
+#include "utils/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testenv::count;
@@ -370,6 +374,22 @@ TEST_F(DataCenterTest, ChannelNames)
         EXPECT_EQ(c.name, c.expected) << c.what;
 }
 
+// Stored names are UTF-8: they come back whole whatever the locale's codec.
+TEST_F(DataCenterTest, NonAsciiNamesSurviveALatin1Locale)
+{
+    const harbrook_test::ScopedLatin1Locale latin1;
+    const QString gate = QString::fromUtf8("\xE4\xB8\x9C\xE9\x97\xA8"); // "east gate"
+    std::unique_ptr<DEVICE_INFO> d = makeDevice(gate.toUtf8().constData());
+    copyTextCut(d->Channels[0].OsdChannelName, gate.toUtf8());
+    ASSERT_EQ(store->addDevice(*d), DC_OK);
+    EXPECT_EQ(store->channelName(0, 2), gate + QStringLiteral("_Camera 02"));
+    EXPECT_EQ(store->osdChannelName(0, 1), gate);
+
+    std::unique_ptr<DataCenter> loaded(new DataCenter);
+    ASSERT_EQ(loaded->loadFromDatabase(), DC_OK);
+    EXPECT_EQ(loaded->channelName(0, 2), gate + QStringLiteral("_Camera 02"));
+}
+
 TEST_F(DataCenterTest, ChannelTextsAndNamesStayInsideTheArrays)
 {
     ASSERT_EQ(store->addDevice(*makeDevice("Gate", 40)), DC_OK);
@@ -391,6 +411,48 @@ TEST_F(DataCenterTest, ChannelTextsAndNamesStayInsideTheArrays)
     EXPECT_EQ(store->device(1024), nullptr);
     EXPECT_EQ(store->group(32), nullptr);
     EXPECT_EQ(store->group(-1), nullptr);
+}
+
+// The thumbnail thread finds devices, copies them and records picture paths
+// while the GUI thread adds, changes and deletes devices. Each copy it gets is
+// one whole device (the thread sanitizer build also checks the locking).
+TEST_F(DataCenterTest, ReadersOnAnotherThreadSeeWholeDevices)
+{
+    ASSERT_EQ(store->addDevice(*makeDevice("Gate")), DC_OK);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> seen{0};
+    std::thread reader([&] {
+        std::unique_ptr<DEVICE_INFO> copy(new DEVICE_INFO);
+        std::vector<DEVICE_INFO> used;
+        while (!stop) {
+            for (const char *name : {"Gate", "Yard"}) {
+                const int slot = store->findDevice(name);
+                if (slot < 0 || !store->copyDevice(slot, *copy))
+                    continue;
+                ++seen;
+                // Each name comes with its own channel count.
+                const int expected = std::strcmp(copy->DeviceName, "Gate") == 0 ? 4 : 2;
+                if (copy->ChannelCount != expected)
+                    ++torn;
+                store->setChannelText(slot, 1, "ChannelPicture/127.0.0.1_8000_0.jpg");
+            }
+            used.clear();
+            store->usedDevices(used);
+            (void)store->channelName(0, 1);
+        }
+    });
+    while (seen == 0) // the reader is under way
+        std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(store->modifyDevice("Gate", *makeDevice("Yard", 2), false), DC_OK);
+        EXPECT_EQ(store->modifyDevice("Yard", *makeDevice("Gate"), false), DC_OK);
+        EXPECT_EQ(store->deleteDevice("Gate", false), DC_OK);
+        EXPECT_EQ(store->addDevice(*makeDevice("Gate")), DC_OK);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 // ---- Plans -------------------------------------------------------------------
@@ -430,6 +492,60 @@ TEST_F(DataCenterTest, PlansOfADeviceSkipFreedSlots)
     ASSERT_EQ(named.size(), 1u);
     EXPECT_STREQ(named[0].GroupName, "A") << "slot 3 is listed although 0..2 are free";
     EXPECT_EQ(count("Camera_Table WHERE GroupID = 5 OR IsAddToManual IN (4, 6)"), 0);
+}
+
+// A plan change whose later rows fail (a schedule row, a channel mark) is
+// reported and leaves the database and memory as they were.
+TEST_F(DataCenterTest, PlanChangesThatFailPartWayStoreNothing)
+{
+    GROUP_INFO weekly = makeGroup("Weekly", {{0, 1}, {0, 3}});
+    for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
+        weekly.Schedule[r].GroupID = 2;
+        weekly.Schedule[r].Weekday = static_cast<int16_t>(r);
+    }
+    const MANUAL_PLAN_INFO once = makeManual("Once", {{0, 1}, {0, 3}});
+    const struct {
+        const char *what;
+        const char *kind, *table, *when;
+        std::function<int(DataCenter &)> change;
+    } cases[] = {
+        {"add: sixth schedule row refused", "INSERT", "ScheduleWeekday_Table", "NEW.Weekday = 5",
+         [&](DataCenter &dc) { return dc.addGroup(weekly, 2); }},
+        {"add: second channel mark refused", "UPDATE", "Camera_Table", "NEW.CameraIndex = 3",
+         [&](DataCenter &dc) { return dc.addGroup(weekly, 2); }},
+        {"add manual: second channel mark refused", "UPDATE", "Camera_Table", "NEW.CameraIndex = 3",
+         [&](DataCenter &dc) { return dc.addManualPlan(once, 2); }},
+        {"delete: channel marks refused", "UPDATE", "Camera_Table", "1",
+         [&](DataCenter &dc) { return dc.deleteGroup(1); }},
+        {"delete manual: channel marks refused", "UPDATE", "Camera_Table", "1",
+         [&](DataCenter &dc) { return dc.deleteManualPlan(1); }},
+    };
+    auto everything = [] {
+        return rowsOf("Group_Table") + rowsOf("ScheduleWeekday_Table") + rowsOf("ScheduleManul_Table") +
+               rowsOf("Camera_Table");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::clearStore();
+        store.reset(new DataCenter);
+        ASSERT_EQ(store->addDevice(*makeDevice("D0")), DC_OK);
+        ASSERT_EQ(store->addGroup(makeGroup("Kept", {{0, 2}}), 1), DC_OK);
+        ASSERT_EQ(store->addManualPlan(makeManual("Kept", {{0, 4}}), 1), DC_OK);
+        const std::string before = everything();
+        std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
+        std::unique_ptr<MANUAL_PLAN_INFO[]> manuals(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]);
+        store->copyGroups(groups.get());
+        store->copyManualPlans(manuals.get());
+
+        ASSERT_TRUE(testenv::refuse("fault", c.kind, c.table, c.when));
+        EXPECT_EQ(c.change(*store), DC_DATABASE_FAILED);
+        ASSERT_TRUE(sql("DROP TRIGGER fault"));
+
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+        EXPECT_EQ(std::memcmp(store->m_groups, groups.get(), sizeof store->m_groups), 0);
+        EXPECT_EQ(std::memcmp(store->m_manualPlans, manuals.get(), sizeof store->m_manualPlans), 0);
+    }
 }
 
 TEST_F(DataCenterTest, PlanStateIsWrittenThroughAndGroupChangesCanShareATransaction)

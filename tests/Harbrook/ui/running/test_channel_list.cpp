@@ -332,7 +332,8 @@ TEST_F(ChannelList, LoadingGoesOnWhileAnyDeviceStillWaits)
 
     child<QPushButton>("refreshBtn")->click();
     ASSERT_TRUE(m_info->pictureLoader()->isRunning());
-    g_dataCenter->m_devices[4] = DEVICE_INFO();
+    // As the device page removes it (no database here: only the store counts).
+    g_dataCenter->deleteDevice("b", false);
     m_info->onLoadPicture();
     EXPECT_TRUE(loading()) << "a's picture is still missing";
 

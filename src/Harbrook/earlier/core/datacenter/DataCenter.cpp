@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include <QMutexLocker>
+
 DataCenter *g_dataCenter = new DataCenter;
 
 namespace {
@@ -61,6 +63,7 @@ int DataCenter::findDevice(const char *name) const
 {
     if (!name)
         return -1;
+    QMutexLocker lock(&m_deviceMutex);
     int found = -1;
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
         if (std::strncmp(m_devices[slot].DeviceName, name, kNameWidth) == 0)
@@ -75,8 +78,20 @@ DEVICE_INFO *DataCenter::device(int index)
     return &m_devices[index];
 }
 
+bool DataCenter::copyDevice(int index, DEVICE_INFO &out) const
+{
+    if (!isDeviceSlot(index))
+        return false;
+    QMutexLocker lock(&m_deviceMutex);
+    if (m_devices[index].IsUsed == 0)
+        return false;
+    out = m_devices[index];
+    return true;
+}
+
 void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
 {
+    QMutexLocker lock(&m_deviceMutex);
     for (const DEVICE_INFO &d : m_devices)
         if (d.IsUsed != 0)
             out.push_back(d);
@@ -86,6 +101,7 @@ bool DataCenter::deviceName(int index, char out[33]) const
 {
     if (!isDeviceSlot(index) || !out)
         return false;
+    QMutexLocker lock(&m_deviceMutex);
     std::memcpy(out, m_devices[index].DeviceName, kNameWidth);
     return true;
 }
@@ -96,8 +112,9 @@ QString DataCenter::channelName(int deviceIndex, int cameraIndex) const
     bool ip = false;
     int startIP = 0;
     if (isDeviceSlot(deviceIndex)) {
+        QMutexLocker lock(&m_deviceMutex);
         const DEVICE_INFO &d = m_devices[deviceIndex];
-        name = QString::fromLocal8Bit(QByteArray::fromStdString(fieldText(d.DeviceName)));
+        name = fieldQString(d.DeviceName);
         const int count = channelCount(d);
         for (int i = 0; i < count; ++i) {
             if (d.Channels[i].CameraIndex == cameraIndex) {
@@ -130,6 +147,7 @@ void DataCenter::setChannelText(int deviceIndex, int cameraIndex, const char *te
 {
     if (!isDeviceSlot(deviceIndex))
         return;
+    QMutexLocker lock(&m_deviceMutex);
     DEVICE_INFO &d = m_devices[deviceIndex];
     const int count = channelCount(d);
     for (int i = 0; i < count; ++i) {
@@ -227,6 +245,7 @@ int DataCenter::loadFromDatabase()
             continue;
         if (device->Port != 0) {
             device->DeviceID = slot;
+            QMutexLocker lock(&m_deviceMutex);
             m_devices[slot] = *device;
         }
     }

@@ -14,13 +14,17 @@
 // 1 for a failure where an integer is returned. Every slot, plan and channel
 // index is range-checked.
 //
-// The store takes no lock: the GUI thread loads it and writes plans, the
-// picture thread writes channel texts (setChannelText), the backup task reads
-// records and replaces work lists.
+// The GUI thread loads the store and writes plans, the picture thread writes
+// channel texts (setChannelText), the backup task reads records and replaces
+// work lists. The device table has a lock, taken by every operation below
+// that reads or changes m_devices; the picture thread uses those operations
+// (findDevice, copyDevice, setChannelText) and never device() or m_devices
+// itself. Plans and work lists take no lock.
 
 #include <vector>
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QString>
 
 #include "database/DeviceDao.h"
@@ -44,8 +48,12 @@ public:
     // The highest slot whose 33-byte DeviceName equals name (an empty name
     // matches the free slots too); -1 for none and for a null name.
     int findDevice(const char *name) const;
-    // The slot when it is in range and used; else null.
+    // The slot when it is in range and used; else null. The record is not
+    // guarded: not for the picture thread.
     DEVICE_INFO *device(int index);
+    // A copy of the slot taken under the lock; false, out left as it was,
+    // when the slot is out of range or not used.
+    bool copyDevice(int index, DEVICE_INFO &out) const;
     // Appends a copy of every used device, in slot order.
     void usedDevices(std::vector<DEVICE_INFO> &out) const;
     // Copies the 33-byte name; false when index is out of range.
@@ -105,6 +113,9 @@ private:
     // The current build's columns of each plan slot, read before its rows are
     // deleted; dropped when the slot is handed to a new plan.
     CurrentPlanColumns m_currentColumns[MAX_GROUP_NUM];
+    // Guards m_devices against the picture thread; never held while calling
+    // another operation of the store.
+    mutable QMutex m_deviceMutex;
 };
 
 // The one store, created before main and never destroyed.
