@@ -14,6 +14,7 @@
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
 #include "frame/ToolBar.h"
+#include "guide/GuideWidget.h"
 #include "log/LogThreads.h"
 #include "log/OperationLog.h"
 #include "plan/ImmediateBackupWidget.h"
@@ -221,7 +222,14 @@ void Harbrook::initUi()
 
 void Harbrook::showGuideWidget()
 {
-    // The guide comes with its own change; until then the home view stays.
+    if (!m_guideWidget)
+        m_guideWidget = new GuideWidget;
+    // Below the home view in the content widget, which becomes its parent.
+    m_centralLayout->addWidget(m_guideWidget, m_centralLayout->rowCount(), 0);
+    m_guideWidget->show();
+    m_toolBar->hide();
+    m_planWidget->hide();
+    m_isHomePage = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +244,7 @@ Harbrook::~Harbrook()
                                     m_immediateBackupWidget, m_configWidget,
                                     m_addDeviceWidget, m_modifyDeviceWidget,   m_errorMessageWidget,
                                     m_addPlanChannel,  m_channelShowMoreWidget, m_aboutDialog,
-                                    m_logSearchThread, winTitle()};
+                                    m_guideWidget,     m_logSearchThread,       winTitle()};
         for (const QObject* sender : senders) {
             if (sender)
                 QObject::disconnect(sender, nullptr, this, nullptr);
@@ -252,6 +260,7 @@ Harbrook::~Harbrook()
         // their threads (device imports, thumbnails, log export, copies).
         delete m_planWidget;
         m_planWidget = nullptr;
+        delete m_guideWidget;
         QWidget* parts[] = {m_planBackupWidget,      m_videoRetrievalWidget,
                             m_deviceManagementWidget, m_logSearchWidget, m_immediateBackupWidget,
                             m_configWidget,    m_addDeviceWidget,       m_modifyDeviceWidget,

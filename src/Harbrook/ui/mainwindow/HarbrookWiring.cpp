@@ -12,6 +12,7 @@
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
 #include "frame/ToolBar.h"
+#include "guide/GuideWidget.h"
 #include "log/LogThreads.h"
 #include "plan/ImmediateBackupWidget.h"
 #include "plan/PlanBackupWidget.h"
@@ -107,6 +108,23 @@ void Harbrook::initConnection()
     HARBROOK_CHECK_CONNECT(connect(m_logSearchThread, SIGNAL(signalSendLogData(QList<LogToShow>)), m_logSearchWidget,
                                    SLOT(onGetLogData(QList<LogToShow>))));
     HARBROOK_CHECK_CONNECT(connect(m_configWidget, SIGNAL(signalDiskChanged()), m_planWidget, SLOT(onResetStorage())));
+
+    if (m_guideWidget) {
+        HARBROOK_CHECK_CONNECT(
+            connect(m_guideWidget, SIGNAL(signalDiskChanged()), m_planWidget, SLOT(onResetStorage())));
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalExitGuid()), this, SLOT(onExitGuid())));
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalAddDevice()), this, SLOT(onShowAddDeviceWidget())));
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalModifyDevice(const DEVICE_INFO&)), this,
+                                       SLOT(onShowModifyDeviceWidget(const DEVICE_INFO&))));
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalAddChannel()), this, SLOT(onShowAddChannelWidget())));
+        HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalSelectedChannelGuide(QVector<SELECTED_CHANNEL>&)),
+                                       m_guideWidget, SIGNAL(signalSelectedChannelGuide(QVector<SELECTED_CHANNEL>&))));
+        // Direct: the guide's plan type still names the editor that saved
+        // while the signal is delivered.
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED>&)), this,
+                                       SLOT(onGuidePlanChanged(std::vector<GROUP_CHANGED>&)), Qt::DirectConnection));
+        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalShowDetails()), this, SLOT(onShowChannelMoreInfo())));
+    }
 
     HARBROOK_CHECK_CONNECT(
         connect(m_videoRetrievalWidget, &VideoRetrievalWidget::signalCover, this, [this](bool on) { setCover(on); }));
@@ -232,6 +250,8 @@ Harbrook::Editor Harbrook::editorInFront() const
         return Editor::PlanPage;
     if (m_immediateBackupWidget && m_immediateBackupWidget->isVisible())
         return Editor::ManualPage;
+    if (m_guideWidget && m_guideWidget->isVisible())
+        return Editor::Guide;
     return Editor::None;
 }
 
@@ -294,6 +314,8 @@ void Harbrook::onHomePage()
 
 void Harbrook::onExitGuid()
 {
+    if (m_guideWidget)
+        m_guideWidget->hide();
     m_toolBar->show();
     m_planWidget->show();
     m_deviceManagementWidget->refresh();
@@ -332,7 +354,10 @@ void Harbrook::onAddDevice()
     hideRightPushWidget(m_addDeviceWidget);
     if (devices.isEmpty())
         return;
-    m_deviceManagementWidget->importDevice(devices, mode);
+    if (m_guideWidget && m_guideWidget->isVisible())
+        m_guideWidget->importDevice(devices, mode);
+    else
+        m_deviceManagementWidget->importDevice(devices, mode);
 }
 
 void Harbrook::onUpdateDevice()
@@ -340,7 +365,10 @@ void Harbrook::onUpdateDevice()
     DEVICE_INFO device;
     m_modifyDeviceWidget->getDevice(device);
     hideRightPushWidget(m_modifyDeviceWidget);
-    m_deviceManagementWidget->updateDevice(device);
+    if (m_guideWidget && m_guideWidget->isVisible())
+        m_guideWidget->updateDevice(device);
+    else
+        m_deviceManagementWidget->updateDevice(device);
 }
 
 void Harbrook::onShowAddChannelWidget()
@@ -356,7 +384,16 @@ void Harbrook::onShowAddChannelWidget()
         m_addPlanChannel->setCurrentPlanIndex(m_immediateBackupWidget->currentPlanIndex());
         m_addPlanChannel->setPlanType(0);
         break;
-    case Editor::Guide:
+    case Editor::Guide: {
+        const int type = m_guideWidget->planType();
+        if (type == 0)
+            m_addPlanChannel->setManualPlans(m_guideWidget->manualPlans());
+        else if (type == 1)
+            m_addPlanChannel->setGroups(m_guideWidget->groups());
+        m_addPlanChannel->setCurrentPlanIndex(m_guideWidget->currentPlanIndex());
+        m_addPlanChannel->setPlanType(type);
+        break;
+    }
     case Editor::None:
         break;
     }
@@ -377,7 +414,16 @@ void Harbrook::onShowChannelMoreInfo()
         m_channelShowMoreWidget->setCurrentPlan(m_immediateBackupWidget->currentPlanIndex());
         m_channelShowMoreWidget->showChannels(0);
         break;
-    case Editor::Guide:
+    case Editor::Guide: {
+        const int type = m_guideWidget->planType();
+        if (type == 0)
+            m_channelShowMoreWidget->setManualPlanData(m_guideWidget->manualPlans());
+        else if (type == 1)
+            m_channelShowMoreWidget->setPlanData(m_guideWidget->groups());
+        m_channelShowMoreWidget->setCurrentPlan(m_guideWidget->currentPlanIndex());
+        m_channelShowMoreWidget->showChannels(type);
+        break;
+    }
     case Editor::None:
         break;
     }
@@ -419,6 +465,8 @@ void Harbrook::onShowMoreOKBtnClicked()
         m_planBackupWidget->displayPlanChannel(plan);
     else if (editor == Editor::ManualPage)
         m_immediateBackupWidget->displayPlanChannel(plan);
+    else if (editor == Editor::Guide)
+        m_guideWidget->displayPlanChannel(plan);
     m_channelShowMoreWidget->stopLoading();
     hideRightPushWidget(m_channelShowMoreWidget);
 }
@@ -435,8 +483,15 @@ void Harbrook::onCloseMoreInfoWidget()
     hideRightPushWidget(m_channelShowMoreWidget);
 }
 
-void Harbrook::onGuidePlanChanged(std::vector<GROUP_CHANGED>&)
+void Harbrook::onGuidePlanChanged(std::vector<GROUP_CHANGED>& changed)
 {
+    if (!m_guideWidget)
+        return;
+    const int type = m_guideWidget->planType();
+    if (type == 1)
+        m_planWidget->onResetPlanBackup(changed);
+    else if (type == 0)
+        m_planWidget->onResetManualBackup(changed);
 }
 
 // ---------------------------------------------------------------------------
