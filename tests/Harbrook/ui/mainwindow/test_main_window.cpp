@@ -12,6 +12,11 @@
 #include "device/ModifyDeviceWidget.h"
 #include "device/SingleDeviceChannelWidget.h"
 #include "frame/ToolBar.h"
+#include "guide/BackupConfigWidget.h"
+#include "guide/GuideFinishWidget.h"
+#include "guide/GuideWidget.h"
+#include "plan/ImmediateBackupMainPage.h"
+#include "plan/PlanBackupMainPage.h"
 #include "plan/ImmediateBackupWidget.h"
 #include "plan/PlanBackupWidget.h"
 #include "records/ErrorMessageWidget.h"
@@ -20,6 +25,8 @@
 #include "records/LogSearchWidget.h"
 #include "running/ChannelShowMoreWidget.h"
 #include "running/PlanWidget.h"
+
+#include <widgets/AnimationGroupWidget.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -206,6 +213,121 @@ TEST_F(WindowTest, FirstStartSetting)
         EXPECT_EQ(w.planWidget()->isVisible(), !c.guide);
         EXPECT_EQ(w.isHomePage(), !c.guide);
         EXPECT_EQ(readFile(folderFile("setup.xml")), c.after);
+        m_window.reset();
+    }
+}
+
+// The first-run guide over its four steps, served by the window: a device
+// added through the window's add-device panel goes to the guide's device
+// page, the channel picker serves the guide's editor (33 channels: a modal
+// warning, 32 pass), and the plans it saves go to the running-backup panel's
+// reset of their kind. The guide's end brings the home view back with the
+// device page refreshed.
+TEST_F(WindowTest, TheGuideIsServedByTheWindowAndItsPlansGoToTheirKind)
+{
+    // "big" has more channels than a plan may hold and no recordings, so
+    // the plan's search ends at once.
+    harbrook_test::RecorderSim sim("device nvr1 password=Gate2468 analog=4\n"
+                                   "device big password=Gate2468 analog=33 ip_support=0\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    useFastClock(QDateTime::currentDateTime());
+    const struct {
+        const char *what;
+        const char *choice;  // the button of the backup-type step
+        int planType;
+        int backupMode;
+    } cases[] = {
+        {"manual plan", "immediateBackupToolButton", GuideFinishWidget::ManualEditor, PlanWidget::ModeManual},
+        {"scheduled plan", "scheduleBackupToolButton", GuideFinishWidget::ScheduleEditor, PlanWidget::ModeScheduled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearStore();
+        const int big = storeDevice("big", 33, sim.address("big"), sim.port("big"), "Gate2468");
+        ASSERT_TRUE(writeFile(folderFile("setup.xml"), setupXml("0")));
+        Harbrook &w = window();
+        GuideWidget *guide = w.guideWidget();
+        ASSERT_NE(guide, nullptr);
+        ASSERT_TRUE(guide->isVisible());
+        QPushButton *next = child<QPushButton>(guide, "m_nextBtn");
+        // A step slides in for a while; the next one waits for it.
+        auto settleStep = [] { runEvents(AnimationGroupWidget::kDuration + 100); };
+
+        next->click();  // the disk step keeps drive D
+        settleStep();
+        ASSERT_EQ(guide->currentPage(), GuideWidget::DevicePage);
+        if (c.planType == GuideFinishWidget::ManualEditor) {
+            child<QPushButton>(guide->devicePage(), "m_addBtn")->click();
+            settle();
+            ASSERT_TRUE(w.addDeviceWidget()->isVisible());
+            enterDevice(w.addDeviceWidget(), QStringLiteral("nvr1"), QString::fromStdString(sim.address("nvr1")),
+                        sim.port("nvr1"), QStringLiteral("Gate2468"));
+            child<QPushButton>(w.addDeviceWidget(), "m_okBtn")->click();
+            EXPECT_FALSE(w.addDeviceWidget()->isVisible());
+            EXPECT_EQ(guide->devicePage()->deviceCount(), 2);
+            EXPECT_EQ(w.deviceManagementWidget()->deviceCount(), 1) << "refreshed when the guide ends";
+        }
+        next->click();
+        settleStep();
+        ASSERT_EQ(guide->currentPage(), GuideWidget::BackupTypePage);
+        child<QAbstractButton>(guide->backupConfigPage(), c.choice)->click();
+        settleStep();
+        ASSERT_EQ(guide->currentPage(), GuideWidget::FinishPage);
+        ASSERT_EQ(guide->planType(), c.planType);
+
+        PlanEditorPage *editor = c.planType == GuideFinishWidget::ManualEditor
+                                     ? static_cast<PlanEditorPage *>(guide->finishPage()->manualEditor())
+                                     : static_cast<PlanEditorPage *>(guide->finishPage()->scheduleEditor());
+        addPlan(editor, QStringLiteral("Guided"));
+        child<QAbstractButton>(editor, "addChannelBtn")->click();
+        settle();
+        AddPlanChannel *picker = w.addPlanChannel();
+        ASSERT_TRUE(picker->isVisible());
+        SingleDeviceChannelWidget *cards = picker->channelWidget()->pages().value(big);
+        ASSERT_NE(cards, nullptr);
+        child<QCheckBox>(cards, "allCheckBox")->click();
+        velui::testing::clearRecords();
+        child<QPushButton>(picker, "m_okBtn")->click();
+        EXPECT_EQ(shown(Kind::Warning), QStringList{"Channel number must less than 32"});
+        EXPECT_EQ(velui::testing::icons(Kind::Warning), QStringList{kIcons + "tip.png"});
+        EXPECT_TRUE(shown(Kind::Tip).isEmpty());
+        EXPECT_TRUE(picker->isVisible());
+        QTest::mouseClick(cards->channelItems().last()->findChild<QLabel *>(QStringLiteral("pictureLabel")),
+                          Qt::LeftButton);
+        child<QPushButton>(picker, "m_okBtn")->click();
+        EXPECT_FALSE(picker->isVisible());
+        const int plan = guide->currentPlanIndex();
+        ASSERT_GE(plan, 0);
+        const PLAN_CHANNEL *channels = c.planType == GuideFinishWidget::ManualEditor
+                                           ? guide->manualPlans()[plan].Channels
+                                           : guide->groups()[plan].Channels;
+        int picked = 0;
+        for (int i = 0; i < MAX_GROUP_CHANNEL_NUM; ++i)
+            picked += channels[i].DeviceID == big ? 1 : 0;
+        EXPECT_EQ(picked, 32);
+
+        sql("DELETE FROM Log_Table");
+        next->click();  // "OK": the editor saves
+        if (c.planType == GuideFinishWidget::ManualEditor) {
+            EXPECT_STREQ(g_dataCenter->m_manualPlans[plan].GroupName, "Guided");
+            EXPECT_NE(w.planWidget()->manualRun(plan), nullptr);
+        } else {
+            EXPECT_STREQ(g_dataCenter->m_groups[plan].GroupName, "Guided");
+            EXPECT_NE(w.planWidget()->controlThread(plan), nullptr);
+            // Not through the manual reset, which would have restarted the
+            // scheduled backup as a whole.
+            EXPECT_FALSE(logTexts().contains(QStringLiteral("Start scheduled backup.")));
+        }
+        EXPECT_EQ(w.planWidget()->backupMode(), c.backupMode);
+
+        // "Configuration complete." and, a moment later, the home view.
+        ASSERT_TRUE(waitUntil([&] { return w.isHomePage(); }, 2 * GuideFinishWidget::kCompletionDelayMs + 1000));
+        EXPECT_FALSE(guide->isVisible());
+        EXPECT_TRUE(w.toolBar()->isVisible());
+        EXPECT_TRUE(w.planWidget()->isVisible());
+        if (c.planType == GuideFinishWidget::ManualEditor) {
+            EXPECT_EQ(w.deviceManagementWidget()->deviceCount(), 2);
+        }
         m_window.reset();
     }
 }

@@ -53,8 +53,7 @@ protected:
     {
         WindowTest::SetUp();
         m_today = QDateTime::currentDateTime().date();
-        m_clock.reset(new qrm::FastClock(QDateTime(m_today, QTime(12, 0)).toMSecsSinceEpoch(), 50.0));
-        qrm::setClock(m_clock.get());
+        useFastClock(QDateTime(m_today, QTime(12, 0)));
         m_yesterday = m_today.addDays(-1);
         const std::string day = m_yesterday.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
         std::string scenario = "device nvr1 user=admin password=Gate2468 analog=4\n";
@@ -69,15 +68,6 @@ protected:
     {
         WindowTest::TearDown();
         m_sim.reset();
-        m_clock.reset();
-    }
-
-    template <class T>
-    static T *child(QWidget *parent, const char *name)
-    {
-        T *found = parent->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
 
     void clickToolBar(const char *button)
@@ -102,12 +92,8 @@ protected:
         settle();
         AddDeviceWidget *panel = w.addDeviceWidget();
         ASSERT_TRUE(panel->isVisible());
-        QWidget *form = panel->modeWidget()->addressForm();
-        harbrook_test::typeInto(child<QLineEdit>(form, "editDeviceName"), QStringLiteral("nvr1"));
-        harbrook_test::typeInto(child<QLineEdit>(form, "editIP"), QString::fromStdString(m_sim->address("nvr1")));
-        harbrook_test::typeInto(child<QLineEdit>(form, "editPort"), QString::number(m_sim->port("nvr1")));
-        harbrook_test::typeInto(child<QLineEdit>(form, "editUserName"), QStringLiteral("admin"));
-        harbrook_test::typeInto(child<QLineEdit>(form, "editPassword"), QStringLiteral("Gate2468"));
+        enterDevice(panel, QStringLiteral("nvr1"), QString::fromStdString(m_sim->address("nvr1")),
+                    m_sim->port("nvr1"), QStringLiteral("Gate2468"));
         child<QPushButton>(panel, "m_okBtn")->click();
         EXPECT_FALSE(panel->isVisible());
         EXPECT_FALSE(w.covered());
@@ -115,17 +101,6 @@ protected:
         EXPECT_EQ(w.deviceManagementWidget()->deviceCount(), 1);
         EXPECT_EQ(rowCount("SELECT * FROM Device_Table"), 1);
         goHome(w.deviceManagementWidget());
-    }
-
-    // "Add Plan" on the page's plan list, the name typed into the popup, OK.
-    static void addPlan(PlanEditorPage *page, const QString &name)
-    {
-        QTest::mouseClick(page->planList()->addButton(), Qt::LeftButton);
-        SetPlanNameWidget *popup = page->planList()->addPopup();
-        ASSERT_TRUE(popup->isVisible());
-        QTest::keyClicks(popup->lineEdit(), name);
-        QTest::mouseClick(child<QPushButton>(popup, "m_confirmBtn"), Qt::LeftButton);
-        ASSERT_FALSE(popup->isVisible());
     }
 
     // The page's "add channel": the picker opens over it; every channel of
@@ -197,7 +172,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<qrm::FastClock> m_clock;
     std::unique_ptr<harbrook_test::RecorderSim> m_sim;
     QDate m_today;
     QDate m_yesterday;

@@ -5,13 +5,22 @@
 // the toolkit's hook, and the real window, made and destroyed per test.
 #include "../running/panel/panel_support.h"
 
+#include "cipher/KeyFileConfig.h"
 #include "config/ConfigureManager.h"
+#include "device/AddDeviceWidget.h"
+#include "device/AddModeWidget.h"
+#include "device/SingleIPWidget.h"
 #include "mainwindow/Harbrook.h"
+#include "plan/PlanEditorPage.h"
+#include "plan/PlanListWidget.h"
+#include "plan/SetPlanNameWidget.h"
 #include "utils/utils.h"
 #include "widget_input.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPluginLoader>
 #include <QTest>
 
@@ -57,6 +66,37 @@ inline QByteArray setupXml(const char *firstStart)
     return text.left(from) + element + text.mid(to);
 }
 
+template <class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// The add-device panel's address form filled in as a user types it.
+inline void enterDevice(AddDeviceWidget *panel, const QString &name, const QString &address, int port,
+                        const QString &password)
+{
+    QWidget *form = panel->modeWidget()->addressForm();
+    harbrook_test::typeInto(child<QLineEdit>(form, "editDeviceName"), name);
+    harbrook_test::typeInto(child<QLineEdit>(form, "editIP"), address);
+    harbrook_test::typeInto(child<QLineEdit>(form, "editPort"), QString::number(port));
+    harbrook_test::typeInto(child<QLineEdit>(form, "editUserName"), QStringLiteral("admin"));
+    harbrook_test::typeInto(child<QLineEdit>(form, "editPassword"), password);
+}
+
+// "Add Plan" on a plan editor's list, the name typed into the popup, OK.
+inline void addPlan(PlanEditorPage *page, const QString &name)
+{
+    QTest::mouseClick(page->planList()->addButton(), Qt::LeftButton);
+    SetPlanNameWidget *popup = page->planList()->addPopup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClicks(popup->lineEdit(), name);
+    QTest::mouseClick(child<QPushButton>(popup, "m_confirmBtn"), Qt::LeftButton);
+    ASSERT_FALSE(popup->isVisible());
+}
+
 // The program folder of the whole executable. The window is made against it
 // again and again; the database is opened once, here.
 class ProgramFolder : public ::testing::Environment
@@ -81,6 +121,9 @@ public:
         ASSERT_TRUE(CSQLite3DB::instance()->isOpen());
         CSQLite3DB::instance()->execDML("PRAGMA synchronous = OFF");
         ASSERT_TRUE(m_skin.load()) << qPrintable(m_skin.errorString());
+        // The key of the key file, as every start installs it, so that the
+        // passwords stored before a window is made read back the same.
+        ASSERT_EQ(initCipherKeyFile().status, KeyFileStatus::Installed);
     }
 
 private:
@@ -170,6 +213,14 @@ protected:
         return *m_window;
     }
 
+    // A clock 50 times faster than real time from the moment given, for the
+    // engine's fixed waits and the schedules.
+    void useFastClock(const QDateTime &from)
+    {
+        m_clock.reset(new qrm::FastClock(from.toMSecsSinceEpoch(), 50.0));
+        qrm::setClock(m_clock.get());
+    }
+
     // Waits until the window's slide has ended.
     void settle() { runEvents(120); }
 
@@ -193,6 +244,7 @@ protected:
         return g_dataCenter->findDevice(name);
     }
 
+    std::unique_ptr<qrm::FastClock> m_clock;
     std::unique_ptr<Harbrook> m_window;
 };
 
