@@ -200,12 +200,23 @@ TEST_F(TapestraTest, EveryNamedPictureOpensAsAnImage)
     EXPECT_EQ(QImage(":/Tapestra/Harbrook/Images/Harbrook/96.png").size(), QSize(96, 96));
     EXPECT_EQ(QImage(":/Tapestra/Harbrook/Images/Harbrook/img/img_resouce_empty_34x42.png").size(), QSize(34, 42));
     EXPECT_EQ(QImage(":/Tapestra/Harbrook/Images/Harbrook/icon/ic_video.png").size(), QSize(24, 24));
+    // The guide's step marks are the backgrounds of 32 by 32 labels; its two
+    // choice buttons show 96 by 96 icons.
+    for (const char *mark : {"1_click", "2_click", "2_nor", "3_click", "3_nor", "4_click", "4_nor", "title_success"})
+        EXPECT_EQ(QImage(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/%1.png").arg(QLatin1String(mark)))
+                      .size(),
+                  QSize(32, 32))
+            << mark;
+    EXPECT_EQ(QImage(":/Tapestra/Harbrook/Images/Harbrook/icon/nowbackup.png").size(), QSize(96, 96));
+    EXPECT_EQ(QImage(":/Tapestra/Harbrook/Images/Harbrook/icon/planbackup.png").size(), QSize(96, 96));
 }
 
 TEST_F(TapestraTest, StyleSheetFolders)
 {
-    EXPECT_EQ(QDir(":/Quayhold/Qss/Quayhold/").entryList(QDir::Files), QStringList{"Quayhold.qss"});
+    EXPECT_EQ(QDir(":/Quayhold/Qss/Quayhold/").entryList(QDir::Files),
+              (QStringList{"GuideWidget.qss", "Quayhold.qss"}));
     EXPECT_FALSE(readAll(":/Quayhold/Qss/Quayhold/Quayhold.qss").isEmpty());
+    EXPECT_FALSE(readAll(":/Quayhold/Qss/Quayhold/GuideWidget.qss").isEmpty());
 
     EXPECT_EQ(sorted(QDir(":/Tavrix/Qss/Tavrix/").entryList(QDir::Files)), sorted(names(kToolkitSheets)));
     EXPECT_EQ(sorted(QDir(":/Tessin8800/Qss/Qss/TessinGUIToolkit/").entryList(QDir::Files)),

@@ -168,7 +168,8 @@ Recipe titleButton(Glyph g, bool pressed, bool danger = false)
 // Step mark of the first-run guide: a numbered disc.
 Recipe stepMark(int n, bool current)
 {
-    return icon(24, [n, current](QPainter &p) {
+    // The guide's step marks fill their 32 by 32 labels as backgrounds.
+    return icon(32, [n, current](QPainter &p) {
         if (current) {
             fill(p, colour::blue);
             p.drawEllipse(QPointF(12, 12), 11, 11);
@@ -544,8 +545,9 @@ QHash<QString, Recipe> build()
     grey("ic_source.png", licence);
     grey("ic_backnow.png", lightning);
     r[ic + "ic_planbackup.png"] = icon(24, scheduleGlyph(colour::icon));
-    r[ic + "planbackup.png"] = icon(24, scheduleGlyph(colour::accent));
-    r[ic + "nowbackup.png"] = icon(24, [](QPainter &p) { lightning(p, colour::accent); });
+    // The two choices of the first-run guide, shown at 96 by 96.
+    r[ic + "planbackup.png"] = icon(96, scheduleGlyph(colour::accent));
+    r[ic + "nowbackup.png"] = icon(96, [](QPainter &p) { lightning(p, colour::accent); });
     r[ic + "ic_logsearch.png"] = icon(24, [](QPainter &p) { magnifier(p, colour::icon, 3); });
     r[ic + "ic_recordsearch.png"] = icon(24, [](QPainter &p) { magnifier(p, colour::icon, 1); });
     r[ic + "ic_arrowdown.png"] = icon(24, [](QPainter &p) { chevron(p, colour::icon, Dir::Down); });
@@ -605,7 +607,7 @@ QHash<QString, Recipe> build()
         if (n > 1)
             r[ic + QString::number(n) + "_nor.png"] = stepMark(n, false);
     }
-    r[ic + "title_success.png"] = icon(24, [](QPainter &p) {
+    r[ic + "title_success.png"] = icon(32, [](QPainter &p) {
         p.setPen(QPen(colour::blue, 1.5));
         p.setBrush(colour::white);
         p.drawEllipse(QPointF(12, 12), 10.5, 10.5);

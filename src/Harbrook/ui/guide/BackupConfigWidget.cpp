@@ -11,6 +11,8 @@ BackupConfigWidget::BackupConfigWidget(QWidget *parent)
     , ui(new Ui::BackupConfigWidget)
 {
     ui->setupUi(this);
+    // The style sheet paints the background of this plain widget.
+    setAttribute(Qt::WA_StyledBackground, true);
     ui->stackedWidget->setCurrentIndex(0);
     ui->immedFrame->installEventFilter(this);
     ui->planFrame->installEventFilter(this);

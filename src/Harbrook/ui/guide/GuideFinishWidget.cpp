@@ -13,6 +13,8 @@ GuideFinishWidget::GuideFinishWidget(QWidget *parent)
     , ui(new Ui::GuideFinishWidget)
 {
     ui->setupUi(this);
+    // The style sheet paints the background of this plain widget.
+    setAttribute(Qt::WA_StyledBackground, true);
     initPages();
     initConnection();
 }

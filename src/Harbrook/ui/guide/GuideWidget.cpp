@@ -30,6 +30,8 @@ GuideWidget::GuideWidget(QWidget *parent)
     , ui(new Ui::GuideWidget)
 {
     ui->setupUi(this);
+    // The style sheet paints the background of this plain widget.
+    setAttribute(Qt::WA_StyledBackground, true);
     initPages();
     initConnection();
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
