@@ -156,12 +156,6 @@ public slots:
     void onExitGuid();
     void onShowSimpleErrWidget();
 
-private slots:
-    // The plans the guide saved go to the reset of their kind: scheduled
-    // plans (the guide's plan type 1) to the scheduled reset, manual plans
-    // (0) to the manual one.
-    void onGuidePlanChanged(std::vector<GROUP_CHANGED>& changed);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -12,6 +12,7 @@
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
 #include "frame/ToolBar.h"
+#include "guide/GuidePlanRouting.h"
 #include "guide/GuideWidget.h"
 #include "log/LogThreads.h"
 #include "plan/ImmediateBackupWidget.h"
@@ -119,10 +120,9 @@ void Harbrook::initConnection()
         HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalAddChannel()), this, SLOT(onShowAddChannelWidget())));
         HARBROOK_CHECK_CONNECT(connect(this, SIGNAL(signalSelectedChannelGuide(QVector<SELECTED_CHANNEL>&)),
                                        m_guideWidget, SIGNAL(signalSelectedChannelGuide(QVector<SELECTED_CHANNEL>&))));
-        // Direct: the guide's plan type still names the editor that saved
-        // while the signal is delivered.
-        HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED>&)), this,
-                                       SLOT(onGuidePlanChanged(std::vector<GROUP_CHANGED>&)), Qt::DirectConnection));
+        // Each kind of plan to the reset of its kind (direct: the guide's plan
+        // type still names the editor that saved while the signal is delivered).
+        connectGuidePlanChanges(m_guideWidget, m_planWidget);
         HARBROOK_CHECK_CONNECT(connect(m_guideWidget, SIGNAL(signalShowDetails()), this, SLOT(onShowChannelMoreInfo())));
     }
 
@@ -481,17 +481,6 @@ void Harbrook::onCloseMoreInfoWidget()
 {
     m_channelShowMoreWidget->stopLoading();
     hideRightPushWidget(m_channelShowMoreWidget);
-}
-
-void Harbrook::onGuidePlanChanged(std::vector<GROUP_CHANGED>& changed)
-{
-    if (!m_guideWidget)
-        return;
-    const int type = m_guideWidget->planType();
-    if (type == 1)
-        m_planWidget->onResetPlanBackup(changed);
-    else if (type == 0)
-        m_planWidget->onResetManualBackup(changed);
 }
 
 // ---------------------------------------------------------------------------
