@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPluginLoader>
+#include <QPropertyAnimation>
 #include <QTest>
 
 namespace windowtest {
@@ -221,8 +222,21 @@ protected:
         qrm::setClock(m_clock.get());
     }
 
-    // Waits until the window's slide has ended.
-    void settle() { runEvents(120); }
+    // Waits until the window's slides have ended (a busy machine may take
+    // longer than their 50 ms).
+    void settle()
+    {
+        runEvents(60);
+        if (!m_window)
+            return;
+        waitUntil([this] {
+            for (const QPropertyAnimation *a : m_window->findChildren<QPropertyAnimation *>()) {
+                if (a->state() == QAbstractAnimation::Running)
+                    return false;
+            }
+            return true;
+        }, 5000);
+    }
 
     // A device of the data store at 127.0.0.1 (port 9000, nothing listens)
     // with cameras 1..cameras, stored in the database as the device page would.
