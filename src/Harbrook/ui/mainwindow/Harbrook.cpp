@@ -258,31 +258,26 @@ Harbrook::~Harbrook()
         // The running-backup panel stops its schedulers, runs and control
         // threads; then the guide, the pages and the panels go, and with them
         // their threads (device imports, thumbnails, log export, copies).
-        delete m_planWidget;
-        m_planWidget = nullptr;
-        delete m_guideWidget;
-        QWidget* parts[] = {m_planBackupWidget,      m_videoRetrievalWidget,
-                            m_deviceManagementWidget, m_logSearchWidget, m_immediateBackupWidget,
-                            m_configWidget,    m_addDeviceWidget,       m_modifyDeviceWidget,
-                            m_addPlanChannel,  m_channelShowMoreWidget, m_errorMessageWidget,
-                            m_aboutDialog};
-        m_guideWidget = nullptr;
+        const auto drop = [](auto*& part) {
+            delete part;
+            part = nullptr;
+        };
+        drop(m_planWidget);
+        drop(m_guideWidget);
         m_pageWidgets.clear();
         m_rightPushWidgets.clear();
-        for (QWidget* part : parts)
-            delete part;
-        m_planBackupWidget = nullptr;
-        m_videoRetrievalWidget = nullptr;
-        m_deviceManagementWidget = nullptr;
-        m_logSearchWidget = nullptr;
-        m_immediateBackupWidget = nullptr;
-        m_configWidget = nullptr;
-        m_addDeviceWidget = nullptr;
-        m_modifyDeviceWidget = nullptr;
-        m_addPlanChannel = nullptr;
-        m_channelShowMoreWidget = nullptr;
-        m_errorMessageWidget = nullptr;
-        m_aboutDialog = nullptr;
+        drop(m_planBackupWidget);
+        drop(m_videoRetrievalWidget);
+        drop(m_deviceManagementWidget);
+        drop(m_logSearchWidget);
+        drop(m_immediateBackupWidget);
+        drop(m_configWidget);
+        drop(m_addDeviceWidget);
+        drop(m_modifyDeviceWidget);
+        drop(m_addPlanChannel);
+        drop(m_channelShowMoreWidget);
+        drop(m_errorMessageWidget);
+        drop(m_aboutDialog);
     }
     if (m_logSearchThread)
         m_logSearchThread->wait();

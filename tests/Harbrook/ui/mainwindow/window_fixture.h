@@ -135,7 +135,10 @@ private:
 // The running-backup panel tests' readers of a stored recording and of what
 // the simulator serves for it (drive D of the program folder).
 struct Recordings : paneltest::PanelTest {
+    using PanelTest::clearStore;
     using PanelTest::served;
+    using PanelTest::setSettings;
+    using PanelTest::sql;
     using PanelTest::storedFile;
 };
 
@@ -170,37 +173,11 @@ protected:
         clearStore();
     }
 
-    static void sql(const char *text)
-    {
-        try {
-            CSQLite3DB::instance()->execDML(text);
-        } catch (const std::exception &) {
-        }
-    }
-
-    static void clearStore()
-    {
-        for (const char *table : {"Device_Table", "Camera_Table", "Group_Table", "ScheduleWeekday_Table",
-                                  "ScheduleManul_Table", "TaskInfo_Table", "FileInfo_Table", "Log_Table"})
-            sql(("DELETE FROM " + std::string(table)).c_str());
-        for (DEVICE_INFO &d : g_dataCenter->m_devices)
-            d = DEVICE_INFO();
-        for (int i = 0; i < MAX_GROUP_NUM; ++i) {
-            g_dataCenter->m_groups[i] = GROUP_INFO();
-            g_dataCenter->m_manualPlans[i] = MANUAL_PLAN_INFO();
-            g_dataCenter->m_manualTaskLists[i].clear();
-            g_dataCenter->m_taskLists[i][0].clear();
-            g_dataCenter->m_taskLists[i][1].clear();
-        }
-    }
-
-    static void setSettings(const std::function<void(SYSTEM_CONFIG &)> &change)
-    {
-        SYSTEM_CONFIG config;
-        g_systemConfig->get(&config);
-        change(config);
-        ASSERT_TRUE(g_systemConfig->set(config));
-    }
+    // The store, the database and the settings, as the running-backup panel
+    // tests set them.
+    static void sql(const char *text) { Recordings::sql(text); }
+    static void clearStore() { Recordings::clearStore(); }
+    static void setSettings(const std::function<void(SYSTEM_CONFIG &)> &change) { Recordings::setSettings(change); }
 
     // The window, made (the whole start-up) and shown at 1280 x 800 on first use.
     Harbrook &window()
