@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>AboutDialog</name>
@@ -32,7 +31,7 @@
         <translation>找不到用户手册。</translation>
     </message>
     <message>
-        <source>Open User&apos;s Manual fail.</source>
+        <source>Open User's Manual fail.</source>
         <translation>打开用户手册失败。</translation>
     </message>
     <message>
@@ -981,7 +980,7 @@
         <translation>历史下载未完成</translation>
     </message>
     <message>
-        <source>Receiver&apos;s Address</source>
+        <source>Receiver's Address</source>
         <translation>收件人地址</translation>
     </message>
     <message>
@@ -989,7 +988,7 @@
         <translation>SMTP 服务器</translation>
     </message>
     <message>
-        <source>Sender&apos;s Address</source>
+        <source>Sender's Address</source>
         <translation>发件人地址</translation>
     </message>
     <message>
@@ -1081,7 +1080,7 @@
         <translation>请先选择通知类型。</translation>
     </message>
     <message>
-        <source>Receiver&apos;s address cannot be empty.</source>
+        <source>Receiver's address cannot be empty.</source>
         <translation>收件人地址不能为空。</translation>
     </message>
     <message>
@@ -1089,7 +1088,7 @@
         <translation>SMTP 地址不能为空。</translation>
     </message>
     <message>
-        <source>Sender&apos;s address cannot be empty.</source>
+        <source>Sender's address cannot be empty.</source>
         <translation>发件人地址不能为空。</translation>
     </message>
     <message>
@@ -1348,6 +1347,42 @@
     <message>
         <source>Harbrook Tool</source>
         <translation>Harbrook 工具</translation>
+    </message>
+    <message>
+        <source>Create Storage Error!</source>
+        <translation>创建存储失败！</translation>
+    </message>
+    <message>
+        <source>The database %1 is missing or cannot be read (%2). Restore it from a copy, then start the program again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The key file %1 cannot be read, so the stored passwords cannot be used. Restore it from a copy, then start the program again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The database %1 cannot be read completely. Restore it from a copy, then start the program again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Exit the Harbrook software?</source>
+        <translation>确定退出 Harbrook 软件吗？</translation>
+    </message>
+    <message>
+        <source>Select the storage disks from the system configuration page.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please select disk first.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please add device first.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Channel number must less than 32</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -2202,7 +2237,7 @@
         <translation>SDK 未初始化。请先调用 KVX_Init() 接口，再调用其他接口。</translation>
     </message>
     <message>
-        <source>Channel number error. The device doesn&apos;t have corresponded channel, or this channel has been disabled.</source>
+        <source>Channel number error. The device doesn't have corresponded channel, or this channel has been disabled.</source>
         <translation>通道号错误。设备没有对应的通道，或该通道已被禁用。</translation>
     </message>
     <message>
@@ -2274,7 +2309,7 @@
         <translation>设备硬盘出错。</translation>
     </message>
     <message>
-        <source>Device doesn&apos;t support this function.</source>
+        <source>Device doesn't support this function.</source>
         <translation>设备不支持该功能。</translation>
     </message>
     <message>
@@ -2294,7 +2329,7 @@
         <translation>硬盘正在格式化，无法执行该操作。</translation>
     </message>
     <message>
-        <source>Resources allocation error. Device&apos;s memory may be not enough.</source>
+        <source>Resources allocation error. Device's memory may be not enough.</source>
         <translation>资源分配错误。设备内存可能不足。</translation>
     </message>
     <message>
@@ -2346,7 +2381,7 @@
         <translation>路径错误。</translation>
     </message>
     <message>
-        <source>Resources allocation error. PC&apos;s memory may be not enough.</source>
+        <source>Resources allocation error. PC's memory may be not enough.</source>
         <translation>资源分配错误。电脑内存可能不足。</translation>
     </message>
     <message>
@@ -2374,7 +2409,7 @@
         <translation>用户不存在。登录的用户 ID 已注销或不可用。</translation>
     </message>
     <message>
-        <source>Failed to write on the device&apos;s flash during upgrade.</source>
+        <source>Failed to write on the device's flash during upgrade.</source>
         <translation>升级时写入设备闪存失败。</translation>
     </message>
     <message>
@@ -2390,7 +2425,7 @@
         <translation>登录用户数已达上限。</translation>
     </message>
     <message>
-        <source>Failed to get the local PC&apos;s IP or MAC.</source>
+        <source>Failed to get the local PC's IP or MAC.</source>
         <translation>获取本机 IP 或 MAC 地址失败。</translation>
     </message>
     <message>
@@ -2498,7 +2533,7 @@
         <translation>导入参数时软件版本不匹配。</translation>
     </message>
     <message>
-        <source>IP channel isn&apos;t online when previewing.</source>
+        <source>IP channel isn't online when previewing.</source>
         <translation>预览时 IP 通道不在线。</translation>
     </message>
     <message>
@@ -2562,7 +2597,7 @@
         <translation>指定的物理磁盘已分配给虚拟磁盘。</translation>
     </message>
     <message>
-        <source>Number of physical disks doesn&apos;t fit the specified RAID level.</source>
+        <source>Number of physical disks doesn't fit the specified RAID level.</source>
         <translation>物理磁盘数量不符合指定的 RAID 级别。</translation>
     </message>
     <message>
@@ -2612,6 +2647,10 @@
     <message>
         <source>Currently the latest version.</source>
         <translation>当前已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Open Software</source>
+        <translation>打开软件</translation>
     </message>
 </context>
 <context>
@@ -2980,7 +3019,7 @@
         <translation>请选择通道。</translation>
     </message>
     <message>
-        <source>Cannot find disk &apos;%1&apos;.</source>
+        <source>Cannot find disk '%1'.</source>
         <translation>找不到磁盘“%1”。</translation>
     </message>
     <message>

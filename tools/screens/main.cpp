@@ -1,0 +1,417 @@
+// screens: starts the program's main window with sample data against
+// recorder-sim and saves a PNG of every page and panel, so that the look of
+// the program can be reviewed at a glance.
+//
+//   xvfb-run -a -s '-screen 0 1600x1000x24' build/tools-bin/screens [--out DIR]
+//
+// The program runs in a temporary copy of the build's program folder, with
+// one backup drive in it, so nothing of a real installation is touched. The
+// sample: the demo recorder of run.sh (four named channels with recordings of
+// yesterday and today), a second recorder with two channels, and a recorder
+// that does not answer; a manual plan for yesterday that is running when the
+// home page is taken (its unreachable channel fills the error panel) and a
+// weekly plan. The first window opens on the first-run guide; the second on
+// the home page, from which every page and panel is opened in turn.
+#include "cipher/KeyFileConfig.h"
+#include "config/ConfigWidget.h"
+#include "datacenter/DataCenter.h"
+#include "device/AddDeviceWidget.h"
+#include "device/DeviceAddTask.h"
+#include "device/ModifyDeviceWidget.h"
+#include "frame/AboutDialog.h"
+#include "guide/GuideWidget.h"
+#include "mainwindow/Harbrook.h"
+#include "records/ErrorMessageWidget.h"
+#include "records/LogSearchWidget.h"
+#include "records/RetrievalViews.h"
+#include "records/VideoRetrievalWidget.h"
+#include "recorder_sim_fixture.h"
+#include "running/PlanDetailWidget.h"
+#include "running/PlanWidget.h"
+#include "settings/settings.h"
+#include "utils/utils.h"
+
+#include <framework/ToolApplicationHull.h>
+#include <korvex.h>
+#include <velui_inputs.h>
+#include <velui_testing.h>
+
+#include <QStandardItemModel>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+QString g_out;
+int g_saved = 0;
+
+// Processes events for a while (slides last 50 to 200 ms).
+void pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void save(QWidget *widget, const char *name)
+{
+    const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    if (!widget || !widget->grab().save(path)) {
+        std::fprintf(stderr, "screens: cannot save %s\n", qPrintable(path));
+        return;
+    }
+    ++g_saved;
+    std::printf("%s\n", qPrintable(path));
+}
+
+QAbstractButton *button(QWidget *parent, const char *name)
+{
+    QAbstractButton *found = parent ? parent->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+    if (!found)
+        std::fprintf(stderr, "screens: no button %s\n", name);
+    return found;
+}
+
+void click(QWidget *parent, const char *name, int settleMs = 400)
+{
+    if (QAbstractButton *b = button(parent, name))
+        b->click();
+    pump(settleMs);
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyFolder(entry.filePath(), target))
+                return false;
+        } else if (!entry.isExecutable() || entry.suffix() == QLatin1String("so")
+                   || entry.fileName() == QLatin1String("Player.exe")) {
+            if (!QFile::copy(entry.filePath(), target))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The demo recorder on free ports, a second recorder beside it.
+std::string scenario()
+{
+    QFile file(QStringLiteral(HARBROOK_DEMO_SCENARIO));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("port=8000"), QStringLiteral("port=0"));
+    text += QStringLiteral(
+        "\ndevice yard address=127.0.0.1 port=0 user=admin password=Yard2468 analog=2 first=1 ip_support=0\n"
+        "channel yard 1 name=\"Gate north\"\n"
+        "channel yard 2 name=\"Gate south\"\n"
+        "records yard ch=1 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=0 rate=1000\n"
+        "records yard ch=2 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=1 rate=1000\n");
+    return text.toStdString();
+}
+
+// A device logged in to as the device page does it, then stored.
+int addDevice(const char *name, const std::string &address, uint16_t port, const char *password, int flowKBs)
+{
+    DEVICE_INFO device;
+    copyTextCut(device.DeviceName, name);
+    copyTextCut(device.DeviceIP, address.c_str());
+    copyTextCut(device.Username, "admin");
+    copyTextCut(device.Password, password);
+    device.Port = port;
+    device.FlowCtrlValue = flowKBs;
+    DeviceAddTask task;
+    task.setDevice(device);
+    task.login();
+    if (task.errorCode() != 0) {
+        std::fprintf(stderr, "screens: login to %s failed (%d)\n", name, task.errorCode());
+        return -1;
+    }
+    g_dataCenter->addDevice(task.device());
+    return g_dataCenter->findDevice(name);
+}
+
+// A device that does not answer (nothing listens on its port).
+int addSilentDevice(const char *name)
+{
+    DEVICE_INFO device;
+    device.IsUsed = 1;
+    copyTextCut(device.DeviceName, name);
+    copyTextCut(device.DeviceIP, "127.0.0.1");
+    copyTextCut(device.Username, "admin");
+    copyTextCut(device.Password, "none");
+    device.Port = 1;
+    device.ConnectMode = CONNECT_MODE_IP;
+    device.FlowCtrlValue = -1;
+    device.ChannelCount = 2;
+    device.StartIP = 33;
+    for (int i = 0; i < 2; ++i) {
+        device.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
+        copyTextCut(device.Channels[i].OsdChannelName, i == 0 ? "Loading bay" : "Back door");
+    }
+    g_dataCenter->addDevice(device);
+    return g_dataCenter->findDevice(name);
+}
+
+KVX_TIME at(const QDate &day, int h, int m, int s)
+{
+    return KVX_TIME{day.year(), day.month(), day.day(), h, m, s};
+}
+
+void addPlans(int gate, int yard, int silent)
+{
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    MANUAL_PLAN_INFO manual;
+    copyTextCut(manual.GroupName, "Yesterday");
+    manual.FileStartTime = at(yesterday, 0, 0, 0);
+    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    manual.FileType = 255;
+    int n = 0;
+    for (int camera = 1; camera <= 4 && gate >= 0; ++camera)
+        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+    if (silent >= 0)
+        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(silent), 1);
+    g_dataCenter->addManualPlan(manual, 0);
+
+    GROUP_INFO weekly;
+    weekly.IsUsed = 1;
+    copyTextCut(weekly.GroupName, "Nightly");
+    n = 0;
+    for (int camera = 1; camera <= 2; ++camera) {
+        if (gate >= 0)
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+        if (yard >= 0)
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(yard), static_cast<int16_t>(camera));
+    }
+    for (int row = 0; row < WEEKDAY_SCHEDULE_NUM; ++row) {
+        WEEKDAY_SCHEDULE &s = weekly.Schedule[row];
+        s.GroupID = 0;
+        s.Weekday = static_cast<int16_t>(row);
+        s.IsEanbel = row == 0 ? 1 : 0;
+        s.TaskStartTime = {1, 0, 0};
+        s.Duration = 4 * 3600;
+        s.FileDate = 1;
+    }
+    g_dataCenter->addGroup(weekly, 0);
+}
+
+void guideScreens()
+{
+    Harbrook window;
+    if (!window.isStarted())
+        return;
+    window.resize(1280, 800);
+    window.show();
+    pump(800);
+    GuideWidget *guide = window.guideWidget();
+    if (!guide) {
+        std::fprintf(stderr, "screens: the first-run guide did not open\n");
+        return;
+    }
+    save(&window, "guide-1-disks");
+    click(guide, "m_nextBtn");
+    save(&window, "guide-2-devices");
+    click(guide, "m_nextBtn");
+    save(&window, "guide-3-backup-type");
+    click(guide, "immediateBackupToolButton");
+    save(&window, "guide-4-manual-plan");
+    click(guide, "m_previousBtn");
+    click(guide, "scheduleBackupToolButton");
+    save(&window, "guide-5-weekly-plan");
+}
+
+void windowScreens()
+{
+    Harbrook window;
+    if (!window.isStarted())
+        return;
+    window.resize(1280, 800);
+    window.show();
+    // The manual plan runs for a while: cards with progress and speed.
+    pump(10000);
+    save(&window, "home");
+    window.planWidget()->onDetails();
+    pump(300);
+    save(&window, "home-plan-details");
+    window.planWidget()->detailWidget()->hide();
+
+    ErrorMessageWidget *errors = window.errorMessageWidget();
+    if (errors->hasError()) {
+        save(&window, "home-error-strip");
+        click(errors, "m_ctrlBtn");
+        save(&window, "home-error-panel");
+        click(errors, "m_ctrlBtn");
+    }
+
+    window.onShowWidget(Harbrook::ImmediateBackupPage);
+    pump(600);
+    save(&window, "page-manual-plans");
+    window.onShowAddChannelWidget();
+    pump(2500);
+    save(&window, "panel-channel-picker");
+    window.onCloseAddChannel();
+    window.onShowChannelMoreInfo();
+    pump(2500);
+    save(&window, "panel-channel-list");
+    window.onCloseMoreInfoWidget();
+
+    window.onShowWidget(Harbrook::PlanBackupPage);
+    pump(600);
+    save(&window, "page-weekly-plans");
+
+    window.onShowWidget(Harbrook::RecordSearchPage);
+    pump(600);
+    // Every camera of the first recorder, yesterday and today.
+    if (auto *tree = window.videoRetrievalWidget()->findChild<DeviceTreeView *>()) {
+        if (auto *model = qobject_cast<QStandardItemModel *>(tree->model())) {
+            if (QStandardItem *device = model->item(0)) {
+                for (int r = 0; r < device->rowCount(); ++r)
+                    device->child(r)->setCheckState(Qt::Checked);
+            }
+        }
+    }
+    if (auto *range = window.videoRetrievalWidget()->findChild<velui::RangeDateTimeEdit *>(QStringLiteral("m_dateEdit")))
+        range->startEdit()->setDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    click(window.videoRetrievalWidget(), "searchBtn", 800);
+    save(&window, "page-record-search");
+
+    window.onShowWidget(Harbrook::LogSearchPage);
+    pump(600);
+    click(window.logSearchWidget(), "searchBtn", 800);
+    save(&window, "page-log");
+
+    window.onShowWidget(Harbrook::DeviceManagementPage);
+    pump(600);
+    save(&window, "page-devices");
+    window.onShowAddDeviceWidget();
+    pump(400);
+    save(&window, "panel-add-device");
+    window.onHideRightPushWidget();
+    const int gate = g_dataCenter->findDevice("Gate NVR");
+    if (gate >= 0) {
+        window.onShowModifyDeviceWidget(g_dataCenter->m_devices[gate]);
+        pump(400);
+        save(&window, "panel-modify-device");
+        window.onHideRightPushWidget();
+    }
+
+    window.onShowWidget(Harbrook::ConfigurationPage);
+    pump(600);
+    save(&window, "page-config-disks");
+    click(window.configWidget(), "emailToolButton", 600);
+    save(&window, "page-config-email");
+    click(window.configWidget(), "baseToolButton", 600);
+    save(&window, "page-config-other");
+
+    window.onShowWidget(-1);
+    window.onHomePage();
+    pump(400);
+    window.onShowAboutDialog();
+    pump(400);
+    save(window.aboutDialog(), "about");
+    window.aboutDialog()->hide();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    g_out = QStringLiteral(HARBROOK_SCREENS_DIR);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0)
+            g_out = QString::fromLocal8Bit(argv[i + 1]);
+    }
+
+    QTemporaryDir folder;
+    if (!folder.isValid() || !copyFolder(QStringLiteral(HARBROOK_BIN_DIR), folder.path())
+        || !QDir().mkpath(folder.path() + QStringLiteral("/disk"))) {
+        std::fprintf(stderr, "screens: cannot lay out a program folder from %s\n", HARBROOK_BIN_DIR);
+        return 1;
+    }
+    // The first window opens on the first-run guide.
+    QFile setup(folder.path() + QStringLiteral("/setup.xml"));
+    if (setup.open(QIODevice::ReadWrite)) {
+        QByteArray text = setup.readAll();
+        const int from = text.indexOf("<FirstStart>");
+        const int value = text.indexOf("<Value>", from);
+        const int end = text.indexOf("</Value>", value);
+        if (from >= 0 && value > from && end > value) {
+            text.replace(value + 7, end - value - 7, "0");
+            setup.resize(0);
+            setup.write(text);
+        }
+        setup.close();
+    }
+    setenv("HARBROOK_APP_DIR", folder.path().toUtf8().constData(), 1);
+    setenv("HARBROOK_DRIVES", ("D=" + folder.path() + "/disk").toUtf8().constData(), 1);
+    setenv("HARBROOK_STORAGE_RESERVE_MB", "0", 1);
+    setenv("HARBROOK_SINGLE_INSTANCE", "0", 1);
+    setenv("HARBROOK_BIN_DIR", HARBROOK_BIN_DIR, 1);
+    if (!QDir().mkpath(g_out)) {
+        std::fprintf(stderr, "screens: cannot create %s\n", qPrintable(g_out));
+        return 1;
+    }
+
+    vel::ToolApplicationHull *hull = vel::ToolApplicationHull::instance();
+    hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
+    if (!hull->startApp()) {
+        std::fprintf(stderr, "screens: the framework refused to start\n");
+        return 1;
+    }
+    // Questions and busy dialogs answer themselves, so nothing waits for a hand.
+    velui::testing::enable(true);
+    velui::testing::setBusyTimeout(20000);
+
+    harbrook_test::RecorderSim sim(scenario());
+    if (!sim.ok()) {
+        std::fprintf(stderr, "screens: recorder-sim did not start: %s\n", sim.error().c_str());
+        return 1;
+    }
+
+    // The sample, stored under the key file's key as the window reads it.
+    initCipherKeyFile();
+    SYSTEM_CONFIG config;
+    g_systemConfig->load();
+    g_systemConfig->get(&config);
+    std::memset(config.Disk, 0, sizeof config.Disk);
+    config.Disk[0] = 'D';
+    config.DiskMode = 1;
+    config.ReconnetNum = 1;
+    g_systemConfig->set(config);
+    KVX_Init();
+    const int gate = addDevice("Gate NVR", sim.address("demo-nvr"), sim.port("demo-nvr"), "Demo2468", 1024);
+    const int yard = addDevice("Yard", sim.address("yard"), sim.port("yard"), "Yard2468", -1);
+    KVX_Cleanup();
+    const int silent = addSilentDevice("Old recorder");
+    addPlans(gate, yard, silent);
+
+    guideScreens();
+    windowScreens();
+
+    velui::testing::enable(false);
+    hull->distory();
+    std::printf("%d screens in %s\n", g_saved, qPrintable(g_out));
+    return g_saved > 0 ? 0 : 1;
+}
