@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>AboutDialog</name>
@@ -31,7 +32,7 @@
         <translation>找不到用户手册。</translation>
     </message>
     <message>
-        <source>Open User's Manual fail.</source>
+        <source>Open User&apos;s Manual fail.</source>
         <translation>打开用户手册失败。</translation>
     </message>
     <message>
@@ -980,7 +981,7 @@
         <translation>历史下载未完成</translation>
     </message>
     <message>
-        <source>Receiver's Address</source>
+        <source>Receiver&apos;s Address</source>
         <translation>收件人地址</translation>
     </message>
     <message>
@@ -988,7 +989,7 @@
         <translation>SMTP 服务器</translation>
     </message>
     <message>
-        <source>Sender's Address</source>
+        <source>Sender&apos;s Address</source>
         <translation>发件人地址</translation>
     </message>
     <message>
@@ -1080,7 +1081,7 @@
         <translation>请先选择通知类型。</translation>
     </message>
     <message>
-        <source>Receiver's address cannot be empty.</source>
+        <source>Receiver&apos;s address cannot be empty.</source>
         <translation>收件人地址不能为空。</translation>
     </message>
     <message>
@@ -1088,7 +1089,7 @@
         <translation>SMTP 地址不能为空。</translation>
     </message>
     <message>
-        <source>Sender's address cannot be empty.</source>
+        <source>Sender&apos;s address cannot be empty.</source>
         <translation>发件人地址不能为空。</translation>
     </message>
     <message>
@@ -1354,15 +1355,15 @@
     </message>
     <message>
         <source>The database %1 is missing or cannot be read (%2). Restore it from a copy, then start the program again.</source>
-        <translation type="unfinished" />
+        <translation>数据库 %1 丢失或无法读取（%2）。请从备份中恢复该文件，然后重新启动程序。</translation>
     </message>
     <message>
         <source>The key file %1 cannot be read, so the stored passwords cannot be used. Restore it from a copy, then start the program again.</source>
-        <translation type="unfinished" />
+        <translation>无法读取密钥文件 %1，已保存的密码无法使用。请从备份中恢复该文件，然后重新启动程序。</translation>
     </message>
     <message>
         <source>The database %1 cannot be read completely. Restore it from a copy, then start the program again.</source>
-        <translation type="unfinished" />
+        <translation>数据库 %1 无法完整读取。请从备份中恢复该文件，然后重新启动程序。</translation>
     </message>
     <message>
         <source>Exit the Harbrook software?</source>
@@ -1370,19 +1371,19 @@
     </message>
     <message>
         <source>Select the storage disks from the system configuration page.</source>
-        <translation type="unfinished" />
+        <translation>请在系统配置页面选择存储磁盘。</translation>
     </message>
     <message>
         <source>Please select disk first.</source>
-        <translation type="unfinished" />
+        <translation>请先选择磁盘。</translation>
     </message>
     <message>
         <source>Please add device first.</source>
-        <translation type="unfinished" />
+        <translation>请先添加设备。</translation>
     </message>
     <message>
         <source>Channel number must less than 32</source>
-        <translation type="unfinished" />
+        <translation>通道数必须少于 32</translation>
     </message>
 </context>
 <context>
@@ -2237,7 +2238,7 @@
         <translation>SDK 未初始化。请先调用 KVX_Init() 接口，再调用其他接口。</translation>
     </message>
     <message>
-        <source>Channel number error. The device doesn't have corresponded channel, or this channel has been disabled.</source>
+        <source>Channel number error. The device doesn&apos;t have corresponded channel, or this channel has been disabled.</source>
         <translation>通道号错误。设备没有对应的通道，或该通道已被禁用。</translation>
     </message>
     <message>
@@ -2309,7 +2310,7 @@
         <translation>设备硬盘出错。</translation>
     </message>
     <message>
-        <source>Device doesn't support this function.</source>
+        <source>Device doesn&apos;t support this function.</source>
         <translation>设备不支持该功能。</translation>
     </message>
     <message>
@@ -2329,7 +2330,7 @@
         <translation>硬盘正在格式化，无法执行该操作。</translation>
     </message>
     <message>
-        <source>Resources allocation error. Device's memory may be not enough.</source>
+        <source>Resources allocation error. Device&apos;s memory may be not enough.</source>
         <translation>资源分配错误。设备内存可能不足。</translation>
     </message>
     <message>
@@ -2381,7 +2382,7 @@
         <translation>路径错误。</translation>
     </message>
     <message>
-        <source>Resources allocation error. PC's memory may be not enough.</source>
+        <source>Resources allocation error. PC&apos;s memory may be not enough.</source>
         <translation>资源分配错误。电脑内存可能不足。</translation>
     </message>
     <message>
@@ -2409,7 +2410,7 @@
         <translation>用户不存在。登录的用户 ID 已注销或不可用。</translation>
     </message>
     <message>
-        <source>Failed to write on the device's flash during upgrade.</source>
+        <source>Failed to write on the device&apos;s flash during upgrade.</source>
         <translation>升级时写入设备闪存失败。</translation>
     </message>
     <message>
@@ -2425,7 +2426,7 @@
         <translation>登录用户数已达上限。</translation>
     </message>
     <message>
-        <source>Failed to get the local PC's IP or MAC.</source>
+        <source>Failed to get the local PC&apos;s IP or MAC.</source>
         <translation>获取本机 IP 或 MAC 地址失败。</translation>
     </message>
     <message>
@@ -2533,7 +2534,7 @@
         <translation>导入参数时软件版本不匹配。</translation>
     </message>
     <message>
-        <source>IP channel isn't online when previewing.</source>
+        <source>IP channel isn&apos;t online when previewing.</source>
         <translation>预览时 IP 通道不在线。</translation>
     </message>
     <message>
@@ -2597,7 +2598,7 @@
         <translation>指定的物理磁盘已分配给虚拟磁盘。</translation>
     </message>
     <message>
-        <source>Number of physical disks doesn't fit the specified RAID level.</source>
+        <source>Number of physical disks doesn&apos;t fit the specified RAID level.</source>
         <translation>物理磁盘数量不符合指定的 RAID 级别。</translation>
     </message>
     <message>
@@ -3019,7 +3020,7 @@
         <translation>请选择通道。</translation>
     </message>
     <message>
-        <source>Cannot find disk '%1'.</source>
+        <source>Cannot find disk &apos;%1&apos;.</source>
         <translation>找不到磁盘“%1”。</translation>
     </message>
     <message>
