@@ -19,6 +19,7 @@
 #include "frame/ToolBar.h"
 #include "frame/ToolTitle.h"
 #include "guide/GuideWidget.h"
+#include "mainwindow/Harbrook.h"
 #include "plan/CopyBackupTimeWidget.h"
 #include "plan/ImmediateBackupWidget.h"
 #include "plan/PlanBackupWidget.h"
@@ -120,6 +121,13 @@ TEST(CurrentPages, ShowTheChosenLanguage)
         {"log export", [] { return new FileExpertDialog; }},
         {"record search", [] { return new VideoRetrievalWidget; }},
         {"guide", [] { return new GuideWidget; }},
+        // Last: the window that holds them all, as the program starts it.
+        {"main window",
+         [] {
+             auto *window = new Harbrook;
+             EXPECT_TRUE(window->isStarted());
+             return window;
+         }},
     };
     const int language = testLanguage();
     QSet<QString> shown;
