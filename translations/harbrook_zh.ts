@@ -2124,7 +2124,7 @@
     </message>
     <message>
         <source>Plan Backup..</source>
-        <translation>计划备份中……</translation>
+        <translation>计划备份中</translation>
     </message>
     <message>
         <source>Backup plan number</source>
@@ -2184,7 +2184,7 @@
     </message>
     <message>
         <source>Immediate Backup..</source>
-        <translation>立即备份中……</translation>
+        <translation>立即备份中</translation>
     </message>
     <message>
         <source>Delete scheduled plan %1.</source>

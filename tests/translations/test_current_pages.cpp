@@ -116,7 +116,12 @@ TEST(CurrentPages, ShowTheChosenLanguage)
         {"plan name", [] { return new SetPlanNameWidget; }},
         {"copy time", [] { return new CopyBackupTimeWidget; }},
         {"configuration", [] { return new ConfigWidget; }},
-        {"error panel", [] { return new ErrorMessageWidget; }},
+        {"error panel",
+         [] {
+             auto *panel = new ErrorMessageWidget;
+             panel->onError(0, 0, 0, 0, QStringLiteral("Gate"));
+             return panel;
+         }},
         {"log page", [] { return new LogSearchWidget; }},
         {"log export", [] { return new FileExpertDialog; }},
         {"record search", [] { return new VideoRetrievalWidget; }},

@@ -7,6 +7,7 @@
 #include "database/DeviceDao.h"
 #include "datacenter/DataCenter.h"
 #include "mainwindow/Harbrook.h"
+#include "records/ErrorMessageWidget.h"
 #include "earlier_program_folder.h"
 #include "utils/utils.h"
 
@@ -59,6 +60,10 @@ TEST(EarlierPages, ShowTheChosenLanguage)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::qWait(50);
+    // One failure in the error panel: its row shows the time with the day name.
+    auto *errors = window->findChild<ErrorMessageWidget *>();
+    ASSERT_NE(errors, nullptr);
+    errors->onError(QStringLiteral("127.0.0.1"), 9, 1, 1, 1, 7);
     const QStringList bad = faults(window.get(), language, catalog, data);
     EXPECT_TRUE(bad.isEmpty()) << qPrintable(bad.join('\n'));
     window.reset();

@@ -2,7 +2,11 @@
 // recorder-sim and saves a PNG of every page and panel, so that the look of
 // the program can be reviewed at a glance.
 //
-//   xvfb-run -a -s '-screen 0 1600x1000x24' build/tools-bin/screens [--out DIR]
+//   xvfb-run -a -s '-screen 0 1600x1000x24' build/tools-bin/screens [--chinese] [--out DIR]
+//
+// --chinese takes the Chinese set ("Translator" 1 in setup.xml) into the
+// folder "zh" of the screens folder (a CJK font must be installed); without
+// it the English set is taken.
 //
 // The program runs in a temporary copy of the build's program folder, with
 // one backup drive in it, so nothing of a real installation is touched. The
@@ -113,6 +117,16 @@ bool copyFolder(const QString &from, const QString &to)
         }
     }
     return true;
+}
+
+// Sets the "Value" of the setting key in the text of setup.xml.
+void setSetting(QByteArray &text, const char *key, const char *value)
+{
+    const int from = text.indexOf(QByteArray("<") + key + ">");
+    const int start = text.indexOf("<Value>", from);
+    const int end = text.indexOf("</Value>", start);
+    if (from >= 0 && start > from && end > start)
+        text.replace(start + 7, end - start - 7, value);
 }
 
 // The demo recorder on free ports, a second recorder beside it.
@@ -338,11 +352,16 @@ void windowScreens()
 
 int main(int argc, char *argv[])
 {
-    g_out = QStringLiteral(HARBROOK_SCREENS_DIR);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0)
-            g_out = QString::fromLocal8Bit(argv[i + 1]);
+    bool chinese = false;
+    g_out = QString();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chinese") == 0)
+            chinese = true;
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            g_out = QString::fromLocal8Bit(argv[++i]);
     }
+    if (g_out.isEmpty())
+        g_out = QStringLiteral(HARBROOK_SCREENS_DIR) + (chinese ? QStringLiteral("/zh") : QString());
 
     QTemporaryDir folder;
     if (!folder.isValid() || !copyFolder(QStringLiteral(HARBROOK_BIN_DIR), folder.path())
@@ -350,18 +369,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "screens: cannot lay out a program folder from %s\n", HARBROOK_BIN_DIR);
         return 1;
     }
-    // The first window opens on the first-run guide.
+    // The first window opens on the first-run guide, in the chosen language.
     QFile setup(folder.path() + QStringLiteral("/setup.xml"));
     if (setup.open(QIODevice::ReadWrite)) {
         QByteArray text = setup.readAll();
-        const int from = text.indexOf("<FirstStart>");
-        const int value = text.indexOf("<Value>", from);
-        const int end = text.indexOf("</Value>", value);
-        if (from >= 0 && value > from && end > value) {
-            text.replace(value + 7, end - value - 7, "0");
-            setup.resize(0);
-            setup.write(text);
-        }
+        setSetting(text, "FirstStart", "0");
+        setSetting(text, "Translator", chinese ? "1" : "0");
+        setup.resize(0);
+        setup.write(text);
         setup.close();
     }
     setenv("HARBROOK_APP_DIR", folder.path().toUtf8().constData(), 1);

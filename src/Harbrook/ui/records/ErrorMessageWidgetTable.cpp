@@ -1,5 +1,6 @@
 #include "ErrorMessageWidgetTable.h"
 
+#include "config/LanaguageManager.h"
 #include "datacenter/DataCenter.h"
 #include "utils/utils.h"
 
@@ -60,7 +61,8 @@ void ErrorModel::addError(int iGroupID, int backupMode, int iFlag, int iDeviceID
     const QDateTime now = QDateTime::currentDateTime();
     const QString serial = QString::asprintf("%04d", m_serial);
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QString week = now.date().toString(QStringLiteral("ddd"));
+    // The day name in the interface language.
+    const QString week = vel::LanaguageManager::instance()->locale().toString(now.date(), QStringLiteral("ddd"));
     const QString plan = planName(iGroupID, backupMode);
     QString address = QStringLiteral("0.0.0.0");
     QString device = QString::fromLatin1(kNoName);

@@ -1,5 +1,7 @@
 #include "ErrorModel.h"
 
+#include "config/LanaguageManager.h"
+
 #include <QDateTime>
 #include <QPainter>
 
@@ -44,7 +46,9 @@ void ErrorModel::insertError(const QString& ip, int port, const QString& camera,
     address->setData(velui::IPToFullString(ip), velui::IpFullStringRole);
     const QList<QStandardItem*> items = {
         new QStandardItem(QString::asprintf("%03d", rows + 1)),
-        new QStandardItem(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"))),
+        // The day name in the interface language.
+        new QStandardItem(vel::LanaguageManager::instance()->locale().toString(QDateTime::currentDateTime(),
+                                                                               QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"))),
         address,
         new QStandardItem(QString::number(port)),
         new QStandardItem(camera),
