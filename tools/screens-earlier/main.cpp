@@ -2,7 +2,11 @@
 // and panels, with sample devices, a sample plan, log rows and error rows,
 // into PNG files for review.
 //
-//   screens-earlier [output folder]     (default: "screens-earlier")
+//   screens-earlier [--chinese] [output folder]     (default: "screens-earlier",
+//                                                   with --chinese "screens-earlier/zh")
+//
+// --chinese sets "Translator" 1 in the copy of "setup.xml", so the pages come
+// up in Chinese as the program does (a CJK font must be installed).
 //
 // It works on a temporary copy of the program folder it lies in (the shipped
 // database, the key settings, "setup.xml", the skin plug-in), with drive D in
@@ -30,6 +34,8 @@
 #include <velui_inputs.h>
 
 #include <QAbstractButton>
+#include <framework/ToolApplicationHull.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +48,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -294,6 +301,35 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    bool chinese = false;
+    QString folder = QStringLiteral("screens-earlier");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chinese") == 0) {
+            chinese = true;
+            folder = QStringLiteral("screens-earlier/zh");
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chinese") != 0)
+            folder = QString::fromLocal8Bit(argv[i]);
+    }
+    if (chinese) {
+        QFile setup(programFolder + QStringLiteral("/setup.xml"));
+        QByteArray text;
+        if (setup.open(QIODevice::ReadOnly))
+            text = setup.readAll();
+        setup.close();
+        const int from = text.indexOf("<Translator>");
+        const int start = text.indexOf("<Value>", from);
+        const int end = text.indexOf("</Value>", start);
+        if (from < 0 || start < from || end < start || !setup.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "screens-earlier: setup.xml holds no language setting\n");
+            return 1;
+        }
+        setup.write(text.replace(start + 7, end - start - 7, "1"));
+        setup.close();
+    }
+    QFile::link(binDir + QStringLiteral("/translations"), programFolder + QStringLiteral("/translations"));
     ::setenv("HARBROOK_APP_DIR", programFolder.toUtf8().constData(), 1);
     ::setenv("HARBROOK_DRIVES", ("D=" + drive).toUtf8().constData(), 1);
     ::setenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
@@ -304,7 +340,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "screens-earlier: %s\n", qPrintable(skin.errorString()));
         return 1;
     }
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens-earlier");
+    // The language of "setup.xml", installed as the program's start does it.
+    vel::ToolApplicationHull::instance()->initialize(argc, argv, QStringLiteral("setup.xml"),
+                                                     QStringLiteral("Quayhold"), false);
     QDir().mkpath(folder);
 
     if (!writeSampleData() || !addSamplePlan()) {
