@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev openssl libcsv-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
-  fonts-wqy-microhei
+  fonts-wqy-microhei qttranslations5-l10n
 )
 
 missing=()

@@ -146,6 +146,9 @@ TEST(CurrentPages, ShowTheChosenLanguage)
             shown.insert(t.text);
         EXPECT_TRUE(bad.isEmpty()) << page.name << ":\n" << qPrintable(bad.join('\n'));
     }
+    // Qt's own texts (a line edit's menu) follow the language too.
+    const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+    EXPECT_EQ(copy == QStringLiteral("&Copy"), language == 0) << qPrintable(copy);
     // The time table's weekday, misspelled in the code, as each language shows it.
     EXPECT_TRUE(shown.contains(language == 1 ? QString::fromUtf8("星期四") : QStringLiteral("Thursday")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Thusday")));
