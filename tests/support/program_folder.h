@@ -25,7 +25,7 @@ inline const char *testKeySettings()
 inline bool setUpProgramFolder(const QString &folder, const char *keySettings = nullptr)
 {
     const QString db = folder + QStringLiteral("/Quayhold.db");
-    if (!QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), db))
+    if (!QFile::copy(QStringLiteral(HARBROOK_SHIPPED_DB), db))
         return false;
     QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (keySettings) {

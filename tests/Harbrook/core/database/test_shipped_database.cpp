@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kShipped = std::string(HARBROOK_BIN_DIR) + "/Quayhold.db";
+const std::string kShipped = std::string(HARBROOK_SHIPPED_DB);
 
 // Table -> columns in order, each "Name Type".
 const std::map<std::string, std::vector<std::string>> kTables = {

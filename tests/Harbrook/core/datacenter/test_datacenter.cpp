@@ -633,7 +633,7 @@ TEST_F(DataCenterTest, AnUnreadableDatabaseLoadsAsAFailureNotAsAnEmptyStore)
     ASSERT_TRUE(dir.isValid());
     // A database without one of its tables, and a file that is no database.
     const QString noPlans = dir.filePath("no-plans.db");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"), noPlans));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_SHIPPED_DB), noPlans));
     QFile::setPermissions(noPlans, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(noPlans.toUtf8().constData(), &raw), SQLITE_OK);

@@ -82,7 +82,7 @@ TEST(StartFaults, AnUnusableDatabaseStopsTheStart)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path();
-    const QByteArray shipped = readFile(QStringLiteral(HARBROOK_BIN_DIR "/Quayhold.db"));
+    const QByteArray shipped = readFile(QStringLiteral(HARBROOK_SHIPPED_DB));
     ASSERT_FALSE(shipped.isEmpty());
 
     const struct {
