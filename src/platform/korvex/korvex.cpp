@@ -300,12 +300,25 @@ int connectWithTimeouts(const std::string& address, uint16_t port, int& recvMs) 
 
 // ---- Playback thread ---------------------------------------------------------------
 
+// Stream bytes are handed to the callback in runs: consecutive frames of one
+// data type, received so that their stream bytes lie in one piece. A run is
+// handed on once it reaches a multiple of kRunBytes of the stream (so that a
+// consumer writing blocks of that size gets whole blocks), at a change of data
+// type, before the stream ends or breaks, and whenever the stream pauses for
+// kHandOnAfterMs, so that a slow stream's bytes are not held back.
+constexpr size_t kRunBytes = 256 * 1024;
+constexpr int kHandOnAfterMs = 20;
+// Frames of at most kMaxDataChunk + 1 payload bytes.
+constexpr uint32_t kMaxFramePayload = kMaxDataChunk + 1;
+
 // Receive buffers of ended playbacks, kept for the next ones: the first fill
 // of a fresh buffer costs a page fault per page, a noticeable share of a
 // short playback.
 class ReceiveBuffers {
 public:
-    static constexpr size_t kSize = 256 * 1024;
+    // One byte in front of the stream bytes (see StreamReader), a run and
+    // one more frame with the header after it.
+    static constexpr size_t kSize = 1 + kRunBytes + kMaxFramePayload + kHeaderSize;
 
     std::unique_ptr<uint8_t[]> take() {
         {
@@ -336,170 +349,201 @@ ReceiveBuffers& receiveBuffers() {
     return *b;
 }
 
-// Reads a playback's frames through one large buffer: a single receive call
-// brings in as many frames as the socket holds, and each frame's payload is
-// handed out in place, without a copy. The socket is switched to blocking
-// receives, each bounded by a receive time-out of the socket, so waiting for
-// data costs one call instead of a receive, a poll and a receive again. Same
-// checks and cancellation as readFrame; each frame must be whole within the
-// time-out counted from the call that asks for it (see the receive deadlines
-// in korvex_wire.h).
-class FrameReader {
+// Reads a playback's stream and hands its bytes on in runs, without a copy.
+// Each DATA frame is received with one call, together with the next frame's
+// header: its data-type byte lands on the last stream byte before it (which
+// is put back at once), its stream bytes right behind the ones before, and
+// the header after them is taken out before the next frame lands there. The
+// socket is switched to blocking receives, each bounded by a receive time-out
+// of the socket. Same checks and cancellation as readFrame; each frame must
+// be whole within the time-out counted from when the reader begins to wait
+// for it (after the frame before it, or after a hand-on), and the stream must
+// keep above the stall floor (see the receive deadlines in korvex_wire.h).
+class StreamReader {
 public:
-    struct View {
-        uint8_t type = 0;
-        uint8_t* payload = nullptr;
-        size_t size = 0;
-    };
-
-    // Frames of at most kMaxDataChunk + 1 payload bytes fit the buffer twice.
-    static constexpr uint32_t kMaxFramePayload = kMaxDataChunk + 1;
-    static_assert(ReceiveBuffers::kSize >= 2 * (kHeaderSize + kMaxFramePayload), "two frames fit the buffer");
-
-    explicit FrameReader(int fd) : fd_(fd), buf_(receiveBuffers().take()) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        blocking_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    explicit StreamReader(Playback& pb)
+        : pb_(pb), buf_(receiveBuffers().take()), stall_(pb.recvTimeoutMs) {
+        const int flags = ::fcntl(pb_.fd, F_GETFL);
+        blocking_ = flags >= 0 && ::fcntl(pb_.fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
     }
-    ~FrameReader() { receiveBuffers().give(std::move(buf_)); }
-    FrameReader(const FrameReader&) = delete;
-    FrameReader& operator=(const FrameReader&) = delete;
+    ~StreamReader() { receiveBuffers().give(std::move(buf_)); }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
 
-    // The view stays valid until the next call.
-    Io next(int timeoutMs, const std::atomic<bool>& cancel, View& out) {
-        const auto asked = std::chrono::steady_clock::now();
-        const Deadline deadline = Deadline::in(timeoutMs);
-        Io io = fill(kHeaderSize, deadline, cancel);
-        if (io == Io::Ok) {
-            const uint8_t* h = buf_.get() + begin_;
-            if (std::memcmp(h, kMagic, 4) != 0 || h[4] != kVersion || h[6] != 0 || h[7] != 0) return Io::Malformed;
-            uint32_t len = 0;
-            for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(h[8 + i]) << (8 * i);
-            if (len > kMaxFramePayload) return Io::Malformed;
-            io = fill(kHeaderSize + len, deadline, cancel);
-            if (io == Io::Ok) {
-                out.type = buf_[begin_ + 5];
-                out.payload = buf_.get() + begin_ + kHeaderSize;
-                out.size = len;
-                begin_ += kHeaderSize + len;
-            }
-        }
-        waitedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked)
-                        .count();
-        return io;
+    // Reads the stream to its end, a failure or a stop. Every whole frame's
+    // bytes reach the callback before the playback's state changes.
+    void run() {
+        const int end = stream();
+        if (pb_.stopping) return;
+        handOn();
+        if (!pb_.stopping) pb_.state = end;
     }
-
-    // How long the last call waited for its frame.
-    int64_t waitedMs() const { return waitedMs_; }
 
 private:
-    // Longest single wait, so that a stop request is seen in time even if
-    // nothing wakes the receive.
-    static constexpr int kCancelCheckMs = 200;
-
-    // Makes at least need bytes available from begin_ by the deadline.
-    Io fill(size_t need, const Deadline& deadline, const std::atomic<bool>& cancel) {
-        if (end_ - begin_ >= need) return Io::Ok;
-        if (begin_ == end_) {
-            begin_ = end_ = 0;
-        } else if (begin_ + need > ReceiveBuffers::kSize) {
-            std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        while (end_ - begin_ < need) {
-            if (cancel.load()) return Io::Cancelled;
-            if (deadline.passed()) return Io::Timeout;
-            // Wait at most until the deadline (a socket time-out of 0 would
-            // mean no limit, so at least 1 ms).
-            if (!waitAtMost(std::max(1, deadline.msLeft(kCancelCheckMs)))) return Io::Error;
-            ssize_t k = ::recv(fd_, buf_.get() + end_, ReceiveBuffers::kSize - end_, blocking_ ? 0 : MSG_DONTWAIT);
-            if (k > 0) {
-                end_ += static_cast<size_t>(k);
-                continue;
+    // 1 when the stream ended complete, 2 when it broke (or was stopped).
+    int stream() {
+        uint8_t header[kHeaderSize];
+        deadline_ = Deadline::in(pb_.recvTimeoutMs);
+        if (receive(header, kHeaderSize) != Io::Ok) return 2;
+        for (;;) {
+            if (std::memcmp(header, kMagic, 4) != 0 || header[4] != kVersion || header[6] != 0 || header[7] != 0)
+                return 2;
+            uint32_t len = 0;
+            for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(header[8 + i]) << (8 * i);
+            if (len > kMaxFramePayload) return 2;
+            const uint8_t type = header[5];
+            if (type == END) {
+                uint8_t payload[8];
+                if (len != sizeof payload || receive(payload, len) != Io::Ok) return 2;
+                Reader r(payload, len);
+                uint64_t sent = 0;
+                return r.u64(sent) && sent == received_ && received_ == pb_.total ? 1 : 2;
             }
-            if (k == 0) return Io::Closed;
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == ECONNRESET ? Io::Closed : Io::Error;
-            if (!blocking_) {
-                pollfd pfd{fd_, POLLIN, 0};
-                if (::poll(&pfd, 1, std::max(1, deadline.msLeft(kCancelCheckMs))) < 0 && errno != EINTR)
+            if (type != DATA || len < 2) return 2;
+            // Room for the frame and the header after it; an empty buffer
+            // starts where the stream stands within a run.
+            if (end_ + len + kHeaderSize > ReceiveBuffers::kSize && !handOn()) return 2;
+            if (start_ == end_) start_ = end_ = 1 + received_ % kRunBytes;
+            uint8_t* at = buf_.get() + end_ - 1;
+            frame_ = Open{len, *at, 0, false, false};
+            if (receive(at, len + kHeaderSize) != Io::Ok || frame_.bad) return 2;
+            std::memcpy(header, at + len, kHeaderSize);
+            if (end_ - 1 >= kRunBytes && !handOn()) return 2;
+        }
+    }
+
+    // Receives n bytes to dst by the deadline of the frame waited for. When
+    // a DATA frame is open, its payload comes first: its type byte is taken
+    // out as soon as it is in, and the frame joins the run once its payload is
+    // whole. A pause in the stream hands the run on.
+    Io receive(uint8_t* dst, size_t n) {
+        size_t got = 0;
+        while (got < n) {
+            if (pb_.stopping) return Io::Cancelled;
+            // A socket time-out of 0 would mean no limit: at least 1 ms.
+            if (!waitAtMost(std::max(1, deadline_.msLeft(kHandOnAfterMs)))) return Io::Error;
+            const auto asked = std::chrono::steady_clock::now();
+            const ssize_t k = ::recv(pb_.fd, dst + got, n - got, blocking_ ? MSG_WAITALL : MSG_DONTWAIT);
+            waited_ += std::chrono::steady_clock::now() - asked;
+            if (k > 0) {
+                got += static_cast<size_t>(k);
+                if (frame_.len > 0) {
+                    if (!frame_.typeIn) {
+                        frame_.type = dst[0];
+                        frame_.typeIn = true;
+                        dst[0] = frame_.saved;
+                    }
+                    if (got >= frame_.len && !join()) return Io::Malformed;
+                }
+                if (got == n) break;
+            } else if (k == 0) {
+                return Io::Closed;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                return errno == ECONNRESET ? Io::Closed : Io::Error;
+            } else if (!blocking_) {
+                pollfd pfd{pb_.fd, POLLIN, 0};
+                if (::poll(&pfd, 1, std::max(1, deadline_.msLeft(kHandOnAfterMs))) < 0 && errno != EINTR)
                     return Io::Error;
             }
+            // Short of n: the stream paused (or a signal came).
+            if (!handOn()) return Io::Cancelled;
+            if (deadline_.passed()) return Io::Timeout;
         }
         return Io::Ok;
     }
 
+    // The open frame's payload is whole: its stream bytes join the run.
+    // False (and the frame marked bad) when the frame breaks the stream.
+    bool join() {
+        const uint8_t type = frame_.type;
+        const uint64_t n = frame_.len - 1;
+        frame_.len = 0;
+        if ((type != KVX_DATA_HEADER && type != KVX_DATA_STREAM) || received_ + n > pb_.total) {
+            frame_.bad = true;
+            return false;
+        }
+        if (type != runType_ && start_ != end_ && !handOn()) {
+            frame_.bad = true;
+            return false;
+        }
+        runType_ = type;
+        end_ += n;
+        received_ += n;
+        // A device that sends next to nothing, in frames that each come in
+        // time, is as good as silent.
+        const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(waited_);
+        waited_ -= waitedMs;
+        if (!stall_.add(n, waitedMs.count())) {
+            frame_.bad = true;
+            return false;
+        }
+        deadline_ = Deadline::in(pb_.recvTimeoutMs);
+        return true;
+    }
+
+    // Hands the run on; false when stopping (nothing is handed on then).
+    bool handOn() {
+        if (start_ == end_) return true;
+        if (pb_.stopping) return false;
+        KVX_PlayDataCallBack cb;
+        void* user;
+        {
+            std::lock_guard<std::mutex> lk(pb_.cbMu);
+            cb = pb_.callback;
+            user = pb_.user;
+        }
+        const size_t n = end_ - start_;
+        if (cb) cb(pb_.id, runType_, buf_.get() + start_, static_cast<uint32_t>(n), user);
+        pb_.delivered += n;
+        start_ = end_;
+        // The time spent handing on does not count against the frame waited for.
+        deadline_ = Deadline::in(pb_.recvTimeoutMs);
+        return true;
+    }
+
     // Bounds the next blocking receive; the socket option is set only when
-    // the bound changes (in a steady stream it stays at kCancelCheckMs).
+    // the bound changes (in a steady stream it stays at kHandOnAfterMs).
     bool waitAtMost(int ms) {
         if (!blocking_ || ms == waitMs_) return true;
         timeval tv{};
         tv.tv_sec = ms / 1000;
         tv.tv_usec = (ms % 1000) * 1000;
-        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
+        if (::setsockopt(pb_.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
         waitMs_ = ms;
         return true;
     }
 
-    const int fd_;
+    // A DATA frame being received.
+    struct Open {
+        uint32_t len = 0;    // payload bytes (0: none open)
+        uint8_t saved = 0;   // the stream byte under its type byte
+        uint8_t type = 0;    // its data type, once in
+        bool typeIn = false;
+        bool bad = false;
+    };
+
+    Playback& pb_;
     std::unique_ptr<uint8_t[]> buf_;
+    StallGuard stall_;
     bool blocking_ = false;
     int waitMs_ = -1;
-    size_t begin_ = 0;
-    size_t end_ = 0;
-    int64_t waitedMs_ = 0;
+    Deadline deadline_;
+    std::chrono::steady_clock::duration waited_{0};
+    Open frame_;
+    // The run: buf_[start_, end_), stream bytes of runType_.
+    size_t start_ = 1;
+    size_t end_ = 1;
+    uint32_t runType_ = 0;
+    uint64_t received_ = 0;  // stream bytes received in whole frames
 };
 
 void playbackRun(std::shared_ptr<Playback> pb) {
     pb->runner = std::this_thread::get_id();
-    FrameReader reader(pb->fd);
-    FrameReader::View f;
-    StallGuard stall(pb->recvTimeoutMs);
-    while (!pb->stopping) {
-        Io io = reader.next(pb->recvTimeoutMs, pb->stopping, f);
-        if (io != Io::Ok) {
-            if (!pb->stopping) pb->state = 2;
-            break;
-        }
-        if (f.type == DATA) {
-            if (f.size < 2) {
-                pb->state = 2;
-                break;
-            }
-            uint8_t dataType = f.payload[0];
-            uint64_t n = f.size - 1;
-            if ((dataType != KVX_DATA_HEADER && dataType != KVX_DATA_STREAM) ||
-                pb->delivered.load() + n > pb->total) {
-                pb->state = 2;
-                break;
-            }
-            KVX_PlayDataCallBack cb;
-            void* user;
-            {
-                std::lock_guard<std::mutex> lk(pb->cbMu);
-                cb = pb->callback;
-                user = pb->user;
-            }
-            if (pb->stopping) break;
-            if (cb) cb(pb->id, dataType, f.payload + 1, static_cast<uint32_t>(n), user);
-            pb->delivered += n;
-            // A device that sends next to nothing, in frames that each come
-            // in time, is as good as silent.
-            if (!stall.add(n, reader.waitedMs())) {
-                pb->state = 2;
-                break;
-            }
-        } else if (f.type == END) {
-            Reader r(f.payload, f.size);
-            uint64_t sent = 0;
-            bool complete = r.u64(sent) && r.atEnd() && sent == pb->delivered.load() &&
-                            pb->delivered.load() == pb->total;
-            pb->state = complete ? 1 : 2;
-            break;
-        } else {
-            pb->state = 2;
-            break;
-        }
+    {
+        StreamReader reader(*pb);
+        reader.run();
     }
     ::shutdown(pb->fd, SHUT_RDWR);
 }

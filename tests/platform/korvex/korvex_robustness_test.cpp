@@ -301,9 +301,10 @@ TEST_F(Robustness, MalformedStreamDataMarksThePlaybackBroken) {
     KVX_Logout_V30(id);
 }
 
-// Stream frames reach the callback whole, one call per frame and in order,
-// however the bytes are cut on the way: many frames in one send, headers and
-// payloads split into small pieces, and runs of full-size frames.
+// Stream bytes reach the callback whole and in order, however the bytes are
+// cut on the way: many frames in one send, headers and payloads split into
+// small pieces, and runs of full-size frames. Frames of one data type may come
+// together in one call; the header comes alone, before the stream data.
 TEST_F(Robustness, StreamFramesCutAnyWayArriveWhole) {
     const std::vector<size_t> sizes = {40, 1, 2, 100, kMaxDataChunk, 7, kMaxDataChunk, kMaxDataChunk, 1000,
                                        kMaxDataChunk - 1, 3, kMaxDataChunk};
@@ -357,9 +358,11 @@ TEST_F(Robustness, StreamFramesCutAnyWayArriveWhole) {
         KVX_PlayBackControl_V40(play, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
         EXPECT_EQ(waitEnd(play, 10000), 100) << "cut " << i;
         KVX_StopPlayBack(play);
-        EXPECT_EQ(col.calls.load(), static_cast<int>(sizes.size())) << "cut " << i;
-        ASSERT_EQ(col.types.size(), sizes.size()) << "cut " << i;
+        ASSERT_GE(col.types.size(), 2u) << "cut " << i;
+        EXPECT_LE(col.types.size(), sizes.size()) << "cut " << i;
         EXPECT_EQ(col.types.front(), 1u);
+        EXPECT_EQ(col.sizes.front(), sizes.front()) << "cut " << i;
+        for (size_t k = 1; k < col.types.size(); ++k) EXPECT_EQ(col.types[k], 2u) << "cut " << i;
         EXPECT_TRUE(col.bytes == expected) << "cut " << i;
     }
     KVX_Logout_V30(id);

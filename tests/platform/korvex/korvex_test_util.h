@@ -63,6 +63,7 @@ struct Collector {
     std::mutex mu;
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> types;  // data type of each call
+    std::vector<uint32_t> sizes;  // bytes of each call
     std::atomic<int> calls{0};
     std::atomic<int> inside{0};
     std::atomic<int> sleepMs{0};
@@ -74,6 +75,7 @@ struct Collector {
             std::lock_guard<std::mutex> lk(c->mu);
             c->bytes.insert(c->bytes.end(), buf, buf + size);
             c->types.push_back(type);
+            c->sizes.push_back(size);
         }
         if (c->sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c->sleepMs.load()));
         ++c->calls;

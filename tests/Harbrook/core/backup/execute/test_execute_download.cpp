@@ -190,7 +190,7 @@ TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
 {
     RecorderSim sim(R"(
         device nvr1 password=pw1 analog=4
-        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=2097152
+        record nvr1 ch=1 stream=main start=2024-05-01T10:00:00 end=2024-05-01T10:30:00 size=8388608
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
     addOneChannelPlan(sim, kWindowStart, kWindowEnd);
@@ -206,14 +206,15 @@ TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
     log.attach(&task);
     task.execute();
 
-    // Three failed opens, then the first attempt with failed writes, then a
-    // clean second attempt.
+    // Three failed opens, then the first attempt with failed writes (the
+    // device client hands the stream on in runs of up to 256 KiB: the first
+    // attempt has well over 12 of them), then a clean second attempt.
     EXPECT_EQ(faulty->opens.load(), 5);
     EXPECT_EQ(faulty->failedWrites.load(), 12);
     EXPECT_EQ(log.fileStarts.load(), 1 + 2 + 1) << "item prepared twice, a file start per attempt";
     EXPECT_EQ(log.failuresContaining("Disk cannot be writen."), 1);
     EXPECT_EQ(log.hundreds(), 1);
-    EXPECT_EQ(log.progress().back().planMB, 2);
+    EXPECT_EQ(log.progress().back().planMB, 8);
     const QByteArray stored = storedFile(sim, "nvr1", 1, file);
     EXPECT_EQ(stored.size(), file.FileSize);
     EXPECT_TRUE(stored == served("nvr1", 1, file));
