@@ -7,7 +7,8 @@
 #
 # --before         the revision measured as "before" (default 647ec69, the
 #                  code before the data-path work); its program is built with
-#                  this checkout's benchmark, so both sides run one benchmark.
+#                  this checkout's benchmark and simulator fixture, so both
+#                  sides run one benchmark.
 #                  Its storage wrote each 64 KiB payload as it came, so its
 #                  baseline does the same (--baseline-block 0); the after
 #                  side's baseline writes the 256 KiB blocks its storage does
@@ -53,10 +54,12 @@ fi
 WORK=$(mktemp -d "$DIR/backup-compare-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-# Before: that revision's sources with this checkout's benchmark.
+# Before: that revision's sources with this checkout's benchmark and the
+# fixture that starts the simulator.
 git -C "$ROOT" archive --format=tar "$BEFORE" | tar -x -C "$WORK" --one-top-level=before-src
 rm -rf "$WORK/before-src/bench/backup_throughput"
 cp -r "$ROOT/bench/backup_throughput" "$WORK/before-src/bench/"
+cp "$ROOT"/tests/support/recorder_sim_fixture.{h,cpp} "$WORK/before-src/tests/support/"
 AFTER=$(git -C "$ROOT" rev-parse --short HEAD)
 git -C "$ROOT" diff --quiet HEAD -- src tools bench || AFTER="$AFTER with uncommitted changes"
 # Builds the benchmark of a source tree; the log is shown only on failure.
@@ -98,27 +101,28 @@ LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 cp "$WORK/rows" "$DIR/backup-compare-rows.txt"
 echo "figures of each side: $DIR/backup-compare-rows.txt" >&2
 
-# rows: side channels MiB e2e_prog e2e_base e2e_ratio tr_prog tr_base tr_ratio cpu_prog cpu_base
+# rows: side channels MiB e2e_prog e2e_base e2e_ratio tr_prog tr_base tr_ratio cpu_prog cpu_base process_cpu_prog
 TABLE=$(awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1="$LOAD_END" -v n="$REPEAT" \
     -v before="$BEFORE" -v after="$AFTER" '
     { key = $2 " " $3; if (!(key in seen)) { seen[key] = 1; order[++count] = key }
-      for (i = 4; i <= 11; i++) v[$1, key, i] = $i }
+      for (i = 4; i <= 12; i++) v[$1, key, i] = $i }
     END {
         printf "<!-- backup_throughput table: written by bench/backup_throughput/compare.sh -->\n"
-        printf "Measured %s on %s cores, load average %s at the start and %s at the end; Release, medians of %d; before = %s, after = %s. Ratios are the program against the baseline of the same run; each baseline writes the sizes its program writes (before: each 64 KiB frame, after: 256 KiB blocks).\n\n", date, cores, l0, l1, n, before, after
-        printf "| channels | MiB | end to end before | end to end after | transfer before | transfer after | transfer MB/s before (baseline) | transfer MB/s after (baseline) | CPU s/GB before (baseline) | CPU s/GB after (baseline) |\n"
-        printf "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+        printf "Measured %s on %s cores, load average %s at the start and %s at the end; Release, medians of %d; before = %s, after = %s. Ratios are the program against the baseline of the same run; each baseline writes the sizes its program writes (before: each 64 KiB frame, after: 256 KiB blocks). CPU is the data path'"'"'s on both sides (the threads that receive and store the streams); process CPU is the program'"'"'s whole process, per-plan work included.\n\n", date, cores, l0, l1, n, before, after
+        printf "| channels | MiB | end to end before | end to end after | transfer before | transfer after | transfer MB/s before (baseline) | transfer MB/s after (baseline) | CPU s/GB before (baseline) | CPU s/GB after (baseline) | process CPU s/GB before | process CPU s/GB after |\n"
+        printf "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
         met = 1; misses = ""
         for (c = 1; c <= count; c++) {
             k = order[c]; split(k, kc, " ")
-            printf "| %s | %s | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f (%.0f) | %.0f (%.0f) | %.2f (%.2f) | %.2f (%.2f) |\n", kc[1], kc[2], \
+            printf "| %s | %s | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f (%.0f) | %.0f (%.0f) | %.2f (%.2f) | %.2f (%.2f) | %.2f | %.2f |\n", kc[1], kc[2], \
                 v["before", k, 6], v["after", k, 6], v["before", k, 9], v["after", k, 9], v["before", k, 7], v["before", k, 8], \
-                v["after", k, 7], v["after", k, 8], v["before", k, 10], v["before", k, 11], v["after", k, 10], v["after", k, 11]
+                v["after", k, 7], v["after", k, 8], v["before", k, 10], v["before", k, 11], v["after", k, 10], v["after", k, 11], \
+                v["before", k, 12], v["after", k, 12]
             if (kc[1] >= 16 && (v["after", k, 9] < 95 || v["after", k, 10] > v["after", k, 11])) {
                 met = 0; misses = misses " " kc[1] "x" kc[2]
             }
         }
-        printf "\nBar (transfer at 16 and 32 channels at least 95 %% of the baseline, CPU per GB no higher than the baseline'"'"'s): %s\n", met ? "met" : "not met at" misses
+        printf "\nBar (transfer at 16 and 32 channels at least 95 %% of the baseline, data-path CPU per GB no higher than the baseline'"'"'s): %s\n", met ? "met" : "not met at" misses
         printf "<!-- end of backup_throughput table -->\n"
     }' "$WORK/rows")
 

@@ -30,10 +30,12 @@
 // every task has finished (login, playback, storage and the bookkeeping in
 // the database), for the baseline from opening its playback connections until
 // the last write. "transfer MB/s" counts only the span from the first stored
-// byte to the last one (for the program until its files are closed, so bytes
-// the storage still gathers count; for the baseline from the first received
-// byte to the last write), the data path without the per-plan work before and
-// after it.
+// byte to the last one, the data path without the per-plan work before and
+// after it: for the baseline from the first received byte to the last write;
+// for the program from the first byte handed to the storage to the last one,
+// plus the time each file's close takes, in which the storage writes the
+// bytes it still gathers (the position poll's wait before the close is
+// per-plan work, as is the login before the first byte).
 //
 // Both sides are fed by the same sender, a recorder-sim of the same scenario:
 // the baseline logs in once, opens one playback per channel on the protocol
@@ -43,18 +45,26 @@
 //
 // The program's fixed waits (one-second login pause, the second after a
 // playback starts, the position polls) run on a clock sped up 100 times.
-// CPU time is this process's (device client, task and storage threads) for
-// the program and the receiving threads' for the baseline; the simulator runs
-// outside that count. The files of a measurement are deleted right before the
-// next measurement starts writing (before the first one, a file of the same
-// size written for the purpose): their dirty pages are dropped instead of
-// being written back meanwhile, and the memory they free is what the next
-// one writes into. (A virtual machine may hand memory that stays free for a
-// few seconds back to its host; writing into such memory again costs a fault
-// per page, which would burden whichever side happens to find it. Writes of
-// 256 KiB get larger page-cache pages than writes of 64 KiB, and larger pages
-// taken right after the other side freed smaller ones are the likeliest to
-// be such memory: hence the same write sizes on both sides.)
+// "CPU s/GB" is the data path's CPU time per GB on both sides: each thread
+// that receives and stores a stream, from its first stored byte to its last
+// (for the program also the closes, which write the gathered rest). "process
+// CPU s/GB" is the program's whole process from the start of the tasks to
+// their end (logins, polls, database and thread start-up included). The
+// simulator runs outside both counts.
+//
+// The files of a measurement are deleted right before the next measurement
+// starts writing (before the first one, a file of the same size written for
+// the purpose): their dirty pages are dropped instead of being written back
+// meanwhile, and the memory they free is what the next one writes into. (A
+// virtual machine may hand memory that stays free for a few seconds back to
+// its host; writing into such memory again costs a fault per page, which
+// would burden whichever side happens to find it. Writes of 256 KiB get
+// larger page-cache pages than writes of 64 KiB, and larger pages taken right
+// after the other side freed smaller ones are the likeliest to be such
+// memory: hence the same write sizes on both sides.) The simulator is
+// spawned without copying this process (see the fixture): after a fork,
+// every page the program keeps from one measurement to the next would fault
+// on its next write.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -73,7 +83,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,9 +134,59 @@ struct Result {
     uint64_t bytes = 0;
     double seconds = 0;
     double transferSeconds = 0;
-    double cpu = 0;
+    double cpu = 0;        // data path
+    double processCpu = 0; // the program's whole process
     bool ok = false;
 };
+
+// CPU time of the threads that store the program's streams, from each one's
+// first stored byte to its last. The device client's threads may outlive a
+// measurement and serve the next one, so each thread notes the measurement it
+// counted last.
+class StoringCpu
+{
+public:
+    void reset()
+    {
+        ++m_measurement;
+        m_seconds = 0;
+    }
+    // Called before a write: the thread's first write of the measurement
+    // starts its count.
+    void beforeWrite()
+    {
+        Mark &mark = t_mark;
+        if (mark.measurement != m_measurement.load(std::memory_order_relaxed)) {
+            mark.measurement = m_measurement.load(std::memory_order_relaxed);
+            mark.cpu = threadCpuSeconds();
+        }
+    }
+    // Called after a write: adds the thread's time since its last mark.
+    void afterWrite()
+    {
+        Mark &mark = t_mark;
+        const double now = threadCpuSeconds();
+        add(now - mark.cpu);
+        mark.cpu = now;
+    }
+    void add(double seconds)
+    {
+        double total = m_seconds.load();
+        while (!m_seconds.compare_exchange_weak(total, total + seconds)) {
+        }
+    }
+    double seconds() const { return m_seconds.load(); }
+
+private:
+    struct Mark {
+        uint64_t measurement = 0;
+        double cpu = 0;
+    };
+    static thread_local Mark t_mark;
+    std::atomic<uint64_t> m_measurement{0};
+    std::atomic<double> m_seconds{0};
+};
+thread_local StoringCpu::Mark StoringCpu::t_mark;
 
 // First and last moment of a measurement's data path, from any thread.
 class Span
@@ -142,11 +204,11 @@ public:
         double none = 0;
         m_first.compare_exchange_strong(none, nowSeconds());
     }
-    void end()
+    void end() { endAt(nowSeconds()); }
+    void endAt(double at)
     {
-        const double now = nowSeconds();
         double last = m_last.load();
-        while (last < now && !m_last.compare_exchange_weak(last, now)) {
+        while (last < at && !m_last.compare_exchange_weak(last, at)) {
         }
     }
     double seconds() const { return m_first > 0 && m_last > m_first ? m_last - m_first : 0; }
@@ -157,11 +219,15 @@ private:
 };
 
 // The storage the tasks write to: passes every call on and notes when the
-// first write started and the last one returned.
+// first write started, when each file's last write returned and how long its
+// close took, and the writing threads' CPU time.
 class TimedStorage final : public CellarixStorage
 {
 public:
-    TimedStorage(std::shared_ptr<CellarixStorage> inner, Span *span) : m_inner(std::move(inner)), m_span(span) {}
+    TimedStorage(std::shared_ptr<CellarixStorage> inner, Span *span, StoringCpu *cpu)
+        : m_inner(std::move(inner)), m_span(span), m_cpu(cpu)
+    {
+    }
     bool init(const STORAGE_INIT_PARAM *param) override { return m_inner->init(param); }
     void release() override { m_inner->release(); }
     bool openFile(const char *baseName, int reserved, STORAGE_FILE_CONTEXT *context) override
@@ -170,18 +236,33 @@ public:
     }
     bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) override
     {
+        const double cpu0 = threadCpuSeconds();
+        const double t0 = nowSeconds();
         const bool closed = m_inner->closeFile(baseName, context);
-        // A published file's last gathered bytes reach the disk in its close.
-        if (context && context->byFlag == STORAGE_FILE_COMPLETE)
-            m_span->end();
+        // A published file's last gathered bytes reach the disk in its close:
+        // its data path ends that long after its last write.
+        if (context && context->byFlag == STORAGE_FILE_COMPLETE) {
+            const double took = nowSeconds() - t0;
+            m_cpu->add(threadCpuSeconds() - cpu0);
+            std::lock_guard<std::mutex> lock(m_lastWriteMutex);
+            const auto last = m_lastWrite.find(context);
+            if (last != m_lastWrite.end())
+                m_span->endAt(last->second + took);
+        }
         return closed;
     }
     int write(const char *baseName, int kind, const void *buffer, uint32_t length,
               STORAGE_FILE_CONTEXT *context) override
     {
+        m_cpu->beforeWrite();
         m_span->begin();
         const int written = m_inner->write(baseName, kind, buffer, length, context);
-        m_span->end();
+        const double now = nowSeconds();
+        m_cpu->afterWrite();
+        {
+            std::lock_guard<std::mutex> lock(m_lastWriteMutex);
+            m_lastWrite[context] = now;
+        }
         return written;
     }
     int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) override
@@ -190,13 +271,23 @@ public:
     }
     void setReserve(uint64_t bytes) override { m_inner->setReserve(bytes); }
     int32_t lastError() override { return m_inner->lastError(); }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_lastWriteMutex);
+        m_lastWrite.clear();
+    }
 
 private:
     std::shared_ptr<CellarixStorage> m_inner;
     Span *m_span;
+    StoringCpu *m_cpu;
+    std::mutex m_lastWriteMutex;
+    std::map<const STORAGE_FILE_CONTEXT *, double> m_lastWrite;
 };
 
 Span g_programSpan;
+StoringCpu g_programCpu;
+std::shared_ptr<TimedStorage> g_timedStorage;
 
 std::shared_ptr<CellarixStorage> makeStorage()
 {
@@ -275,6 +366,8 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
 {
     Result result;
     g_programSpan.reset();
+    g_programCpu.reset();
+    g_timedStorage->reset();
     clearStore();
 
     harbrook_test::RecorderSim sim(scenarioOf(channels, bytesPerChannel));
@@ -344,7 +437,8 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
     for (std::thread &t : threads)
         t.join();
     result.seconds = nowSeconds() - t0;
-    result.cpu = processCpuSeconds() - cpu0;
+    result.processCpu = processCpuSeconds() - cpu0;
+    result.cpu = g_programCpu.seconds();
     result.transferSeconds = g_programSpan.seconds();
 
     result.ok = true;
@@ -413,7 +507,7 @@ size_t g_baselineBlock = kBlockKB * 1024;
 // (a stream ends with END, which is longer than that). Nothing is copied in
 // between. buffer holds g_baselineBlock + kMaxDataChunk + kPrefix bytes.
 uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *token, int channel,
-                     const QString &path, uint8_t *buffer, Span &span)
+                     const QString &path, uint8_t *buffer, Span &span, double &cpu)
 {
     using namespace kvxwire;
     const int fd = connectTo(address, port, 5000, nullptr);
@@ -437,6 +531,7 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
         size_t filled = 0;
         uint8_t prefix[kPrefix];
         bool ok = receiveExactly(fd, prefix, kPrefix);
+        double cpu0 = -1;
         while (ok) {
             uint32_t length = 0;
             for (int i = 0; i < 4; ++i)
@@ -445,6 +540,8 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
             if (data) {
                 const size_t bytes = length - 1;
                 ok = receiveExactly(fd, buffer + filled, bytes + kPrefix);
+                if (cpu0 < 0)
+                    cpu0 = threadCpuSeconds();
                 span.begin();
                 std::memcpy(prefix, buffer + filled + bytes, kPrefix);
                 filled += bytes;
@@ -452,6 +549,8 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
             if (ok && (filled >= g_baselineBlock || !data)) {
                 ok = writeExactly(out, buffer, filled);
                 span.end();
+                if (cpu0 >= 0)
+                    cpu = threadCpuSeconds() - cpu0;
                 copied += ok ? filled : 0;
                 filled = 0;
             }
@@ -500,10 +599,8 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
     for (int i = 0; i < channels; ++i) {
         receivers.emplace_back([&, i, started]() {
             started.wait();
-            const double c0 = threadCpuSeconds();
             received += copyChannel(address, port, token, i + 1, folder + QString("/channel%1.bin").arg(i + 1),
-                                    buffers[i].data(), span);
-            cpu[i] = threadCpuSeconds() - c0;
+                                    buffers[i].data(), span, cpu[i]);
         });
     }
     deleteLeftOver();
@@ -541,9 +638,9 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double cpuPerGb(const Result &r)
+double perGb(const Result &r, double seconds)
 {
-    return r.bytes > 0 ? r.cpu / (r.bytes / 1073741824.0) : 0;
+    return r.bytes > 0 ? seconds / (r.bytes / 1073741824.0) : 0;
 }
 
 // A comma-separated list of numbers in [low, high]; false when an item is not.
@@ -648,18 +745,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot initialise the storage in %s\n", disk.toLocal8Bit().constData());
         return 1;
     }
-    g_storage.reset(std::make_shared<TimedStorage>(storage, &g_programSpan));
+    g_timedStorage = std::make_shared<TimedStorage>(storage, &g_programSpan, &g_programCpu);
+    g_storage.reset(g_timedStorage);
 
     if (rows) {
         std::printf("# channels MiB program_MBps baseline_MBps ratio program_transfer baseline_transfer ratio "
-                    "program_cpu_s_per_GB baseline_cpu_s_per_GB (medians of %d)\n",
+                    "program_cpu_s_per_GB baseline_cpu_s_per_GB program_process_cpu_s_per_GB (medians of %d)\n",
                     repeat);
     } else {
         std::printf("medians of %d measurements each\n", repeat);
-        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "", "", "program", "baseline", "",
-                    "program", "baseline", "", "program", "baseline");
-        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s\n", "channels", "MiB", "MB/s", "MB/s", "ratio",
-                    "transfer", "transfer", "ratio", "CPU s/GB", "CPU s/GB");
+        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s | %11s\n", "", "", "program", "baseline", "",
+                    "program", "baseline", "", "program", "baseline", "program");
+        std::printf("%-8s %6s | %9s %9s %6s | %9s %9s %6s | %11s %11s | %11s\n", "channels", "MiB", "MB/s", "MB/s",
+                    "ratio", "transfer", "transfer", "ratio", "CPU s/GB", "CPU s/GB", "process CPU");
     }
     std::fflush(stdout);
     int status = 0;
@@ -667,7 +765,8 @@ int main(int argc, char **argv)
         for (uint64_t channelCount : channelCounts) {
             const int channels = static_cast<int>(channelCount);
             const uint64_t perChannel = mib * 1048576 / channelCount;
-            std::vector<double> figures[8];
+            constexpr int kFigures = 9;
+            std::vector<double> figures[kFigures];
             uint64_t bytes = 0;
             bool ok = warmUp(mib * 1048576, dir.filePath("warm-up"));
             if (!ok)
@@ -694,37 +793,39 @@ int main(int argc, char **argv)
                     break;
                 }
                 bytes = program.bytes;
-                const double values[8] = {mbPerSecond(program),
-                                          mbPerSecond(baseline),
-                                          100.0 * mbPerSecond(program) / mbPerSecond(baseline),
-                                          transferMbPerSecond(program),
-                                          transferMbPerSecond(baseline),
-                                          100.0 * transferMbPerSecond(program) / transferMbPerSecond(baseline),
-                                          cpuPerGb(program),
-                                          cpuPerGb(baseline)};
-                for (int k = 0; k < 8; ++k)
+                const double values[kFigures] = {mbPerSecond(program),
+                                                 mbPerSecond(baseline),
+                                                 100.0 * mbPerSecond(program) / mbPerSecond(baseline),
+                                                 transferMbPerSecond(program),
+                                                 transferMbPerSecond(baseline),
+                                                 100.0 * transferMbPerSecond(program) / transferMbPerSecond(baseline),
+                                                 perGb(program, program.cpu),
+                                                 perGb(baseline, baseline.cpu),
+                                                 perGb(program, program.processCpu)};
+                for (int k = 0; k < kFigures; ++k)
                     figures[k].push_back(values[k]);
                 if (verbose)
                     std::fprintf(stderr,
                                  "%d channels, %llu MiB, measurement %d: end to end %.0f %%, transfer %.0f %% (%.1f / "
-                                 "%.1f MB/s), CPU %.2f / %.2f s/GB\n",
+                                 "%.1f MB/s), CPU %.2f / %.2f s/GB, process CPU %.2f s/GB\n",
                                  channels, static_cast<unsigned long long>(mib), run + 1, values[2], values[5], values[3],
-                                 values[4], values[6], values[7]);
+                                 values[4], values[6], values[7], values[8]);
             }
             if (!ok) {
                 status = 1;
                 continue;
             }
-            const char *format = rows ? "%d %.0f %.1f %.1f %.1f %.1f %.1f %.1f %.3f %.3f\n"
-                                      : "%-8d %6.0f | %9.1f %9.1f %5.0f%% | %9.1f %9.1f %5.0f%% | %11.2f %11.2f\n";
+            const char *format = rows ? "%d %.0f %.1f %.1f %.1f %.1f %.1f %.1f %.3f %.3f %.3f\n"
+                                      : "%-8d %6.0f | %9.1f %9.1f %5.0f%% | %9.1f %9.1f %5.0f%% | %11.2f %11.2f | %11.2f\n";
             std::printf(format, channels, bytes / 1048576.0, median(figures[0]), median(figures[1]),
                         median(figures[2]), median(figures[3]), median(figures[4]), median(figures[5]),
-                        median(figures[6]), median(figures[7]));
+                        median(figures[6]), median(figures[7]), median(figures[8]));
             std::fflush(stdout);
         }
     }
 
     g_storage.reset();
+    g_timedStorage.reset();
     storage.reset();
     qrm::setClock(nullptr);
     KVX_Cleanup();

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,20 +89,23 @@ RecorderSim::RecorderSim(const std::string& scenarioText) {
         error_ = "pipe failed";
         return;
     }
+    // Spawned without copying this process: a fork would make every page of
+    // the caller copy-on-write, and its next write to each one fault.
     std::string exe = executable();
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        error_ = "fork failed";
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    std::string scenarioArg = "--scenario";
+    char* argv[] = {&exe[0], &scenarioArg[0], &scenarioPath_[0], nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        error_ = "recorder-sim could not be started (" + exe + "): " + std::strerror(spawned);
         ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
         return;
     }
-    if (pid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::execl(exe.c_str(), exe.c_str(), "--scenario", scenarioPath_.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
     pid_ = pid;
     outFd_ = pipeFds[0];
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,21 +95,24 @@ struct Playback {
 
     std::mutex writeMu;  // control frames to the device
     std::mutex stopMu;   // start and stop exclude each other
-    std::thread thread;
+    // The reader's run: set when it has ended (no callback comes any more).
+    std::mutex runMu;
+    std::condition_variable runEnded;
+    bool running = false;
     std::atomic<std::thread::id> runner{};
     std::atomic<bool> started{false};
     std::atomic<bool> stopping{false};
     std::atomic<int> state{0};  // 0 open or streaming, 1 complete, 2 broken
     std::atomic<uint64_t> delivered{0};
 
+    // The reader holds the playback while it runs, so the last owner lets
+    // go only after the run has ended.
     ~Playback() {
-        if (thread.joinable()) {
-            if (thread.get_id() == std::this_thread::get_id())
-                thread.detach();
-            else
-                thread.join();
-        }
         if (fd >= 0) ::close(fd);
+    }
+    void waitForRunEnd() {
+        std::unique_lock<std::mutex> lk(runMu);
+        runEnded.wait(lk, [this] { return !running; });
     }
 };
 
@@ -546,6 +550,69 @@ void playbackRun(std::shared_ptr<Playback> pb) {
         reader.run();
     }
     ::shutdown(pb->fd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> lk(pb->runMu);
+        pb->running = false;
+        pb->runner = std::thread::id();
+    }
+    pb->runEnded.notify_all();
+}
+
+// Threads that read playbacks. A thread whose playback has ended waits a
+// while for the next one, so that a run of playbacks does not make and end
+// a thread (its stack, its memory arena) for each.
+class ReaderThreads {
+public:
+    // Runs the playback on an idle reader, or on a new one; false when no
+    // thread could be made.
+    bool run(std::shared_ptr<Playback> pb) {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (idle_ > 0) {
+                queue_.push_back(std::move(pb));
+                --idle_;
+                wake_.notify_one();
+                return true;
+            }
+        }
+        try {
+            std::thread(&ReaderThreads::reader, this, std::move(pb)).detach();
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr auto kIdleFor = std::chrono::seconds(30);
+    static constexpr int kMaxIdle = 64;
+
+    void reader(std::shared_ptr<Playback> pb) {
+        for (;;) {
+            playbackRun(std::move(pb));
+            pb.reset();
+            std::unique_lock<std::mutex> lk(mu_);
+            if (idle_ >= kMaxIdle) return;
+            ++idle_;
+            if (!wake_.wait_for(lk, kIdleFor, [this] { return !queue_.empty(); })) {
+                --idle_;
+                return;
+            }
+            pb = std::move(queue_.front());
+            queue_.pop_front();
+        }
+    }
+
+    std::mutex mu_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Playback>> queue_;
+    int idle_ = 0;  // readers waiting, less the playbacks queued for them
+};
+
+// Never destroyed, like the state: idle readers may outlive static destruction.
+ReaderThreads& readerThreads() {
+    static ReaderThreads* r = new ReaderThreads;
+    return *r;
 }
 
 bool playbackStart(const std::shared_ptr<Playback>& pb) {
@@ -565,9 +632,15 @@ bool playbackStart(const std::shared_ptr<Playback>& pb) {
         setError(KVX_ERR_SEND);
         return false;
     }
-    try {
-        pb->thread = std::thread(playbackRun, pb);
-    } catch (...) {
+    {
+        std::lock_guard<std::mutex> lk(pb->runMu);
+        pb->running = true;
+    }
+    if (!readerThreads().run(pb)) {
+        {
+            std::lock_guard<std::mutex> lk(pb->runMu);
+            pb->running = false;
+        }
         pb->state = 2;
         setError(KVX_ERR_RESOURCE);
         return false;
@@ -583,7 +656,7 @@ void playbackStop(const std::shared_ptr<Playback>& pb) {
     ::shutdown(pb->fd, SHUT_RDWR);
     if (pb->runner.load() == std::this_thread::get_id()) return;
     std::lock_guard<std::mutex> lk(pb->stopMu);
-    if (pb->thread.joinable()) pb->thread.join();
+    pb->waitForRunEnd();
 }
 
 int32_t openPlayback(int32_t loginId, uint8_t mode, int32_t channel, uint8_t stream, const KVX_TIME& start,

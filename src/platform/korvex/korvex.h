@@ -188,7 +188,8 @@ static_assert(sizeof(KVX_PICTURE_CFG) == 116, "picture parameters");
 static_assert(offsetof(KVX_PICTURE_CFG, resolution) == 5, "resolution code");
 
 // Stream callback: playback handle, data type (1 header, 2 data), buffer,
-// length, user pointer. Runs on the SDK's own thread of that playback.
+// length, user pointer. Runs on an SDK thread that reads only that playback
+// while it streams; the thread of an ended playback may read a later one.
 typedef void (*KVX_PlayDataCallBack)(int32_t playHandle, uint32_t dataType, uint8_t* buffer,
                                      uint32_t size, void* user);
 

@@ -1,5 +1,12 @@
 // Playback by time: stream content, total size, position, speed limits,
 // broken and stalled streams, stopping and concurrency.
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "korvex_test_util.h"
@@ -288,6 +295,83 @@ TEST_F(Playback, ManyThreadsLogInAndPlayAtOnce) {
     EXPECT_EQ(c.logins, kThreads + 1u);
     EXPECT_EQ(c.logouts, static_cast<uint64_t>(kThreads));
     EXPECT_EQ(c.sessions, 1);
+}
+
+namespace {
+
+// Bytes of one playback and the threads (system ids) its callbacks ran on.
+// The first callback waits until gate opens, so that playbacks started
+// together stream at the same time.
+struct ThreadNoter {
+    Collector col;
+    std::mutex mu;
+    std::set<pid_t> threads;
+    const std::atomic<bool>* gate = nullptr;
+    static void callback(int32_t play, uint32_t type, uint8_t* buf, uint32_t size, void* user) {
+        auto* n = static_cast<ThreadNoter*>(user);
+        while (!*n->gate) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::lock_guard<std::mutex> lk(n->mu);
+            n->threads.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
+        }
+        Collector::callback(play, type, buf, size, &n->col);
+    }
+};
+
+// The threads of this process now.
+std::set<pid_t> processThreads() {
+    std::set<pid_t> ids;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            if (entry->d_name[0] != '.') ids.insert(static_cast<pid_t>(std::atoi(entry->d_name)));
+        ::closedir(tasks);
+    }
+    return ids;
+}
+
+}  // namespace
+
+// Threads of ended playbacks read the next ones, so that a run of playbacks
+// does not make a thread for each; when there are more playbacks than idle
+// threads, new ones join in. Every stream arrives whole, each on one thread
+// that serves no other playback meanwhile.
+TEST_F(Playback, ThreadsOfEndedPlaybacksReadTheNextOnes) {
+    KVX_TIME s = at(0, 8, 9), e = at(0, 8, 11);
+    const auto key = recsim::spanKey("nvr", 1, 0, s, e);
+    const uint64_t expected = spanBytes(1, 0, s, e);
+    const int counts[] = {3, 3, 8};
+    for (int round = 0; round < 3; ++round) {
+        const int count = counts[round];
+        // The readers of the round before have gone back to wait by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::set<pid_t> existing = processThreads();
+        std::vector<std::unique_ptr<ThreadNoter>> noters;
+        std::vector<int32_t> plays;
+        std::atomic<bool> gate{false};
+        for (int i = 0; i < count; ++i) {
+            noters.emplace_back(new ThreadNoter);
+            noters.back()->gate = &gate;
+            int32_t play = openMain(s, e);
+            ASSERT_GE(play, 0);
+            startInto(play, *noters.back());
+            plays.push_back(play);
+        }
+        gate = true;
+        std::set<pid_t> used;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(waitEnd(plays[i]), 100);
+            EXPECT_EQ(KVX_StopPlayBack(plays[i]), 1);
+            ThreadNoter& n = *noters[i];
+            EXPECT_EQ(n.col.bytes.size(), expected);
+            EXPECT_EQ(recsim::firstMismatch(key, 0, n.col.bytes.data(), n.col.bytes.size()), -1);
+            ASSERT_EQ(n.threads.size(), 1u) << "one playback's callbacks came from several threads";
+            EXPECT_TRUE(used.insert(*n.threads.begin()).second) << "one thread read two playbacks at once";
+        }
+        // At least as many readers wait as the round before left.
+        if (round == 1) {
+            for (pid_t id : used) EXPECT_EQ(existing.count(id), 1u) << "a new thread read a playback";
+        }
+    }
 }
 
 TEST_F(Playback, CleanupStopsRunningPlaybacks) {
