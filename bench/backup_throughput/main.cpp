@@ -83,7 +83,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -139,54 +138,71 @@ struct Result {
     bool ok = false;
 };
 
-// CPU time of the threads that store the program's streams, from each one's
-// first stored byte to its last. The device client's threads may outlive a
-// measurement and serve the next one, so each thread notes the measurement it
-// counted last.
-class StoringCpu
+// What the threads that store the program's streams note, each in a record
+// of its own, so that noting costs no shared write: the measurement it last
+// wrote in, its CPU time at its first and last write of that measurement, and
+// when and to which file it last wrote. The device client's threads may
+// outlive a measurement and serve the next one; the records outlive threads.
+class WriterMarks
 {
 public:
+    struct Mark {
+        std::atomic<uint64_t> measurement{0};
+        std::atomic<double> firstCpu{0};
+        std::atomic<double> lastCpu{0};
+        std::atomic<double> lastWrite{0};
+        std::atomic<const STORAGE_FILE_CONTEXT *> context{nullptr};
+    };
+
     void reset()
     {
         ++m_measurement;
-        m_seconds = 0;
+        m_closeCpu = 0;
     }
-    // Called before a write: the thread's first write of the measurement
-    // starts its count.
-    void beforeWrite()
+    uint64_t measurement() const { return m_measurement.load(std::memory_order_relaxed); }
+    // The calling thread's record.
+    Mark &mine()
     {
-        Mark &mark = t_mark;
-        if (mark.measurement != m_measurement.load(std::memory_order_relaxed)) {
-            mark.measurement = m_measurement.load(std::memory_order_relaxed);
-            mark.cpu = threadCpuSeconds();
+        thread_local Mark *t_mark = nullptr;
+        if (!t_mark) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_marks.emplace_back(new Mark);
+            t_mark = m_marks.back().get();
+        }
+        return *t_mark;
+    }
+    // When the last write to the file of this measurement returned; 0 when none.
+    double lastWriteTo(const STORAGE_FILE_CONTEXT *context)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &mark : m_marks)
+            if (mark->measurement == measurement() && mark->context == context)
+                return mark->lastWrite;
+        return 0;
+    }
+    void addCloseCpu(double seconds)
+    {
+        double total = m_closeCpu.load();
+        while (!m_closeCpu.compare_exchange_weak(total, total + seconds)) {
         }
     }
-    // Called after a write: adds the thread's time since its last mark.
-    void afterWrite()
+    // The CPU time of this measurement's writing threads and closes.
+    double cpu()
     {
-        Mark &mark = t_mark;
-        const double now = threadCpuSeconds();
-        add(now - mark.cpu);
-        mark.cpu = now;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        double total = m_closeCpu;
+        for (const auto &mark : m_marks)
+            if (mark->measurement == measurement())
+                total += mark->lastCpu - mark->firstCpu;
+        return total;
     }
-    void add(double seconds)
-    {
-        double total = m_seconds.load();
-        while (!m_seconds.compare_exchange_weak(total, total + seconds)) {
-        }
-    }
-    double seconds() const { return m_seconds.load(); }
 
 private:
-    struct Mark {
-        uint64_t measurement = 0;
-        double cpu = 0;
-    };
-    static thread_local Mark t_mark;
     std::atomic<uint64_t> m_measurement{0};
-    std::atomic<double> m_seconds{0};
+    std::atomic<double> m_closeCpu{0};
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Mark>> m_marks;
 };
-thread_local StoringCpu::Mark StoringCpu::t_mark;
 
 // First and last moment of a measurement's data path, from any thread.
 class Span
@@ -204,7 +220,6 @@ public:
         double none = 0;
         m_first.compare_exchange_strong(none, nowSeconds());
     }
-    void end() { endAt(nowSeconds()); }
     void endAt(double at)
     {
         double last = m_last.load();
@@ -224,8 +239,8 @@ private:
 class TimedStorage final : public CellarixStorage
 {
 public:
-    TimedStorage(std::shared_ptr<CellarixStorage> inner, Span *span, StoringCpu *cpu)
-        : m_inner(std::move(inner)), m_span(span), m_cpu(cpu)
+    TimedStorage(std::shared_ptr<CellarixStorage> inner, Span *span, WriterMarks *marks)
+        : m_inner(std::move(inner)), m_span(span), m_marks(marks)
     {
     }
     bool init(const STORAGE_INIT_PARAM *param) override { return m_inner->init(param); }
@@ -243,26 +258,26 @@ public:
         // its data path ends that long after its last write.
         if (context && context->byFlag == STORAGE_FILE_COMPLETE) {
             const double took = nowSeconds() - t0;
-            m_cpu->add(threadCpuSeconds() - cpu0);
-            std::lock_guard<std::mutex> lock(m_lastWriteMutex);
-            const auto last = m_lastWrite.find(context);
-            if (last != m_lastWrite.end())
-                m_span->endAt(last->second + took);
+            m_marks->addCloseCpu(threadCpuSeconds() - cpu0);
+            const double lastWrite = m_marks->lastWriteTo(context);
+            if (lastWrite > 0)
+                m_span->endAt(lastWrite + took);
         }
         return closed;
     }
     int write(const char *baseName, int kind, const void *buffer, uint32_t length,
               STORAGE_FILE_CONTEXT *context) override
     {
-        m_cpu->beforeWrite();
+        WriterMarks::Mark &mark = m_marks->mine();
+        if (mark.measurement != m_marks->measurement()) {
+            mark.measurement = m_marks->measurement();
+            mark.firstCpu = threadCpuSeconds();
+        }
         m_span->begin();
         const int written = m_inner->write(baseName, kind, buffer, length, context);
-        const double now = nowSeconds();
-        m_cpu->afterWrite();
-        {
-            std::lock_guard<std::mutex> lock(m_lastWriteMutex);
-            m_lastWrite[context] = now;
-        }
+        mark.lastWrite = nowSeconds();
+        mark.lastCpu = threadCpuSeconds();
+        mark.context = context;
         return written;
     }
     int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) override
@@ -271,23 +286,15 @@ public:
     }
     void setReserve(uint64_t bytes) override { m_inner->setReserve(bytes); }
     int32_t lastError() override { return m_inner->lastError(); }
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(m_lastWriteMutex);
-        m_lastWrite.clear();
-    }
 
 private:
     std::shared_ptr<CellarixStorage> m_inner;
     Span *m_span;
-    StoringCpu *m_cpu;
-    std::mutex m_lastWriteMutex;
-    std::map<const STORAGE_FILE_CONTEXT *, double> m_lastWrite;
+    WriterMarks *m_marks;
 };
 
 Span g_programSpan;
-StoringCpu g_programCpu;
-std::shared_ptr<TimedStorage> g_timedStorage;
+WriterMarks g_writerMarks;
 
 std::shared_ptr<CellarixStorage> makeStorage()
 {
@@ -366,8 +373,7 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
 {
     Result result;
     g_programSpan.reset();
-    g_programCpu.reset();
-    g_timedStorage->reset();
+    g_writerMarks.reset();
     clearStore();
 
     harbrook_test::RecorderSim sim(scenarioOf(channels, bytesPerChannel));
@@ -438,7 +444,7 @@ Result runProgram(int channels, uint64_t bytesPerChannel, const QString &disk)
         t.join();
     result.seconds = nowSeconds() - t0;
     result.processCpu = processCpuSeconds() - cpu0;
-    result.cpu = g_programCpu.seconds();
+    result.cpu = g_writerMarks.cpu();
     result.transferSeconds = g_programSpan.seconds();
 
     result.ok = true;
@@ -506,8 +512,15 @@ size_t g_baselineBlock = kBlockKB * 1024;
 // ones before and the next frame's header and data-type byte come with them
 // (a stream ends with END, which is longer than that). Nothing is copied in
 // between. buffer holds g_baselineBlock + kMaxDataChunk + kPrefix bytes.
+// What one channel of the baseline notes, without shared writes: its CPU
+// time from its first stored byte to its last write, and when that returned.
+struct ChannelMarks {
+    double cpu = 0;
+    double lastWrite = 0;
+};
+
 uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *token, int channel,
-                     const QString &path, uint8_t *buffer, Span &span, double &cpu)
+                     const QString &path, uint8_t *buffer, Span &span, ChannelMarks &marks)
 {
     using namespace kvxwire;
     const int fd = connectTo(address, port, 5000, nullptr);
@@ -548,9 +561,9 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
             }
             if (ok && (filled >= g_baselineBlock || !data)) {
                 ok = writeExactly(out, buffer, filled);
-                span.end();
+                marks.lastWrite = nowSeconds();
                 if (cpu0 >= 0)
-                    cpu = threadCpuSeconds() - cpu0;
+                    marks.cpu = threadCpuSeconds() - cpu0;
                 copied += ok ? filled : 0;
                 filled = 0;
             }
@@ -587,7 +600,7 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
     }
 
     std::atomic<uint64_t> received{0};
-    std::vector<double> cpu(channels, 0.0);
+    std::vector<ChannelMarks> marks(channels);
     // Ready before the start, as the program keeps its buffers.
     std::vector<std::vector<uint8_t>> buffers(channels,
                                               std::vector<uint8_t>(g_baselineBlock + kvxwire::kMaxDataChunk + kPrefix));
@@ -600,7 +613,7 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
         receivers.emplace_back([&, i, started]() {
             started.wait();
             received += copyChannel(address, port, token, i + 1, folder + QString("/channel%1.bin").arg(i + 1),
-                                    buffers[i].data(), span, cpu[i]);
+                                    buffers[i].data(), span, marks[i]);
         });
     }
     deleteLeftOver();
@@ -609,10 +622,12 @@ Result runBaseline(int channels, uint64_t bytesPerChannel, const QString &base)
     for (std::thread &t : receivers)
         t.join();
     result.seconds = nowSeconds() - t0;
+    for (const ChannelMarks &m : marks)
+        span.endAt(m.lastWrite);
     result.transferSeconds = span.seconds();
     ::close(session);
-    for (double c : cpu)
-        result.cpu += c;
+    for (const ChannelMarks &m : marks)
+        result.cpu += m.cpu;
     result.bytes = received.load();
     const uint64_t span1 = recsim::spanBytes(*sim.device("nvr1"), 1, 0, kvxwire::toSeconds(kStart),
                                              kvxwire::toSeconds(kEnd));
@@ -745,8 +760,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot initialise the storage in %s\n", disk.toLocal8Bit().constData());
         return 1;
     }
-    g_timedStorage = std::make_shared<TimedStorage>(storage, &g_programSpan, &g_programCpu);
-    g_storage.reset(g_timedStorage);
+    g_storage.reset(std::make_shared<TimedStorage>(storage, &g_programSpan, &g_writerMarks));
 
     if (rows) {
         std::printf("# channels MiB program_MBps baseline_MBps ratio program_transfer baseline_transfer ratio "
@@ -825,7 +839,6 @@ int main(int argc, char **argv)
     }
 
     g_storage.reset();
-    g_timedStorage.reset();
     storage.reset();
     qrm::setClock(nullptr);
     KVX_Cleanup();
