@@ -2111,6 +2111,10 @@
         <source>You can sort by dragging plan.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No more plans can be added.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PlanWidget</name>

@@ -2111,6 +2111,10 @@
         <source>You can sort by dragging plan.</source>
         <translation>可拖动计划进行排序。</translation>
     </message>
+    <message>
+        <source>No more plans can be added.</source>
+        <translation>无法再添加计划。</translation>
+    </message>
 </context>
 <context>
     <name>PlanWidget</name>

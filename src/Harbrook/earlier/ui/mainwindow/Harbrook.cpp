@@ -142,7 +142,7 @@ void Harbrook::initConnection()
         connect(m_errorPanel, SIGNAL(signalPopupErrWidget(bool)), this, SLOT(onPopupErrWidget(bool))));
     HARBROOK_CHECK_CONNECT(connect(m_channelPanel, SIGNAL(signalOkWidget()), this, SLOT(onAddChannelConfirm())));
     HARBROOK_CHECK_CONNECT(
-        connect(m_planChannelsPanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+        connect(m_planChannelsPanel, SIGNAL(signalHideWidget()), this, SLOT(onShowMoreCancelled())));
     HARBROOK_CHECK_CONNECT(
         connect(m_planChannelsPanel, SIGNAL(signalOkWidget()), this, SLOT(onShowMoreOKBtnClicked())));
 
@@ -304,6 +304,9 @@ void Harbrook::onShowAddDeviceWidget()
 
 void Harbrook::onShowAddChannelWidget()
 {
+    // Plans edited since the last slide (channels added, removed, plans
+    // dropped) are not saved yet: the marks follow the plan page's copy.
+    m_channelPicker->setPlanData(m_planPage->groups());
     slidePanelIn(m_channelPanel);
 }
 
@@ -327,8 +330,15 @@ void Harbrook::onAddChannelConfirm()
 
 void Harbrook::onShowMoreOKBtnClicked()
 {
-    if (m_planPage->isVisible())
-        m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
+    m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
+    onHideRightPushWidget();
+}
+
+void Harbrook::onShowMoreCancelled()
+{
+    // Cancel takes nothing back: the panel removed the channels in the
+    // plan page's copy already.
+    m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
     onHideRightPushWidget();
 }
 
