@@ -1168,32 +1168,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>2018-04-26</source>
+        <source>Error Message (%1)</source>
         <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>10:00:00</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Thursday</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Plan B</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>192.168.1.64</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>NVR</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>downLoad Error</source>
-        <translation>Download Error</translation>
     </message>
 </context>
 <context>

@@ -1168,32 +1168,8 @@
         <translation>错误信息（0）</translation>
     </message>
     <message>
-        <source>2018-04-26</source>
-        <translation>2018-04-26</translation>
-    </message>
-    <message>
-        <source>10:00:00</source>
-        <translation>10:00:00</translation>
-    </message>
-    <message>
-        <source>Thursday</source>
-        <translation>星期四</translation>
-    </message>
-    <message>
-        <source>Plan B</source>
-        <translation>计划 B</translation>
-    </message>
-    <message>
-        <source>192.168.1.64</source>
-        <translation>192.168.1.64</translation>
-    </message>
-    <message>
-        <source>NVR</source>
-        <translation>NVR</translation>
-    </message>
-    <message>
-        <source>downLoad Error</source>
-        <translation>下载错误</translation>
+        <source>Error Message (%1)</source>
+        <translation>错误信息（%1）</translation>
     </message>
 </context>
 <context>
