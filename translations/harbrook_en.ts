@@ -1631,22 +1631,6 @@
         <source>Export failed.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Continuous</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Motion Detection</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Manual</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1656,46 +1640,6 @@
     </message>
     <message>
         <source>Operation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start SoftWare</source>
-        <translation>Start Software</translation>
-    </message>
-    <message>
-        <source>Stop SoftWare</source>
-        <translation>Stop Software</translation>
-    </message>
-    <message>
-        <source>Start Manual Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop Manual Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Plan</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Disk</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Group</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device Reconnect Exception</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Write File Exception</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connect to Device Exception</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

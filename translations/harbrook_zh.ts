@@ -1631,22 +1631,6 @@
         <source>Export failed.</source>
         <translation>导出失败。</translation>
     </message>
-    <message>
-        <source>Continuous</source>
-        <translation>连续</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>报警</translation>
-    </message>
-    <message>
-        <source>Motion Detection</source>
-        <translation>移动侦测</translation>
-    </message>
-    <message>
-        <source>Manual</source>
-        <translation>手动</translation>
-    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1657,46 +1641,6 @@
     <message>
         <source>Operation</source>
         <translation>操作</translation>
-    </message>
-    <message>
-        <source>Start SoftWare</source>
-        <translation>启动软件</translation>
-    </message>
-    <message>
-        <source>Stop SoftWare</source>
-        <translation>退出软件</translation>
-    </message>
-    <message>
-        <source>Start Manual Backup</source>
-        <translation>开始手动备份</translation>
-    </message>
-    <message>
-        <source>Stop Manual Backup</source>
-        <translation>停止手动备份</translation>
-    </message>
-    <message>
-        <source>Config Plan</source>
-        <translation>配置计划</translation>
-    </message>
-    <message>
-        <source>Config Disk</source>
-        <translation>配置磁盘</translation>
-    </message>
-    <message>
-        <source>Config Group</source>
-        <translation>配置分组</translation>
-    </message>
-    <message>
-        <source>Device Reconnect Exception</source>
-        <translation>设备重连异常</translation>
-    </message>
-    <message>
-        <source>Write File Exception</source>
-        <translation>写文件异常</translation>
-    </message>
-    <message>
-        <source>Connect to Device Exception</source>
-        <translation>连接设备异常</translation>
     </message>
 </context>
 <context>
