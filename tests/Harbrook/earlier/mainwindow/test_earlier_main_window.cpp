@@ -281,6 +281,7 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
         ASSERT_TRUE(QTest::qWaitFor([&] { return devices->mainPage()->model()->rowCount() == 1; }, 30000));
         EXPECT_EQ(devices->mainPage()->model()->item(0, DeviceListModel::AddressColumn)->text(),
                   QString::fromStdString(sim.address("nvr")));
+        EXPECT_EQ(child<QLabel>(devices, "m_deviceNumLabel")->text(), QStringLiteral("1"));
         s.home(Harbrook::DeviceManagementPage);
 
         // Configuration: reconnections, the mail server and its user, OK.
