@@ -1361,6 +1361,14 @@
         <source>Channel number must less than 32</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>IPSegmentWidget</name>

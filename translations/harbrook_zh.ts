@@ -1361,6 +1361,14 @@
         <source>Channel number must less than 32</source>
         <translation>通道数必须少于 32</translation>
     </message>
+    <message>
+        <source>Add Channel</source>
+        <translation>添加通道</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>通道信息</translation>
+    </message>
 </context>
 <context>
     <name>IPSegmentWidget</name>

@@ -271,6 +271,13 @@ TEST_F(StoreTest, TheMainWindowHoldsTheDevicePageAndThreeHiddenPanels)
     EXPECT_TRUE(window.planChannelsPanel()->isHidden());
     EXPECT_EQ(window.channelPicker()->parentWidget()->parentWidget(), window.channelPanel());
     EXPECT_EQ(window.planChannels()->parentWidget()->parentWidget(), window.planChannelsPanel());
+    // Each frame is titled by what it holds, not by its form's placeholder.
+    const std::pair<QWidget *, const char *> frames[] = {{window.addDevicePanel(), "Add Device"},
+                                                         {window.channelPanel(), "Add Channel"},
+                                                         {window.planChannelsPanel(), "Channel Information"}};
+    for (const auto &titled : frames)
+        EXPECT_EQ(titled.first->findChild<QLabel *>(QStringLiteral("m_titleLable"))->text(),
+                  QString::fromLatin1(titled.second));
     owner.reset();
     // The window released the device SDK; the other tests go on with it.
     ASSERT_EQ(KVX_Init(), 1);

@@ -112,10 +112,12 @@ void Harbrook::initUi()
     m_channelPanel = new BaseRightPushWidget(this);
     m_channelPicker = new AddChannelWidget(m_channelPanel);
     m_channelPanel->addMainWidget(m_channelPicker);
+    m_channelPanel->setTitle(tr("Add Channel"));
     m_channelPanel->hide();
     m_planChannelsPanel = new BaseRightPushWidget(this);
     m_planChannels = new ChannelShowMoreInfo(m_planChannelsPanel);
     m_planChannelsPanel->addMainWidget(m_planChannels);
+    m_planChannelsPanel->setTitle(tr("Channel Information"));
     m_planChannelsPanel->hide();
 
     QString styleSheet;
