@@ -1168,32 +1168,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>2018-04-26</source>
+        <source>Error Message (%1)</source>
         <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>10:00:00</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Thursday</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Plan B</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>192.168.1.64</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>NVR</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>downLoad Error</source>
-        <translation>Download Error</translation>
     </message>
 </context>
 <context>
@@ -1383,6 +1359,14 @@
     </message>
     <message>
         <source>Channel number must less than 32</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1655,22 +1639,6 @@
         <source>Export failed.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Continuous</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Motion Detection</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Manual</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1680,46 +1648,6 @@
     </message>
     <message>
         <source>Operation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start SoftWare</source>
-        <translation>Start Software</translation>
-    </message>
-    <message>
-        <source>Stop SoftWare</source>
-        <translation>Stop Software</translation>
-    </message>
-    <message>
-        <source>Start Manual Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop Manual Backup</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Plan</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Disk</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Group</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Device Reconnect Exception</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Write File Exception</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connect to Device Exception</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2109,6 +2037,10 @@
     </message>
     <message>
         <source>You can sort by dragging plan.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No more plans can be added.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1168,32 +1168,8 @@
         <translation>错误信息（0）</translation>
     </message>
     <message>
-        <source>2018-04-26</source>
-        <translation>2018-04-26</translation>
-    </message>
-    <message>
-        <source>10:00:00</source>
-        <translation>10:00:00</translation>
-    </message>
-    <message>
-        <source>Thursday</source>
-        <translation>星期四</translation>
-    </message>
-    <message>
-        <source>Plan B</source>
-        <translation>计划 B</translation>
-    </message>
-    <message>
-        <source>192.168.1.64</source>
-        <translation>192.168.1.64</translation>
-    </message>
-    <message>
-        <source>NVR</source>
-        <translation>NVR</translation>
-    </message>
-    <message>
-        <source>downLoad Error</source>
-        <translation>下载错误</translation>
+        <source>Error Message (%1)</source>
+        <translation>错误信息（%1）</translation>
     </message>
 </context>
 <context>
@@ -1384,6 +1360,14 @@
     <message>
         <source>Channel number must less than 32</source>
         <translation>通道数必须少于 32</translation>
+    </message>
+    <message>
+        <source>Add Channel</source>
+        <translation>添加通道</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>通道信息</translation>
     </message>
 </context>
 <context>
@@ -1655,22 +1639,6 @@
         <source>Export failed.</source>
         <translation>导出失败。</translation>
     </message>
-    <message>
-        <source>Continuous</source>
-        <translation>连续</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>报警</translation>
-    </message>
-    <message>
-        <source>Motion Detection</source>
-        <translation>移动侦测</translation>
-    </message>
-    <message>
-        <source>Manual</source>
-        <translation>手动</translation>
-    </message>
 </context>
 <context>
     <name>LogSearchToShowThread</name>
@@ -1681,46 +1649,6 @@
     <message>
         <source>Operation</source>
         <translation>操作</translation>
-    </message>
-    <message>
-        <source>Start SoftWare</source>
-        <translation>启动软件</translation>
-    </message>
-    <message>
-        <source>Stop SoftWare</source>
-        <translation>退出软件</translation>
-    </message>
-    <message>
-        <source>Start Manual Backup</source>
-        <translation>开始手动备份</translation>
-    </message>
-    <message>
-        <source>Stop Manual Backup</source>
-        <translation>停止手动备份</translation>
-    </message>
-    <message>
-        <source>Config Plan</source>
-        <translation>配置计划</translation>
-    </message>
-    <message>
-        <source>Config Disk</source>
-        <translation>配置磁盘</translation>
-    </message>
-    <message>
-        <source>Config Group</source>
-        <translation>配置分组</translation>
-    </message>
-    <message>
-        <source>Device Reconnect Exception</source>
-        <translation>设备重连异常</translation>
-    </message>
-    <message>
-        <source>Write File Exception</source>
-        <translation>写文件异常</translation>
-    </message>
-    <message>
-        <source>Connect to Device Exception</source>
-        <translation>连接设备异常</translation>
     </message>
 </context>
 <context>
@@ -2110,6 +2038,10 @@
     <message>
         <source>You can sort by dragging plan.</source>
         <translation>可拖动计划进行排序。</translation>
+    </message>
+    <message>
+        <source>No more plans can be added.</source>
+        <translation>无法再添加计划。</translation>
     </message>
 </context>
 <context>

@@ -399,4 +399,20 @@ TEST_F(EarlierConfigTest, ReconnectionsAreStoredWhateverTheMailSwitch)
     }
 }
 
+// The step column takes the width its names need (the names are cut
+// otherwise, at the window's right edge, with a wider font).
+TEST_F(EarlierConfigTest, StepNamesAreNeverCut)
+{
+    Window w;
+    QFont large = w.widget.font();
+    large.setPixelSize(20);
+    w.widget.setFont(large);
+    QTest::qWait(50);
+    for (const char* base : {"m_baseBtn", "m_diskBtn", "m_emailBtn"}) {
+        QPushButton* step = w.step(base);
+        EXPECT_GE(step->width(), step->fontMetrics().horizontalAdvance(step->text())) << base;
+        EXPECT_LE(step->mapTo(&w.widget, QPoint(step->width(), 0)).x(), w.widget.width()) << base;
+    }
+}
+
 } // namespace

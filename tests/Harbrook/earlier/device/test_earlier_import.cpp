@@ -151,6 +151,8 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
 
     DeviceManagementWidget page;
     EXPECT_EQ(column(page, DeviceListModel::AddressColumn), (QStringList{"192.0.2.10", "192.0.2.11"}));
+    auto *number = page.findChild<QLabel *>(QStringLiteral("m_deviceNumLabel"));
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
     importAndWait(page, {entry(sim, "gate"), entry(sim, "lobby"), entry(sim, "refused"), entry(sim, "big"),
                          entry(sim, "gate")});
 
@@ -169,6 +171,7 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
     EXPECT_EQ(channelsByPort, (std::map<int, int>{{sim.port("gate"), 7}, {sim.port("lobby"), 2}, {sim.port("big"), 64}}));
     EXPECT_EQ(page.deviceInSlot(5), nullptr);
     EXPECT_EQ(earlier_device_test::count("SELECT COUNT(*) FROM Device_Table"), 5);
+    EXPECT_EQ(number->text(), QStringLiteral("5")) << "the count follows the devices listed";
     EXPECT_EQ(earlier_device_test::count("SELECT COUNT(*) FROM Camera_Table"), 64 + 4 + 7 + 2 + 64);
 
     const QMap<QString, QString> current = harbrook_test::runCurrentBuild("dump");
@@ -257,15 +260,19 @@ TEST_F(EarlierImport, WithEverySlotStoredAnImportIsRefusedWithATip)
     EXPECT_EQ(sim.counters("gate").logins, 0u);
 }
 
-TEST_F(EarlierImport, AddAsksForThePanelAndDeleteAndTheCountDoNothing)
+TEST_F(EarlierImport, AddAsksForThePanelDeleteDoesNothingAndNoOkOrCancelIsOffered)
 {
     DeviceManagementWidget page;
+    page.show();
     QSignalSpy add(&page, &DeviceManagementWidget::signalAddDevice);
     page.findChild<QPushButton *>(QStringLiteral("m_addBtn"))->click();
     EXPECT_EQ(add.count(), 1);
     page.findChild<QPushButton *>(QStringLiteral("m_detelBtn"))->click();
     EXPECT_EQ(add.count(), 1);
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("m_deviceNumLabel"))->text(), QStringLiteral("0"));
+    // Devices are stored as they are added: nothing to confirm or cancel.
+    EXPECT_FALSE(page.okButton()->isVisible());
+    EXPECT_FALSE(page.cancelButton()->isVisible());
     const QStandardItemModel *model = page.mainPage()->model();
     const QStringList headers{QString(), "ID", "Device Type", "IP Address", "Port", "Operation"};
     for (int c = 0; c < headers.size(); ++c)

@@ -131,6 +131,10 @@ TEST_F(AddPanel, TheFirstFailingFieldShowsItsTipAndNothingIsImported)
     };
     const Case cases[] = {
         {"", "8000", "admin", "pw", "The IP address cannot be empty."},
+        // What the address validator lets through while typing is not yet
+        // an address.
+        {"10.0.0.", "8000", "admin", "pw", "The IP address is invalid."},
+        {"10.0.0", "8000", "admin", "pw", "The IP address is invalid."},
         {"10.0.0.1", "1999", "admin", "pw", "Device port ranges [2000~65535]."},
         {"10.0.0.1", "", "admin", "pw", "Device port ranges [2000~65535]."},
         {"10.0.0.1", "8000", "", "", "User name cannot be empty."},
@@ -140,7 +144,10 @@ TEST_F(AddPanel, TheFirstFailingFieldShowsItsTipAndNothingIsImported)
         AddDeviceWidget panel;
         QSignalSpy spy(&panel, &AddDeviceWidget::signalImportDevice);
         panel.show();
-        panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editIP"))->setText(QString::fromLatin1(c.address));
+        QTest::keyClicks(panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editIP")),
+                         QString::fromLatin1(c.address));
+        EXPECT_EQ(panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editIP"))->text(),
+                  QString::fromLatin1(c.address));
         panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editPort"))->setText(QString::fromLatin1(c.port));
         panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editUserName"))->setText(QString::fromLatin1(c.user));
         panel.findChild<velui::MultiStateLineEdit *>(QStringLiteral("editPassword"))->setText(QString::fromLatin1(c.password));
@@ -264,6 +271,13 @@ TEST_F(StoreTest, TheMainWindowHoldsTheDevicePageAndThreeHiddenPanels)
     EXPECT_TRUE(window.planChannelsPanel()->isHidden());
     EXPECT_EQ(window.channelPicker()->parentWidget()->parentWidget(), window.channelPanel());
     EXPECT_EQ(window.planChannels()->parentWidget()->parentWidget(), window.planChannelsPanel());
+    // Each frame is titled by what it holds, not by its form's placeholder.
+    const std::pair<QWidget *, const char *> frames[] = {{window.addDevicePanel(), "Add Device"},
+                                                         {window.channelPanel(), "Add Channel"},
+                                                         {window.planChannelsPanel(), "Channel Information"}};
+    for (const auto &titled : frames)
+        EXPECT_EQ(titled.first->findChild<QLabel *>(QStringLiteral("m_titleLable"))->text(),
+                  QString::fromLatin1(titled.second));
     owner.reset();
     // The window released the device SDK; the other tests go on with it.
     ASSERT_EQ(KVX_Init(), 1);

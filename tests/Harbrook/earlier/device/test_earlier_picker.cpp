@@ -160,8 +160,10 @@ TEST_F(Picker, AllShowsEveryPanelInOrderAndADeviceItsOwn)
     EXPECT_EQ(column(picker), QList<QWidget *>{b});
     EXPECT_TRUE(a->isHidden());
 
-    // The panel's header reads "device"; its button folds the cards away.
-    EXPECT_EQ(b->findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("device"));
+    // A panel's header names its device as the list does; its button folds
+    // the cards away.
+    EXPECT_EQ(a->findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("a"));
+    EXPECT_EQ(b->findChild<QLabel *>(QStringLiteral("label"))->text(), picker.deviceList()->listWidget()->item(2)->text());
     QWidget *cards = b->findChild<QWidget *>(QStringLiteral("channelWidget"));
     b->findChild<QToolButton *>(QStringLiteral("openButton"))->click();
     EXPECT_TRUE(cards->isHidden());
@@ -185,6 +187,11 @@ TEST_F(Picker, TickedChannelsComeInDeviceAndChannelOrderWithTheDeviceSlot)
     choose(picker.deviceList(), 0);
     tick(picker.devicePanels()[1]->channelItems()[0]);
     tick(picker.devicePanels()[0]->channelItems()[1]);
+    tick(picker.devicePanels()[0]->channelItems()[0]);
+    auto *ticked = picker.deviceList()->findChild<QLabel *>(QStringLiteral("channelNum"));
+    EXPECT_EQ(ticked->text(), QStringLiteral("3"));
+    tick(picker.devicePanels()[0]->channelItems()[0]);
+    EXPECT_EQ(ticked->text(), QStringLiteral("2"));
     tick(picker.devicePanels()[0]->channelItems()[0]);
 
     for (int round = 0; round < 2; ++round) {

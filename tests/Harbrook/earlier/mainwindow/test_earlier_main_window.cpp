@@ -47,6 +47,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPluginLoader>
@@ -245,7 +246,7 @@ TEST(EarlierMainWindow, SearchesAskedForTogetherBothArrive)
     QStringList types;
     for (int r = 0; r < rows->rowCount(); ++r)
         types << rows->item(r, LogListModel::TypeColumn)->text();
-    EXPECT_EQ(types, QStringList({"Start SoftWare", "Config Plan", "", "Connect to Device Exception", ""}));
+    EXPECT_EQ(types, QStringList({"Operation", "Operation", "Operation", "Exception", "Exception"}));
 }
 
 // The walk: a device added from recorder-sim, settings changed, the log
@@ -280,6 +281,7 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
         ASSERT_TRUE(QTest::qWaitFor([&] { return devices->mainPage()->model()->rowCount() == 1; }, 30000));
         EXPECT_EQ(devices->mainPage()->model()->item(0, DeviceListModel::AddressColumn)->text(),
                   QString::fromStdString(sim.address("nvr")));
+        EXPECT_EQ(child<QLabel>(devices, "m_deviceNumLabel")->text(), QStringLiteral("1"));
         s.home(Harbrook::DeviceManagementPage);
 
         // Configuration: reconnections, the mail server and its user, OK.
@@ -310,7 +312,8 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
         LogListModel *rows = log->mainPage()->model();
         ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 3; }, 10000));
         EXPECT_EQ(rows->item(0, LogListModel::ContentColumn)->text(), QStringLiteral("Open Software"));
-        EXPECT_EQ(rows->item(0, LogListModel::TypeColumn)->text(), QStringLiteral("Start SoftWare"));
+        EXPECT_EQ(rows->item(0, LogListModel::TypeColumn)->text(), QStringLiteral("Operation"));
+        EXPECT_EQ(child<QLabel>(log, "m_logSearchNumLabel")->text(), QStringLiteral("3"));
         s.home(Harbrook::LogSearchPage);
     }
 

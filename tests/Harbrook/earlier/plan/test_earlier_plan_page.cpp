@@ -5,7 +5,12 @@
 #include "current_build_peer_run.h"
 #include "earlier_plan_support.h"
 
+#include "device/AddChannelWidget.h"
+#include "device/BaseRightPushWidget.h"
+#include "device/ChannelItem.h"
 #include "device/ChannelListItem.h"
+#include "device/ChannelShowMoreInfo.h"
+#include "device/SingleDeviceChannelWidget.h"
 #include "device/ChannelWidget.h"
 #include "frame/TimeWidget.h"
 #include "mainwindow/Harbrook.h"
@@ -15,8 +20,11 @@
 #include "plan/PlanBackupMainPage.h"
 #include "plan/PlanBackupWidget.h"
 
+#include <korvex.h>
 #include <velui_controls.h>
+#include <velui_testing.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QLabel>
@@ -425,7 +433,116 @@ TEST_F(PlanPage, ChannelsAreAddedOnceSortedAndRemovedByTheirTicks)
     EXPECT_EQ(grid->GetItemWidget(6, 1), m_page->channelCards()[31]);
     EXPECT_EQ(pairs(3).first(), QStringLiteral("0,11"));
     EXPECT_EQ(pairs(3)[3], QStringLiteral("0,14"));
-    EXPECT_FALSE(m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->isEnabled());
+    auto *add = m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"));
+    auto *del = m_page->findChild<QPushButton *>(QStringLiteral("delChannelBtn"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(del->isEnabled());
+
+    // A new plan has no channel yet: it can take some, and has none to remove.
+    addPlan(QStringLiteral("after the full one"));
+    EXPECT_TRUE(m_page->channelCards().isEmpty());
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(del->isEnabled());
+}
+
+TEST_F(PlanPage, WithoutAFreeSlotANewNameIsRefusedAndThePopupStays)
+{
+    // Slot 0 keeps the unnamed sample plan: 31 named plans fill the store.
+    for (int slot = 1; slot < MAX_GROUP_NUM; ++slot) {
+        GROUP_INFO &plan = g_dataCenter->m_groups[slot];
+        plan = GROUP_INFO();
+        plan.IsUsed = 1;
+        copyTextCut(plan.GroupName, QStringLiteral("plan %1").arg(slot).toStdString());
+    }
+    open();
+    ASSERT_EQ(list()->planCount(), 31);
+    SetPlanNameWidget *popup = list()->addNamePopup();
+    const auto refused = [&](const QString &name) {
+        addPlan(name);
+        const bool kept = popup->isVisible() && popup->lineEdit()->text() == name && popup->isWarningShown() &&
+                          popup->errorText() == QStringLiteral("No more plans can be added.");
+        popup->hide();
+        return kept;
+    };
+    EXPECT_TRUE(refused(QStringLiteral("one more")));
+    EXPECT_EQ(list()->planCount(), 31);
+
+    // A plan removed and not yet saved still holds its slot in the store.
+    selectRow(0);
+    clickIcon(rowWidget(list(), 0), false);
+    ASSERT_EQ(list()->planCount(), 30);
+    EXPECT_TRUE(refused(QStringLiteral("one more")));
+    EXPECT_EQ(list()->planCount(), 30);
+
+    // Saved, the removal frees the slot for the name.
+    ok();
+    m_frame->show();
+    addPlan(QStringLiteral("one more"));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(list()->planCount(), 31);
+    EXPECT_EQ(m_page->currentPlan(), 1);
+}
+
+// Through the main window: the channel picker and the channel details panel
+// work on what the plan page holds now, saved or not.
+TEST_F(PlanPage, TheMainWindowsPanelsFollowThePlanPagesCopy)
+{
+    // Plan "A" (slot 1) holding cameras 1 and 2 of "nvr", stored.
+    open();
+    addPlan(QStringLiteral("A"));
+    pick({picked(0, 1, "nvr"), picked(0, 2, "nvr")});
+    ok();
+    const char *held = "SELECT COUNT(*) FROM Camera_Table WHERE IsAddToGroup <> 0 AND GroupID = 1";
+    ASSERT_EQ(count(held), 2);
+    m_frame.reset();
+
+    std::unique_ptr<Harbrook> owner(new Harbrook);
+    Harbrook &window = *owner;
+    window.resize(1280, 800);
+    window.show();
+    auto *plans = static_cast<PlanBackupWidget *>(window.page(Harbrook::PlanBackupPage));
+    const auto openPlans = [&] {
+        window.findChild<QAbstractButton *>(QStringLiteral("m_planBackupBtn"))->click();
+        return QTest::qWaitFor([&] { return plans->isVisible() && plans->pos().x() == 1; }, 5000);
+    };
+    ASSERT_TRUE(openPlans());
+    m_page = plans->mainPage();
+    ASSERT_EQ(cardTexts(), (QStringList{"nvr_Camera 01", "nvr_Camera 02"}));
+
+    // Camera 1 removed in the details panel, then Cancel: the removal stays
+    // in the page's copy, and the page lists what the plan holds.
+    m_page->findChild<QPushButton *>(QStringLiteral("showMoreBtn"))->click();
+    ASSERT_EQ(window.planChannels()->cards().size(), 2);
+    window.planChannels()->cards()[0]->findChild<QCheckBox *>(QStringLiteral("checkBox"))->click();
+    window.planChannels()->findChild<QPushButton *>(QStringLiteral("delChannelBtn"))->click();
+    window.planChannelsPanel()->findChild<QPushButton *>(QStringLiteral("m_cancelBtn"))->click();
+    EXPECT_EQ(cardTexts(), QStringList{"nvr_Camera 02"});
+
+    // OK stores it; on the page opened again the picker offers camera 1 and
+    // still refuses camera 2.
+    plans->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
+    EXPECT_EQ(count(held), 1);
+    ASSERT_TRUE(openPlans());
+    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+    const QVector<ChannelItem *> &nvr = window.channelPicker()->devicePanels()[0]->channelItems();
+    EXPECT_TRUE(nvr[0]->isCheckable());
+    EXPECT_EQ(nvr[0]->toolTip(), QString());
+    EXPECT_FALSE(nvr[1]->isCheckable());
+    EXPECT_EQ(nvr[1]->toolTip(), QStringLiteral("this channel have been add to plan A"));
+
+    // Camera 3 taken now, not yet stored: the next slide marks it as well.
+    nvr[2]->findChild<QCheckBox *>(QStringLiteral("checkBox"))->click();
+    window.channelPanel()->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
+    EXPECT_EQ(cardTexts(), (QStringList{"nvr_Camera 02", "nvr_Camera 03"}));
+    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+    EXPECT_FALSE(nvr[2]->isCheckable());
+    EXPECT_FALSE(nvr[2]->isChecked());
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Warning), QStringList());
+
+    m_page = nullptr;
+    owner.reset();
+    // The window released the device SDK; the other tests go on with it.
+    ASSERT_EQ(KVX_Init(), 1);
 }
 
 TEST_F(PlanPage, CopyTimeTakesAnotherPlansScheduleAndSavesItUnderThisPlan)

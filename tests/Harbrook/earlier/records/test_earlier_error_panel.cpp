@@ -147,7 +147,7 @@ TEST_F(ErrorPanel, AddressesSortByTheirFullFormOtherColumnsByText)
     EXPECT_EQ(ports, QStringList({"37777", "8000", "9000"})) << "ports sort as text";
 }
 
-TEST_F(ErrorPanel, ToggleOpensTheListAndTheSummaryKeepsItsTexts)
+TEST_F(ErrorPanel, ToggleOpensTheListAndTheBarCountsTheRowsWithoutSampleTexts)
 {
     QSignalSpy popup(&panel, &ErrorMessageWidget::signalPopupErrWidget);
     auto *toggle = panel.findChild<QPushButton *>("m_ctrlBtn");
@@ -161,14 +161,29 @@ TEST_F(ErrorPanel, ToggleOpensTheListAndTheSummaryKeepsItsTexts)
     EXPECT_TRUE(popup.at(0).at(0).toBool());
     EXPECT_FALSE(popup.at(1).at(0).toBool());
 
+    // Nothing fills the summary: it shows no made-up error, and the bar
+    // counts the rows listed, its warning sign only while there is one.
+    auto *count = panel.findChild<QLabel *>("m_errMsgLabel");
+    auto *warning = panel.findChild<QLabel *>("m_warningIconLabel");
+    const auto summaryTexts = [&] {
+        QStringList out;
+        for (QLabel *label : summary->findChildren<QLabel *>())
+            out << label->text();
+        out.removeAll(QString());
+        return out;
+    };
+    EXPECT_EQ(count->text(), QStringLiteral("Error Message (0)"));
+    EXPECT_TRUE(summaryTexts().isEmpty()) << summaryTexts().join('|').toStdString();
+    EXPECT_FALSE(warning->isVisible());
     panel.onError(QStringLiteral("10.0.0.2"), 8000, 0, 0, 1, 0);
-    panel.onError(QStringLiteral("10.0.0.3"), 8000, 0, 0, 1, 0);
-    const std::pair<const char *, const char *> fixed[] = {
-        {"m_errMsgLabel", "Error Message (0)"}, {"m_errNumLabel", "1"},         {"m_dataLabel", "2018-04-26"},
-        {"m_timeLabel", "10:00:00"},            {"m_dayOfWeekLabel", "Thursday"}, {"m_planNameLabel", "Plan B"},
-        {"m_devieceNameLabel", "NVR"},          {"m_errResultLabel", "downLoad Error"}};
-    for (const auto &label : fixed)
-        EXPECT_EQ(panel.findChild<QLabel *>(label.first)->text(), QString::fromLatin1(label.second)) << label.first;
+    panel.onOstrandError(QStringLiteral("10.0.0.3"), 8000, 0, 0, 0);
+    EXPECT_EQ(count->text(), QStringLiteral("Error Message (%1)").arg(panel.model()->rowCount()));
+    EXPECT_EQ(panel.model()->rowCount(), 2);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(summaryTexts().isEmpty());
+    QTest::mouseClick(panel.findChild<QPushButton *>("clearBtn"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), QStringLiteral("Error Message (0)"));
+    EXPECT_FALSE(warning->isVisible());
     EXPECT_EQ(filter()->lineEdit()->placeholderText(), QStringLiteral("Filter"));
 }
 

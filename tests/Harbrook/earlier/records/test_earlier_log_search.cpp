@@ -57,7 +57,9 @@ QStringList search(int type, int64_t start, int64_t stop)
     return out;
 }
 
-TEST(EarlierLogThread, NamesTheCurrentBuildsRowsBySubType)
+// The rows are the current build's: their kind is their log type, whatever
+// their sub-type (the earlier build's names for sub-types mean other things).
+TEST(EarlierLogThread, NamesTheCurrentBuildsRowsByTheirLogType)
 {
     const QString far = QDateTime::fromTime_t(static_cast<quint32>(farTime())).toString("yyyy-MM-dd hh:mm:ss");
     struct Case {
@@ -67,29 +69,29 @@ TEST(EarlierLogThread, NamesTheCurrentBuildsRowsBySubType)
     };
     const Case cases[] = {
         {0, rowTime(0), rowTime(240),
-         {"1|2019-03-01 10:00:00|Start SoftWare|Open Software",
-          QString::fromUtf8("2|2019-03-01 10:01:00|Connect to Device Exception|Login failed: gate \xC3\xBC"),
-          "3|2019-03-01 10:02:00|Config Plan|Plan weekly started",
-          // Sub-types the earlier build has no name for.
-          "4|2019-03-01 10:03:00||Key file pair refused", "5|2019-03-01 10:04:00||Sub-type zero"}},
+         {"1|2019-03-01 10:00:00|Operation|Open Software",
+          QString::fromUtf8("2|2019-03-01 10:01:00|Exception|Login failed: gate \xC3\xBC"),
+          "3|2019-03-01 10:02:00|Operation|Plan weekly started", "4|2019-03-01 10:03:00|Exception|Key file pair refused",
+          "5|2019-03-01 10:04:00|Operation|Sub-type zero"}},
         {1, rowTime(0), rowTime(240),
-         {"1|2019-03-01 10:00:00|Start SoftWare|Open Software", "2|2019-03-01 10:02:00|Config Plan|Plan weekly started",
-          "3|2019-03-01 10:04:00||Sub-type zero"}},
+         {"1|2019-03-01 10:00:00|Operation|Open Software", "2|2019-03-01 10:02:00|Operation|Plan weekly started",
+          "3|2019-03-01 10:04:00|Operation|Sub-type zero"}},
         {2, rowTime(60), rowTime(180),
-         {QString::fromUtf8("1|2019-03-01 10:01:00|Connect to Device Exception|Login failed: gate \xC3\xBC"),
-          "2|2019-03-01 10:03:00||Key file pair refused"}},
+         {QString::fromUtf8("1|2019-03-01 10:01:00|Exception|Login failed: gate \xC3\xBC"),
+          "2|2019-03-01 10:03:00|Exception|Key file pair refused"}},
         {0, rowTime(1), rowTime(59), {}},
         // Shown from the low 32 bits of its time.
-        {2, farTime() - 1, farTime() + 1, {"1|" + far + "|Write File Exception|Written far ahead"}},
+        {2, farTime() - 1, farTime() + 1, {"1|" + far + "|Exception|Written far ahead"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(search(c.type, c.start, c.stop), c.rows) << c.type << " " << c.start;
 
-    // The row the current build's log writer stamped just now.
+    // The row the current build's log writer stamped just now when a
+    // backup started (scheduled or manual alike).
     const int64_t now = QDateTime::currentSecsSinceEpoch();
     const QStringList written = search(1, now - 3600, now + 3600);
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(written[0].endsWith("|Start Manual Backup|Start Backup")) << written[0].toStdString();
+    EXPECT_TRUE(written[0].endsWith("|Operation|Start Backup")) << written[0].toStdString();
 }
 
 // A condition set while a run goes never mixes with the one the run took:
@@ -166,8 +168,12 @@ TEST_F(LogPage, TypeButtonsChooseTheTypeAndTheRangeGoesAsItIs)
         const char *button;
         int type;
     };
-    const Step steps[] = {{"operationTypeRadBtn", 1}, {"exceptionTypeRadBtn", 2}, {"radioButton_4", 2},
-                          {"radioButton_5", 2},       {"allTypeRadBtn", 0},       {"radioButton_4", 0}};
+    // The choices are the log's types, and no others.
+    QStringList choices;
+    for (QRadioButton *button : widget.findChildren<QRadioButton *>())
+        choices << button->text();
+    EXPECT_EQ(choices, QStringList({"All", "Operation", "Exception"}));
+    const Step steps[] = {{"operationTypeRadBtn", 1}, {"exceptionTypeRadBtn", 2}, {"allTypeRadBtn", 0}};
     for (const Step &s : steps) {
         harbrook_test::clickIndicator(child<QRadioButton>(s.button));
         EXPECT_EQ(searchedType(), s.type) << s.button;
@@ -208,9 +214,9 @@ TEST_F(LogPage, EachSearchsRowsGoBelowTheRowsShown)
     for (int c = 0; c < 5; ++c)
         EXPECT_FALSE(model->item(0, c)->isEditable()) << c;
 
-    // The count stays at "0"; "Export File" writes nothing and asks nothing.
+    // The count is the table's; "Export File" writes nothing and asks nothing.
+    EXPECT_EQ(child<QLabel>("m_logSearchNumLabel")->text(), QString::number(model->rowCount()));
     QTest::mouseClick(child<QPushButton>("m_exportBtn"), Qt::LeftButton);
-    EXPECT_EQ(child<QLabel>("m_logSearchNumLabel")->text(), QStringLiteral("0"));
     EXPECT_TRUE(velui::testing::records().isEmpty());
 }
 

@@ -80,6 +80,10 @@ ConfigMainPage::ConfigMainPage(QWidget* parent)
     , ui(new Ui::ConfigMainPage)
 {
     ui->setupUi(this);
+    // The step column is as wide as its longest step name needs (175 pixels
+    // at least): the names never run past the window's edge.
+    ui->widget_2->setMaximumWidth(QWIDGETSIZE_MAX);
+    ui->widget_2->setSizePolicy(QSizePolicy::Fixed, ui->widget_2->sizePolicy().verticalPolicy());
     initPages();
     loadConfig();
     initConnection();

@@ -93,6 +93,7 @@ void AddChannelWidget::onBtnRefresh()
 
     loadDevices();
     applyPlanRule();
+    countTicks();
 
     const int current = m_deviceList->currentDeviceId();
     if (current >= -1)
@@ -113,6 +114,9 @@ void AddChannelWidget::loadDevice(const DEVICE_INFO& device, int deviceIndex)
     panel->hide();
     panel->setObjectName(velui::ConvertToUnicode(device.DeviceName));
     panel->setDeviceChannels(device);
+    panel->setTitle(listText(device));
+    for (ChannelItem* card : panel->channelItems())
+        connect(card, &ChannelItem::toggled, this, &AddChannelWidget::countTicks);
     delete m_panels.value(deviceIndex);
     m_panels.insert(deviceIndex, panel);
 
@@ -211,4 +215,13 @@ void AddChannelWidget::applyPlanRule()
         for (int j = 0; j < cards.size() && j < MAX_CHANNEL_NUM; ++j)
             cards[j]->setHeldByPlan(held.value(channelKey(slot, device.Channels[j].CameraIndex)));
     }
+}
+
+void AddChannelWidget::countTicks()
+{
+    int ticked = 0;
+    for (const SingleDeviceChannelWidget* panel : qAsConst(m_panels))
+        for (const ChannelItem* card : panel->channelItems())
+            ticked += card->isChecked() ? 1 : 0;
+    m_deviceList->setSelectedCount(ticked);
 }

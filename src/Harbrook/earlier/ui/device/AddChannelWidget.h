@@ -13,7 +13,9 @@
 //
 // A channel that a named plan holds cannot be ticked: its card is disabled
 // and names the plan in its tooltip. The plans are the data store's until
-// setPlanData hands in others (the plan page's working copy).
+// setPlanData hands in others (the main window hands in the plan page's
+// working copy each time the picker slides in). The device list counts the
+// ticked cards; each device panel's header names its device.
 //
 // Device index: a device's position in the copies, which keys the panels,
 // the device list's entries and the queued captures.
@@ -82,6 +84,8 @@ public slots:
 private:
     void initConnect();
     void applyPlanRule();
+    // The number of ticked cards, above the device list.
+    void countTicks();
 
     QMap<int, SingleDeviceChannelWidget*> m_panels;
     QVector<SELECTED_CHANNEL> m_selected;

@@ -5,6 +5,7 @@
 #include <core/velui_core.h>
 #include <velui_views.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QMovie>
 
@@ -21,6 +22,7 @@ ChannelItem::ChannelItem(QWidget* parent)
 {
     m_ui->setupUi(this);
     setPictureStyle(QString::fromLatin1(kDefaultPictureStyle));
+    connect(m_ui->checkBox, &QCheckBox::toggled, this, &ChannelItem::toggled);
 }
 
 ChannelItem::~ChannelItem()

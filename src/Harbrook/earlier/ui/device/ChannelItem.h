@@ -1,7 +1,8 @@
 #pragma once
 // The earlier thumbnail card of one channel: a check box carrying the
-// channel's name above a 128 x 72 picture. It keeps no channel number, emits
-// nothing and draws no hover frame; its owner asks for its state.
+// channel's name above a 128 x 72 picture. It keeps no channel number and
+// draws no hover frame; its owner asks for its state, or hears of a changed
+// tick (toggled).
 //
 // The picture is the background of the picture label (drawn at its own size
 // from the top left corner): the file of the stored picture path, or the
@@ -46,6 +47,9 @@ public:
     // frees the card again.
     void setHeldByPlan(const QString& planName);
     bool isCheckable() const;
+
+signals:
+    void toggled(bool checked);
 
 private:
     // Sets the picture label's style sheet when it differs.

@@ -47,6 +47,11 @@ int DeviceListWidget::currentDeviceId() const
     return current ? current->data(Qt::UserRole).toInt() : -2;
 }
 
+void DeviceListWidget::setSelectedCount(int count)
+{
+    m_ui->channelNum->setText(QString::number(count));
+}
+
 QListWidget* DeviceListWidget::listWidget() const
 {
     return m_ui->deviceListWidget;

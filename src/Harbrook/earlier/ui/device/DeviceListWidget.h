@@ -1,7 +1,8 @@
 #pragma once
 // The device list on the left of the earlier channel picker: the entry "All"
 // (data -1) and one entry per device (data: the device's index in the
-// picker). Picking an entry reports its data.
+// picker). Picking an entry reports its data. Above the list, the number of
+// channels ticked in the picker.
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,7 @@ public:
     bool hasDevice(int deviceIndex) const;
     // Data of the current entry; -2 when there is none.
     int currentDeviceId() const;
+    void setSelectedCount(int count);
 
     QListWidget* listWidget() const;
 

@@ -41,4 +41,5 @@ DeviceListView* DeviceManagementMainPage::view() const
 void DeviceManagementMainPage::addRow(const DEVICE_INFO& device)
 {
     m_model->addRow(device);
+    m_ui->m_deviceNumLabel->setText(QString::number(m_model->rowCount()));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The content of the earlier device page: the device count label (it keeps
-// "0"), "Add" and "Delete" (connected to nothing) and the device list.
+// The content of the earlier device page: the device count label (the rows
+// listed), "Add" and "Delete" (connected to nothing) and the device list.
 
 #include "records/records.h"
 
@@ -19,7 +19,7 @@ public:
     explicit DeviceManagementMainPage(QWidget* parent = nullptr);
     ~DeviceManagementMainPage() override;
 
-    // Appends the device's row to the list.
+    // Appends the device's row to the list and counts the rows.
     void addRow(const DEVICE_INFO& device);
 
     DeviceListModel* model() const { return m_model; }

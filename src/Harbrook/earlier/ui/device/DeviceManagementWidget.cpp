@@ -25,6 +25,9 @@ DeviceManagementWidget::DeviceManagementWidget(QWidget* parent)
     m_importer->setThreadCount(kLoginThreads);
     addMainWidget(m_mainPage);
     setTitle(tr("Device Management"));
+    // Devices are written as they are added: the page has nothing to
+    // confirm or to cancel.
+    hideBottomWidget();
 
     HARBROOK_CHECK_CONNECT(connect(m_mainPage, SIGNAL(signalAddDevice()), this, SIGNAL(signalAddDevice())));
     HARBROOK_CHECK_CONNECT(connect(m_importer, SIGNAL(signalFinished()), this, SLOT(onAddDeviceFinished())));

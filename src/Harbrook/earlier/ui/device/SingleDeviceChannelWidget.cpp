@@ -56,6 +56,11 @@ void SingleDeviceChannelWidget::setDeviceChannels(const DEVICE_INFO& device)
     }
 }
 
+void SingleDeviceChannelWidget::setTitle(const QString& text)
+{
+    m_ui->label->setText(text);
+}
+
 void SingleDeviceChannelWidget::onOpenDevice()
 {
     m_ui->channelWidget->setVisible(m_ui->channelWidget->isHidden());

@@ -1,6 +1,6 @@
 #pragma once
 // One device's panel in the earlier channel picker: a header (a fold button
-// and the text "device") over a grid of thumbnail cards, three a row, card i
+// and the device's name) over a grid of thumbnail cards, three a row, card i
 // standing for the device's channel entry i.
 
 #include "records/records.h"
@@ -25,6 +25,8 @@ public:
     // named by the data store's channel name, with the channel's thumbnail.
     void setDeviceChannels(const DEVICE_INFO& device);
     const QVector<ChannelItem*>& channelItems() const { return m_cards; }
+    // The header's text.
+    void setTitle(const QString& text);
 
 public slots:
     // Folds the cards away, or shows them again.

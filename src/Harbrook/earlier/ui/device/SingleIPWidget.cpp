@@ -3,6 +3,7 @@
 #include "ui_SingleIPWidget.h"
 
 #include "cipher/CipherKeySettings.h"
+#include "device/DeviceFields.h"
 
 #include <velui_inputs.h>
 #include <widgets/ConnectReport.h>
@@ -99,6 +100,10 @@ bool SingleIPWidget::validate()
     const QVector<Field> fields = fieldsOf(m_ui);
     if (m_ui->editIP->text().isEmpty())
         return fail(fields[0], tr("The IP address cannot be empty."));
+    // The validator lets a part typed so far through ("10.0.0."): only a
+    // whole dotted address goes on to the login.
+    if (!DeviceFields::isIPv4Address(m_ui->editIP->text().trimmed()))
+        return fail(fields[0], tr("The IP address is invalid."));
     const int port = m_ui->editPort->text().toInt();
     if (port < 2000 || port > 65535)
         return fail(fields[1], tr("Device port ranges [2000~65535]."));

@@ -1,10 +1,11 @@
 #pragma once
 // The earlier single-address form: address, port, user name and password.
-// The checks stop at the first empty or out-of-range field and show its
-// message in the red tip line under it; a click into a field clears that
-// field's error display. The user name and password start with the values of
-// the key settings file (earlierAddDeviceCredentials: "admin" and an empty
-// password unless the installation sets others).
+// The checks stop at the first empty or out-of-range field (an address must
+// be a whole dotted one) and show its message in the red tip line under it;
+// a click into a field clears that field's error display. The user name and
+// password start with the values of the key settings file
+// (earlierAddDeviceCredentials: "admin" and an empty password unless the
+// installation sets others).
 
 #include "records/records.h"
 

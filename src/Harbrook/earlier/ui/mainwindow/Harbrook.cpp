@@ -112,10 +112,12 @@ void Harbrook::initUi()
     m_channelPanel = new BaseRightPushWidget(this);
     m_channelPicker = new AddChannelWidget(m_channelPanel);
     m_channelPanel->addMainWidget(m_channelPicker);
+    m_channelPanel->setTitle(tr("Add Channel"));
     m_channelPanel->hide();
     m_planChannelsPanel = new BaseRightPushWidget(this);
     m_planChannels = new ChannelShowMoreInfo(m_planChannelsPanel);
     m_planChannelsPanel->addMainWidget(m_planChannels);
+    m_planChannelsPanel->setTitle(tr("Channel Information"));
     m_planChannelsPanel->hide();
 
     QString styleSheet;
@@ -142,7 +144,7 @@ void Harbrook::initConnection()
         connect(m_errorPanel, SIGNAL(signalPopupErrWidget(bool)), this, SLOT(onPopupErrWidget(bool))));
     HARBROOK_CHECK_CONNECT(connect(m_channelPanel, SIGNAL(signalOkWidget()), this, SLOT(onAddChannelConfirm())));
     HARBROOK_CHECK_CONNECT(
-        connect(m_planChannelsPanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+        connect(m_planChannelsPanel, SIGNAL(signalHideWidget()), this, SLOT(onShowMoreCancelled())));
     HARBROOK_CHECK_CONNECT(
         connect(m_planChannelsPanel, SIGNAL(signalOkWidget()), this, SLOT(onShowMoreOKBtnClicked())));
 
@@ -304,6 +306,9 @@ void Harbrook::onShowAddDeviceWidget()
 
 void Harbrook::onShowAddChannelWidget()
 {
+    // Plans edited since the last slide (channels added, removed, plans
+    // dropped) are not saved yet: the marks follow the plan page's copy.
+    m_channelPicker->setPlanData(m_planPage->groups());
     slidePanelIn(m_channelPanel);
 }
 
@@ -327,8 +332,15 @@ void Harbrook::onAddChannelConfirm()
 
 void Harbrook::onShowMoreOKBtnClicked()
 {
-    if (m_planPage->isVisible())
-        m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
+    m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
+    onHideRightPushWidget();
+}
+
+void Harbrook::onShowMoreCancelled()
+{
+    // Cancel takes nothing back: the panel removed the channels in the
+    // plan page's copy already.
+    m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
     onHideRightPushWidget();
 }
 

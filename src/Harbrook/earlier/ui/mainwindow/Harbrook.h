@@ -145,7 +145,8 @@ public slots:
     // Does nothing.
     void onShowPlanInfo(int id);
     void onShowAddDeviceWidget();
-    // The plan page asks for the channel picker.
+    // The plan page asks for the channel picker: the picker marks the
+    // channels that the plan page's working copy holds, then slides in.
     void onShowAddChannelWidget();
     // The plan page asks for its current plan's channels: the details panel
     // slides in, working on the plan page's copy of the plans.
@@ -155,9 +156,11 @@ public slots:
     // The channel picker confirmed: while the plan page shows, the ticked
     // channels go to it (signalSelectedChannel); the picker slides out.
     void onAddChannelConfirm();
-    // The channel details panel confirmed: while the plan page shows, it
-    // shows the plan's channels again; the panel slides out.
+    // The channel details panel confirmed or cancelled: its removals are
+    // already in the plan page's working copy, so the plan page shows the
+    // plan's channels again either way; the panel slides out.
     void onShowMoreOKBtnClicked();
+    void onShowMoreCancelled();
     // The add-device panel confirmed: its device goes to the device page
     // and the panel slides out; without a device the panel stays.
     void onAddDevice();

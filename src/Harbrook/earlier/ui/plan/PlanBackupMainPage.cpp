@@ -173,8 +173,10 @@ void PlanBackupMainPage::onAddNewPlan(const QString& name)
 
     ui->stackedWidget->setCurrentIndex(1);
     showSchedule(slot);
-    ui->delChannelBtn->setEnabled(true);
+    // The new plan holds no channel: the buttons follow its empty grid, not
+    // the plan shown before.
     removeChannelCards();
+    updateChannelButtons();
 }
 
 void PlanBackupMainPage::onModifyPlanName(int planID, const QString& name)

@@ -149,7 +149,11 @@ void PlanListWidget::onAddNewPlanOK()
 {
     if (!m_addNameWidget->isVisible())
         return;
+    const int rows = ui->listWidget->count();
     emit signalAddNewPlan(m_addNameWidget->name());
+    // The owner adds the row; without one it had no room for the plan.
+    if (ui->listWidget->count() == rows)
+        m_addNameWidget->refuseName(tr("No more plans can be added."));
     if (ui->listWidget->count() == kMaxPlans)
         ui->m_addPlanBtn->setEnabled(false);
 }

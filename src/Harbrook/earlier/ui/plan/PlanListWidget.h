@@ -9,8 +9,9 @@
 //   signalPlanNameRepeat or signalPlanNameValid (connected to the list's
 //   signals of those names), which reach the pop-up opened last only.
 // - An accepted new name goes out as signalAddNewPlan; the owner creates the
-//   record and calls addPlanlist. A new name that leaves 32 rows disables
-//   "Add Plan"; every removal enables it again.
+//   record and calls addPlanlist. When the owner adds no row (it has no free
+//   slot), the add pop-up stays open and says so. A new name that leaves 32
+//   rows disables "Add Plan"; every removal enables it again.
 // - An accepted rename changes the row and goes out as signalModifyPlanName.
 // - A row's remove icon emits signalDelPlan (row still listed), removes the
 //   row and, for the last one, shows the empty page and emits signalNoPlan.

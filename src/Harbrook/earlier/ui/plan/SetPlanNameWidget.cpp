@@ -84,8 +84,16 @@ void SetPlanNameWidget::onNameRepeat()
 void SetPlanNameWidget::onNameValid()
 {
     m_name = ui->lineEdit->text().trimmed();
+    m_refused = false;
     emit signalNewNameOk();
-    hide();
+    if (!m_refused)
+        hide();
+}
+
+void SetPlanNameWidget::refuseName(const QString& text)
+{
+    m_refused = true;
+    showError(text);
 }
 
 bool SetPlanNameWidget::eventFilter(QObject* watched, QEvent* event)

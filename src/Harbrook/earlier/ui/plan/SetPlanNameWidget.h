@@ -3,7 +3,8 @@
 // trims the text; an empty or invalid name is refused in the pop-up itself,
 // any other is sent as signalNewName for the owner's check. The owner's
 // answer arrives before that signal returns: onNameRepeat shows the refusal,
-// onNameValid accepts the name, emits signalNewNameOk and hides the pop-up.
+// onNameValid accepts the name, emits signalNewNameOk and hides the pop-up,
+// unless a receiver of that signal refused the name (refuseName).
 // The pop-up hides (without a signal) when its window is deactivated.
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
     // Accepted name and line edit = text; error cleared.
     void setName(const QString& text);
     QString name() const { return m_name; }
+    // Called while signalNewNameOk is delivered: the name cannot be taken
+    // after all (the owner has no room for a new plan). The pop-up stays open
+    // with the text and the warning.
+    void refuseName(const QString& text);
 
     QLineEdit* lineEdit() const;
     QString errorText() const;
@@ -48,4 +53,5 @@ private:
 
     Ui::SetPlanNameWidget* ui;
     QString m_name;
+    bool m_refused = false;
 };

@@ -44,6 +44,7 @@ ErrorMessageWidget::ErrorMessageWidget(QWidget* parent)
     m_ui->m_ctrlBtn->setCheckable(true);
 
     initConnection();
+    m_ui->m_warningIconLabel->hide();
 }
 
 ErrorMessageWidget::~ErrorMessageWidget()
@@ -65,6 +66,15 @@ void ErrorMessageWidget::initConnection()
     HARBROOK_CHECK_CONNECT(
         connect(m_ui->errorView->header(), SIGNAL(sectionClicked(int)), this, SLOT(onSortTable(int))));
     HARBROOK_CHECK_CONNECT(connect(m_ui->m_ctrlBtn, SIGNAL(toggled(bool)), this, SLOT(onPopErrorWidget(bool))));
+    // The bar counts the rows the list holds; its warning sign shows while
+    // there is one.
+    const auto count = [this] {
+        m_ui->m_errMsgLabel->setText(tr("Error Message (%1)").arg(m_model->rowCount()));
+        m_ui->m_warningIconLabel->setVisible(m_model->rowCount() > 0);
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, count);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, count);
+    connect(m_model, &QAbstractItemModel::modelReset, this, count);
 }
 
 void ErrorMessageWidget::onSpread()

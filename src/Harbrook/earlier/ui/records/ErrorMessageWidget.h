@@ -1,8 +1,9 @@
 #pragma once
 // The earlier error panel along the bottom edge of the main window: a narrow
-// bar with the toggle that opens and closes the list and a summary row with
-// fixed texts; below it "Clear", a filter field and the table of errors by
-// device address, port and camera (ErrorModel). The main window places the
+// bar with the toggle that opens and closes the list, the number of errors
+// listed and a summary row that nothing fills; below it "Clear", a filter
+// field and the table of errors by device address, port and camera
+// (ErrorModel). The main window places the
 // panel and slides it when the toggle asks (signalPopupErrWidget); nothing in
 // the earlier build feeds onError or onOstrandError, so the list stays empty
 // there. Filtering looks at every column, the hidden "address port" one too.

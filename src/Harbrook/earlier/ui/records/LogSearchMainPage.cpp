@@ -7,6 +7,7 @@
 #include <velui_controls.h>
 #include <widgets/ConnectReport.h>
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QHeaderView>
 
@@ -19,6 +20,12 @@ LogSearchMainPage::LogSearchMainPage(QWidget* parent)
 
     m_ui->m_exportBtn->setData(tr("Export File"), QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/ic_export.png"),
                                QString(), QString());
+    // The left column is too narrow for the two date-times side by side.
+    if (auto* range = qobject_cast<QBoxLayout*>(m_ui->m_dateEdit->layout())) {
+        range->setDirection(QBoxLayout::TopToBottom);
+        m_ui->m_dateEdit->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_ui->m_dateEdit->setSizePolicy(m_ui->m_dateEdit->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
     m_ui->logView->setModel(m_model);
     m_ui->logView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[LogListModel::ColumnCount] = {48, 64, 185, 140, 290, 265};
@@ -52,6 +59,7 @@ void LogSearchMainPage::showLogs(QList<LogToShow> logs)
 {
     for (const LogToShow& log : qAsConst(logs))
         m_model->addLog(log);
+    m_ui->m_logSearchNumLabel->setText(QString::number(m_model->rowCount()));
 }
 
 void LogSearchMainPage::slotOnSendSearchSignal()

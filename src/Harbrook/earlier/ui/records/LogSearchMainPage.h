@@ -1,10 +1,10 @@
 #pragma once
 // The content of the earlier "Log Retrieval" page: the log type ("All",
-// "Continuous" for operation rows, "Alarm" for exception rows), the time
-// range, "Search", and the result table. The page reads no database: its
-// request goes out as a signal, and the rows come back through showLogs,
-// which appends them below the rows already shown. "Motion Detection",
-// "Manual" and "Export File" do nothing, and the count keeps showing "0".
+// "Operation", "Exception"), the time range, "Search", and the result table.
+// The page reads no database: its request goes out as a signal, and the rows
+// come back through showLogs, which appends them below the rows already
+// shown; the count shows how many rows the table lists. "Export File" does
+// nothing.
 
 #include "log/OperationLog.h"
 
@@ -26,7 +26,7 @@ public:
     explicit LogSearchMainPage(QWidget* parent = nullptr);
     ~LogSearchMainPage() override;
 
-    // Appends the rows, in order.
+    // Appends the rows, in order, and counts the table's rows.
     void showLogs(QList<LogToShow> logs);
 
     int logType() const { return m_logType; }

@@ -29,32 +29,9 @@ void LogSearchToShowThread::setSearchCondition(int logType, time_t start, time_t
     m_stop = stop;
 }
 
-QString LogSearchToShowThread::typeText(int subType)
+QString LogSearchToShowThread::typeText(int logType)
 {
-    switch (subType) {
-    case 1:
-        return tr("Start SoftWare");
-    case 2:
-        return tr("Stop SoftWare");
-    case 3:
-        return tr("Start Manual Backup");
-    case 4:
-        return tr("Stop Manual Backup");
-    case 5:
-        return tr("Config Plan");
-    case 6:
-        return tr("Config Disk");
-    case 7:
-        return tr("Config Group");
-    case 8:
-        return tr("Device Reconnect Exception");
-    case 9:
-        return tr("Write File Exception");
-    case 10:
-        return tr("Connect to Device Exception");
-    default:
-        return QString();
-    }
+    return logType == LOG_TYPE_EXCEPTION ? tr("Exception") : tr("Operation");
 }
 
 void LogSearchToShowThread::run()
@@ -81,7 +58,7 @@ void LogSearchToShowThread::run()
         // Only the low 32 bits of the time are shown.
         log.timeText = QDateTime::fromTime_t(static_cast<quint32>(row.LogTime))
                            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        log.typeText = typeText(row.LogSubType);
+        log.typeText = typeText(row.LogType);
         log.contents = velui::ConvertToUnicode(QByteArray::fromStdString(fieldText(row.LogContents)));
         logs.append(log);
     }

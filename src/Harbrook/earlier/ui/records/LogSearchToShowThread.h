@@ -1,7 +1,9 @@
 #pragma once
 // The earlier log search thread: one run searches the operation log by type
 // and time range and hands the rows back, numbered from 1, as
-// sigSendLogData. Each row's kind is named by its sub-type.
+// sigSendLogData. Each row's kind is named by its log type ("Operation" or
+// "Exception"): the rows are the current build's, whose sub-types mean other
+// things than the earlier build's names for them.
 //
 // The condition is set on the GUI thread and read by the run; a lock guards
 // it, and a run works on the copy it took when it began. The main window
@@ -26,8 +28,8 @@ public:
     // seconds since 1970, both included. Used by the next run.
     void setSearchCondition(int logType, time_t start, time_t stop);
 
-    // The text naming a row of that sub-type; empty for an unknown one.
-    static QString typeText(int subType);
+    // "Exception" for log type 2, "Operation" for any other.
+    static QString typeText(int logType);
 
 signals:
     void sigSendLogData(QList<LogToShow> logs);

@@ -6,6 +6,7 @@
 
 #include <velui_controls.h>
 
+#include <QBoxLayout>
 #include <QStandardItemModel>
 
 #include <vector>
@@ -30,6 +31,11 @@ void VideoRetrievalMainPage::initUi()
     m_ui->m_exportBtn->setData(tr("Export File"), QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/ic_export.png"),
                                QString(), QString());
     m_ui->allRBtn->setChecked(true);
+    // The left column is too narrow for the two date-times side by side.
+    if (auto* range = qobject_cast<QBoxLayout*>(m_ui->m_dateEdit->layout())) {
+        range->setDirection(QBoxLayout::TopToBottom);
+        m_ui->m_dateEdit->setSizePolicy(m_ui->m_dateEdit->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
     initChannelTree();
     initResultTable();
 }
