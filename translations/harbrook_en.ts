@@ -2195,6 +2195,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The manual plan %1 could not be deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Start scheduled backup.</source>
         <translation type="unfinished"></translation>
     </message>

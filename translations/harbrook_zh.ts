@@ -2195,6 +2195,10 @@
         <translation>删除手动计划 %1。</translation>
     </message>
     <message>
+        <source>The manual plan %1 could not be deleted.</source>
+        <translation>手动计划 %1 无法删除。</translation>
+    </message>
+    <message>
         <source>Start scheduled backup.</source>
         <translation>开始定时备份。</translation>
     </message>
