@@ -434,6 +434,33 @@ TEST_F(ConfigTest, AFailedStoreKeepsTheStoredSettingsAndSignalsNothing)
     }
 }
 
+// A mail field takes no more than its record stores, so what it shows is
+// what is stored: 43 CJK characters (129 bytes) into the user name stop at
+// 42, the 127 bytes the field holds.
+TEST_F(ConfigTest, MailTextsAreStoredExactlyAsTheFieldsShowThem)
+{
+    const QString cjk(43, QChar(0x5BC6));
+    Window w;
+    EmailParametersWidget* email = w.page()->emailPage();
+    QTest::mouseClick(w.navButton("m_emailBtn"), Qt::LeftButton);
+    w.waitForSlide();
+    // The fields take input while notices are on; switched off again, the
+    // typed texts are stored all the same.
+    clickIndicator(child<QCheckBox>(email, "notifyCheckBox"));
+    QLineEdit* user = child<QLineEdit>(email, "userNameEdit");
+    QLineEdit* password = child<QLineEdit>(email, "passwordEdit");
+    typeInto(user, cjk);
+    typeInto(password, cjk.left(22));
+    clickIndicator(child<QCheckBox>(email, "notifyCheckBox"));
+    EXPECT_EQ(user->text(), cjk.left(42));
+    EXPECT_EQ(password->text(), cjk.left(16));
+    w.ok();
+    EXPECT_EQ(w.homePage.count(), 1);
+    const MAIL_CONFIG stored = storedMail();
+    EXPECT_EQ(QString::fromUtf8(stored.MailName), user->text());
+    EXPECT_EQ(QString::fromUtf8(stored.MailPassword), password->text());
+}
+
 TEST_F(ConfigTest, SavingWithoutADiskShowsTheDiskPage)
 {
     Window w;
