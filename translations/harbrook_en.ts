@@ -1656,6 +1656,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The log could not be read completely.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Continuous</source>
         <translation type="unfinished"></translation>
     </message>

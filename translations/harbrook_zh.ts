@@ -1656,6 +1656,10 @@
         <translation>导出失败。</translation>
     </message>
     <message>
+        <source>The log could not be read completely.</source>
+        <translation>日志未能完整读取。</translation>
+    </message>
+    <message>
         <source>Continuous</source>
         <translation>连续</translation>
     </message>

@@ -26,7 +26,7 @@ void LogSearchToShowThread::setSearchCondition(int type, int64_t start, int64_t 
 void LogSearchToShowThread::run()
 {
     std::vector<LOG_INFO> rows;
-    searchLog(rows, m_logType, m_startTime, m_endTime);
+    const bool read = searchLog(rows, m_logType, m_startTime, m_endTime);
 
     QList<LogToShow> logs;
     logs.reserve(static_cast<int>(rows.size()));
@@ -40,6 +40,8 @@ void LogSearchToShowThread::run()
         log.contents = velui::ConvertToUnicode(QByteArray::fromStdString(fieldText(row.LogContents)));
         logs.append(log);
     }
+    if (!read)
+        emit signalSearchFailed();
     emit signalSendLogData(logs);
     emit signalSearchfinish();
 }

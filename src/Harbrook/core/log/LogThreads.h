@@ -25,6 +25,9 @@ public:
     void setSearchCondition(int type, int64_t start, int64_t end);
 
 signals:
+    // Sent before signalSendLogData when the log could not be read: the rows
+    // sent are those read before the failure.
+    void signalSearchFailed();
     void signalSendLogData(QList<LogToShow> logs);
     void signalTest(int value);
     void signalSearchfinish();

@@ -79,6 +79,15 @@ void LogSearchMainPage::setLogData(QList<LogToShow> logs)
     for (const LogToShow &log : qAsConst(logs))
         m_model->addLog(log);
     m_ui->m_logSearchNumLabel->setText(QString::number(logs.size()));
+    if (m_searchFailed) {
+        m_searchFailed = false;
+        DeviceFeedback::showTip("error.png", tr("The log could not be read completely."), this);
+    }
+}
+
+void LogSearchMainPage::setSearchFailed()
+{
+    m_searchFailed = true;
 }
 
 void LogSearchMainPage::onSendSearchSignal()

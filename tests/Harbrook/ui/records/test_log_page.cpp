@@ -106,6 +106,8 @@ protected:
                              LogSearchWidget::runSearch(&m_window, m_thread, type, start, stop);
                          });
         QObject::connect(m_thread, &LogSearchToShowThread::signalSendLogData, m_page, &LogSearchWidget::onGetLogData);
+        QObject::connect(m_thread, &LogSearchToShowThread::signalSearchFailed, m_page,
+                         &LogSearchWidget::onSearchFailed);
         m_window.show();
     }
     void TearDown() override
@@ -256,6 +258,33 @@ TEST_F(LogPageTest, SearchByTypeAndRangeFillsTheTable)
     EXPECT_EQ(requests[2].type, 1);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(count(), QStringLiteral("0"));
+    EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
+}
+
+// A search that cannot read the log shows the rows read (none here) and
+// says that the log could not be read, instead of an empty result that looks
+// like "no entry matched"; the next search that reads it says nothing.
+TEST_F(LogPageTest, ASearchThatCannotReadTheLogSaysSo)
+{
+    CSQLite3DB *db = CSQLite3DB::instance();
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    ASSERT_EQ(model()->rowCount(), 10);
+    velui::testing::clearRecords();
+
+    ASSERT_TRUE(db->execDML("ALTER TABLE Log_Table RENAME TO Log_Table_away"));
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    ASSERT_TRUE(db->execDML("ALTER TABLE Log_Table_away RENAME TO Log_Table"));
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    ASSERT_TRUE(tipShown());
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"The log could not be read completely."});
+    EXPECT_EQ(velui::testing::icons(velui::testing::Kind::Tip),
+              QStringList{":/Tapestra/Harbrook/Images/Harbrook/icon/error.png"});
+    EXPECT_TRUE(busyDialogGone());
+
+    velui::testing::clearRecords();
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    EXPECT_EQ(count(), QStringLiteral("10"));
     EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
 }
 
