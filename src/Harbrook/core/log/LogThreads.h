@@ -45,7 +45,9 @@ class LogWriteXMLThread : public QThread
 {
     Q_OBJECT
 public:
-    enum ErrorCode { NoModelError = 0, OpenFileError = 1, WriteSuccess = 2 };
+    // WriteError: the file could not be written completely; nothing of this
+    // export stays on disk.
+    enum ErrorCode { NoModelError = 0, OpenFileError = 1, WriteSuccess = 2, WriteError = 3 };
     Q_ENUM(ErrorCode)
 
     explicit LogWriteXMLThread(QObject *parent = nullptr);

@@ -9,6 +9,7 @@
 #include <framework/ToolApplicationHull.h>
 #include <velui.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/FileDialogFolder.h>
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -128,10 +129,11 @@ void LogSearchMainPage::onSolveCheckBoxChange(QStandardItem *item)
 
 void LogSearchMainPage::onExpertLog()
 {
-    const QString fileName =
-        velui::FileDialog::getSaveFileName(this, tr("Expert To File"), QString(), QStringLiteral("*.xml"));
+    const QString fileName = velui::FileDialog::getSaveFileName(this, tr("Expert To File"), FileDialogFolder::start(),
+                                                                QStringLiteral("*.xml"));
     if (fileName.isEmpty())
         return;
+    FileDialogFolder::rememberFile(fileName);
     exportTo(fileName);
 }
 
