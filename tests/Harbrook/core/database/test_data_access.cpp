@@ -245,8 +245,9 @@ TEST_F(DataAccessTest, AFailedDeviceInsertLeavesNothingOfTheDevice)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.refusedWhen)
+        if (c.refusedWhen) {
             ASSERT_TRUE(testenv::refuse("refuse_camera", "INSERT", "Camera_Table", c.refusedWhen));
+        }
         EXPECT_FALSE(insertDevice(2, *c.device));
         sql("DROP TRIGGER IF EXISTS refuse_camera");
         EXPECT_EQ(count("Device_Table WHERE DeviceID = 2"), 0);
