@@ -1652,11 +1652,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Export failed.</source>
+        <source>The log could not be read completely.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The log could not be read completely.</source>
+        <source>Export failed.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

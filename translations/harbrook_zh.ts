@@ -1652,12 +1652,12 @@
         <translation>导出成功。</translation>
     </message>
     <message>
-        <source>Export failed.</source>
-        <translation>导出失败。</translation>
-    </message>
-    <message>
         <source>The log could not be read completely.</source>
         <translation>日志未能完整读取。</translation>
+    </message>
+    <message>
+        <source>Export failed.</source>
+        <translation>导出失败。</translation>
     </message>
     <message>
         <source>Continuous</source>
