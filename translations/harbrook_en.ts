@@ -1636,6 +1636,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The log could not be read completely.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Export failed.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2124,6 +2128,10 @@
     </message>
     <message>
         <source>Delete manual plan %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The manual plan %1 could not be deleted.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

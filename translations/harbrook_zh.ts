@@ -1636,6 +1636,10 @@
         <translation>导出成功。</translation>
     </message>
     <message>
+        <source>The log could not be read completely.</source>
+        <translation>日志未能完整读取。</translation>
+    </message>
+    <message>
         <source>Export failed.</source>
         <translation>导出失败。</translation>
     </message>
@@ -2125,6 +2129,10 @@
     <message>
         <source>Delete manual plan %1.</source>
         <translation>删除手动计划 %1。</translation>
+    </message>
+    <message>
+        <source>The manual plan %1 could not be deleted.</source>
+        <translation>手动计划 %1 无法删除。</translation>
     </message>
     <message>
         <source>Start scheduled backup.</source>

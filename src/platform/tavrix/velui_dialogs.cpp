@@ -438,7 +438,7 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
                                     const QString& filter)
 {
     if (testing::enabled()) {
-        testing::detail::record(testing::Kind::File, QString(), caption);
+        testing::detail::record(testing::Kind::File, dir, caption);
         return testing::detail::takeFileAnswer();
     }
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
@@ -448,7 +448,7 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, con
                                     const QString& filter)
 {
     if (testing::enabled()) {
-        testing::detail::record(testing::Kind::File, QString(), caption);
+        testing::detail::record(testing::Kind::File, dir, caption);
         return testing::detail::takeFileAnswer();
     }
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
@@ -458,7 +458,7 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption
                                          const QString& dir)
 {
     if (testing::enabled()) {
-        testing::detail::record(testing::Kind::File, QString(), caption);
+        testing::detail::record(testing::Kind::File, dir, caption);
         return testing::detail::takeFileAnswer();
     }
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);

@@ -4,6 +4,7 @@
 #include "velui_dialogs.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -108,17 +109,20 @@ void PathComboBox::setErrorState(bool error)
 
 void PathComboBox::onBrowse()
 {
+    // An empty field opens the dialog in the home folder, not in the
+    // program's working folder.
+    const QString start = currentText().isEmpty() ? QDir::homePath() : currentText();
     QString chosen;
     switch (m_mode) {
     case Directory:
-        chosen = FileDialog::getExistingDirectory(this, tr("Select Folder"), currentText());
+        chosen = FileDialog::getExistingDirectory(this, tr("Select Folder"), start);
         break;
     case ExistingFile:
     case ExistingFiles:
-        chosen = FileDialog::getOpenFileName(this, tr("Select File"), currentText(), m_filter);
+        chosen = FileDialog::getOpenFileName(this, tr("Select File"), start, m_filter);
         break;
     default:
-        chosen = FileDialog::getSaveFileName(this, tr("Select File"), currentText(), m_filter);
+        chosen = FileDialog::getSaveFileName(this, tr("Select File"), start, m_filter);
         break;
     }
     if (!chosen.isEmpty()) {

@@ -54,7 +54,7 @@ enum class Kind {
     Tip,      // LightTipDialogManager::showLightTipInfo
     Busy,     // ChaseDialog::exec (text: the dialog's text or caption)
     Dialog,   // exec of another toolkit dialog (text: its title)
-    File,     // FileDialog (text: the caption)
+    File,     // FileDialog (text: the caption; icon: the folder or file it opens at)
     Debug     // ShareTools::debugMessage
 };
 

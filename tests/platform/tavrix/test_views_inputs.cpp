@@ -2,6 +2,7 @@
 
 #include "velui.h"
 
+#include <QDir>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -157,6 +158,8 @@ TEST(Inputs, PathComboBoxTakesTheChosenFileAndShowsErrors)
     path.onBrowse(); // cancelled: unchanged
     EXPECT_EQ(path.currentText(), QString("/tmp/devices.csv"));
     EXPECT_EQ(velui::testing::records().size(), 2);
+    // An empty field opens the dialog in the home folder, else at its path.
+    EXPECT_EQ(velui::testing::icons(velui::testing::Kind::File), (QStringList{QDir::homePath(), "/tmp/devices.csv"}));
     path.setErrorState(true);
     EXPECT_TRUE(path.property("errorState").toBool());
 }

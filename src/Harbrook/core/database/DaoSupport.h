@@ -28,23 +28,30 @@ inline bool exec(const char *sql, const CSQLite3Values &values = CSQLite3Values(
     }
 }
 
-// Runs body between beginTransaction and commitTransaction of the calling
-// thread, under the caller's own mutex. The transaction is begun before the
-// mutex is taken: a thread holding the mutex then always holds the database
-// lock too, so a writer called inside another thread's transaction can never
-// wait for the mutex while that thread waits for the database.
+// Runs body inside a transaction of the calling thread, under the caller's
+// own mutex: a body that returns true is committed, one that returns false
+// is rolled back, so nothing it wrote stays (inside a caller's transaction
+// that dooms the caller's commit). True only when the body returned true and
+// its commit went through; the body does not run when the transaction cannot
+// begin. The transaction is begun before the mutex is taken: a thread holding
+// the mutex then always holds the database lock too, so a writer called
+// inside another thread's transaction can never wait for the mutex while that
+// thread waits for the database.
 template <typename Body>
 bool inTransaction(QMutex &mutex, Body body)
 {
-    const bool began = beginTransaction();
+    if (!beginTransaction())
+        return false;
     bool result;
     {
         QMutexLocker lock(&mutex);
         result = body();
     }
-    if (began)
-        commitTransaction();
-    return result;
+    if (!result) {
+        rollbackTransaction();
+        return false;
+    }
+    return commitTransaction();
 }
 
 enum class FirstRow { Failed, None, Read };

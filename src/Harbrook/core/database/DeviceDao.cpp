@@ -138,9 +138,8 @@ bool deleteDeviceRows(int slot)
 {
     if (!validDeviceSlot(slot))
         return false;
-    const bool device = exec("DELETE FROM Device_Table WHERE DeviceID = ?", {slot});
-    const bool cameras = exec("DELETE FROM Camera_Table WHERE DeviceID = ?", {slot});
-    return device && cameras;
+    return exec("DELETE FROM Device_Table WHERE DeviceID = ?", {slot})
+           && exec("DELETE FROM Camera_Table WHERE DeviceID = ?", {slot});
 }
 
 bool deleteDeviceCameras(int slot)

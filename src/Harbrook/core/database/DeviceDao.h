@@ -45,12 +45,14 @@ bool rollbackTransaction();
 // Inserts the Device_Table row of slot (0..1023; the record's own DeviceID is
 // not used) and one Camera_Table row for each of the first ChannelCount
 // channels, at most 64 (a count above 64 writes 64 and gives false). One
-// transaction; false when any row failed (the rows written before stay).
+// transaction; false when any row failed, and then the transaction is rolled
+// back, so nothing of the device stays.
 bool insertDevice(int slot, const DEVICE_INFO &device);
 // Replaces the Camera_Table rows of slot and updates its Device_Table row.
 bool updateDevice(int slot, const DEVICE_INFO &device);
-// Deletes the Device_Table row and the Camera_Table rows of slot (0..1023);
-// both deletes are tried; false when either failed.
+// Deletes the Device_Table row, then the Camera_Table rows of slot
+// (0..1023); false at the first that fails. The caller runs it in a
+// transaction, so that a failure leaves neither deleted.
 bool deleteDeviceRows(int slot);
 // Deletes the Camera_Table rows of slot (0..1023).
 bool deleteDeviceCameras(int slot);

@@ -20,10 +20,12 @@ bool insertTaskInfo(const TASK_INFO &item, int kind, int isPast);
 // Writes every item of one list in one transaction: kind 0 the scheduled list
 // [plan][isPast], kind 1 the manual list [plan]; other kinds write nothing.
 // Plan outside 0..31 (or, for kind 0, isPast outside 0..1) gives false.
-// A failed item does not stop the others. Old rows are not deleted here.
+// Any failed item rolls the transaction back: nothing of the list stays.
+// Old rows are not deleted here.
 bool insertPlanTaskList(const ScheduledTaskLists &scheduled, const ManualTaskLists &manual,
                         int plan, int kind, int isPast);
-// Writes all 64 scheduled and 32 manual lists in one transaction.
+// Writes all 64 scheduled and 32 manual lists in one transaction, rolled back
+// when any item fails.
 bool insertAllTaskLists(const ScheduledTaskLists &scheduled, const ManualTaskLists &manual);
 
 bool deleteTaskInfos(int plan, int kind, int isPast);

@@ -138,13 +138,18 @@ int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
     const int slot = findDevice(name);
     if (slot < 0)
         return DC_NO_SUCH_DEVICE;
+    // The device row and its channel rows go together, and memory follows
+    // only what the database committed: a failed delete leaves both as they
+    // were, so the slot is not handed out again while its rows are stored.
+    if (!inOneTransaction([slot] { return deleteDeviceRows(slot); }))
+        return DC_DATABASE_FAILED;
     {
         QMutexLocker lock(&m_deviceMutex);
         resetDevice(m_devices[slot]);
     }
     if (removeFromPlans)
         removeDeviceFromPlans(slot);
-    return deleteDeviceRows(slot) ? DC_OK : DC_DATABASE_FAILED;
+    return DC_OK;
 }
 
 void DataCenter::removeDeviceFromPlans(int slot)

@@ -11,9 +11,8 @@
 // channelName, setChannelText, ...) and never device() or m_devices itself,
 // whose records the GUI thread may change at any time. The GUI thread may
 // read m_devices directly. Plans take no lock. Changing operations write the
-// database first and memory only after success, except deleteDevice, which
-// changes memory first. Every slot, plan and channel index is range-checked;
-// an index outside the arrays is refused.
+// database first and memory only after success. Every slot, plan and channel
+// index is range-checked; an index outside the arrays is refused.
 //
 // Work lists: each of the 96 lists has its own non-recursive QMutex, which
 // the callers take (the store never does) before they read or change the list
@@ -56,8 +55,9 @@ public:
     // nothing of a failed add stays (inside a caller's transaction that
     // dooms the caller's transaction, see beginTransaction).
     int addDevice(const DEVICE_INFO &device);
-    // Frees the named device's slot (memory first), optionally removing its
-    // channels from the plans in memory: 0, 1 or 3.
+    // Deletes the named device's rows in one transaction, then frees its slot
+    // and optionally removes its channels from the plans in memory: 0, 1 or
+    // 3. On 1 nothing changed, in the database or in memory.
     int deleteDevice(const char *name, bool removeFromPlans);
     // Deletes the named device and adds the new record, in one transaction:
     // 0, 3, 4 or 5. On 4 or 5 the transaction is rolled back, so the stored
@@ -143,11 +143,12 @@ public:
     // other kinds: nothing, true. Plan outside 0..31: false, nothing changed.
     bool reloadTaskLists(int plan, int kind);
     // Rewrites one list in the database (kind 0 the scheduled list
-    // [plan][isPast], kind 1 the manual list). False, with nothing written,
-    // when the arguments are out of range or the old rows cannot be deleted.
+    // [plan][isPast], kind 1 the manual list), in one transaction. False
+    // when the arguments are out of range or any row cannot be deleted or
+    // written; the list's stored rows then stay as they were.
     bool saveTaskList(int plan, int kind, int isPast);
-    // Rewrites every list; false, with nothing written, when the old rows
-    // cannot be deleted.
+    // Rewrites every list in one transaction; false, with the stored rows as
+    // they were, when any row cannot be deleted or written.
     bool saveAllTaskLists();
     void appendTask(const TASK_INFO &item, unsigned plan, unsigned isPast);
     // A copy of the item; a fresh TASK_INFO for anything out of range.

@@ -5,7 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <vector>
@@ -26,7 +26,7 @@ void LogSearchToShowThread::setSearchCondition(int type, int64_t start, int64_t 
 void LogSearchToShowThread::run()
 {
     std::vector<LOG_INFO> rows;
-    searchLog(rows, m_logType, m_startTime, m_endTime);
+    const bool read = searchLog(rows, m_logType, m_startTime, m_endTime);
 
     QList<LogToShow> logs;
     logs.reserve(static_cast<int>(rows.size()));
@@ -40,6 +40,8 @@ void LogSearchToShowThread::run()
         log.contents = velui::ConvertToUnicode(QByteArray::fromStdString(fieldText(row.LogContents)));
         logs.append(log);
     }
+    if (!read)
+        emit signalSearchFailed();
     emit signalSendLogData(logs);
     emit signalSearchfinish();
 }
@@ -73,8 +75,11 @@ void LogWriteXMLThread::run()
         emit signalErrorCode(NoModelError);
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
+    // Written beside the target and put in its place only when complete: a
+    // write that fails (a full disk) leaves no cut-off file, and a file of
+    // that name written before stays as it was.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         emit signalWriteFinish();
         emit signalErrorCode(OpenFileError);
         return;
@@ -102,7 +107,8 @@ void LogWriteXMLThread::run()
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    file.close();
+    // Without a commit the file goes away with the object.
+    const bool written = !xml.hasError() && file.commit();
     emit signalWriteFinish();
-    emit signalErrorCode(WriteSuccess);
+    emit signalErrorCode(written ? WriteSuccess : WriteError);
 }

@@ -25,6 +25,9 @@ public:
     void setSearchCondition(int type, int64_t start, int64_t end);
 
 signals:
+    // Sent before signalSendLogData when the log could not be read: the rows
+    // sent are those read before the failure.
+    void signalSearchFailed();
     void signalSendLogData(QList<LogToShow> logs);
     void signalTest(int value);
     void signalSearchfinish();
@@ -42,7 +45,9 @@ class LogWriteXMLThread : public QThread
 {
     Q_OBJECT
 public:
-    enum ErrorCode { NoModelError = 0, OpenFileError = 1, WriteSuccess = 2 };
+    // WriteError: the file could not be written completely; nothing of this
+    // export stays on disk.
+    enum ErrorCode { NoModelError = 0, OpenFileError = 1, WriteSuccess = 2, WriteError = 3 };
     Q_ENUM(ErrorCode)
 
     explicit LogWriteXMLThread(QObject *parent = nullptr);

@@ -3,7 +3,8 @@
 //
 // Log types: 1 operation, 2 exception. Sub-types in use:
 //   1/1 program start, 1/3 backup started, 1/4 manual backup stopped,
-//   1/5 a plan's run started or deleted, 2/9 storage write error,
+//   1/5 a plan's run started or deleted, 2/5 a finished manual plan could
+//   not be deleted, 2/9 storage write error,
 //   2/10 device, search or download failure, 2/11 the key file's pair could
 //   not be installed at start-up.
 

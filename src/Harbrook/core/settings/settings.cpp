@@ -103,6 +103,13 @@ bool copyInAndSave(std::mutex &mutex, Config &held, const Config &in, Save save)
     return ok;
 }
 
+template <class Config>
+void copyIn(std::mutex &mutex, Config &held, const Config &in)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::memcpy(static_cast<void *>(&held), &in, sizeof in);
+}
+
 bool deleteRows(const char *sql)
 {
     try {
@@ -184,6 +191,11 @@ bool SystemConfig::save(const SYSTEM_CONFIG &c)
     return single_row::replaceRow("DELETE FROM SystemConfig_Table", kSystemInsert, values);
 }
 
+void SystemConfig::restore(const SYSTEM_CONFIG &in)
+{
+    copyIn(m_mutex, m_config, in);
+}
+
 bool SystemConfig::clearSystemConfigRows()
 {
     return deleteRows("DELETE FROM SystemConfig_Table");
@@ -231,6 +243,11 @@ bool MailConfig::save(const MAIL_CONFIG &c)
         name, password, fieldText(c.Body), fieldText(c.Subject), int(c.SMTPPort),
         int(c.EncryptionType)};
     return single_row::replaceRow("DELETE FROM Mail_Table", kMailInsert, values);
+}
+
+void MailConfig::restore(const MAIL_CONFIG &in)
+{
+    copyIn(m_mutex, m_config, in);
 }
 
 bool MailConfig::clearMailConfigRows()

@@ -91,6 +91,10 @@ public:
     // save dooms it: the caller's commit then rolls everything back and
     // fails (db/CSQLite3DB.h).
     bool set(const SYSTEM_CONFIG &in);
+    // Puts a record back in memory only, storing nothing: for a caller whose
+    // transaction around set() was rolled back, so that memory holds what
+    // the database holds again.
+    void restore(const SYSTEM_CONFIG &in);
     // Deletes every row; false on a database error.
     bool clearSystemConfigRows();
 
@@ -112,6 +116,7 @@ public:
     bool load();
     int get(MAIL_CONFIG *out) const;
     bool set(const MAIL_CONFIG &in);
+    void restore(const MAIL_CONFIG &in);
     bool clearMailConfigRows();
 
     const MAIL_CONFIG &config() const { return m_config; }

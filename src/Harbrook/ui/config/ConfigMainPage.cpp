@@ -5,6 +5,7 @@
 #include "config/EmailParametersWidget.h"
 #include "ui_ConfigMainPage.h"
 
+#include <db/SingleRowTable.h>
 #include <mail/EmailSender.h>
 #include <settings/settings.h>
 #include <utils/utils.h>
@@ -284,17 +285,17 @@ bool ConfigMainPage::saveConfig()
     system.DiskMode = disk.diskMode;
     copyTextCut(system.Disk, disk.diskLetters.toLatin1());
 
-    // Both records or neither: when a store fails, the records held before
-    // are put back (in memory, and in the database where the first store
-    // went through).
+    // Both records in one transaction, or neither: a failed store rolls the
+    // database back, and memory gets the records held before.
     SYSTEM_CONFIG oldSystem;
     g_systemConfig->get(&oldSystem);
     MAIL_CONFIG oldMail;
     g_mailConfig->get(&oldMail);
-    const bool stored = g_mailConfig->set(mail) && g_systemConfig->set(system);
+    const bool stored = single_row::inTransactionOrRollback(
+        [&](CSQLite3DB &) { return g_mailConfig->set(mail) && g_systemConfig->set(system); });
     if (!stored) {
-        g_mailConfig->set(oldMail);
-        g_systemConfig->set(oldSystem);
+        g_mailConfig->restore(oldMail);
+        g_systemConfig->restore(oldSystem);
     }
     OPENSSL_cleanse(&oldMail, sizeof oldMail);
     OPENSSL_cleanse(&oldSystem, sizeof oldSystem);

@@ -4,10 +4,12 @@
 #include "config/TabChain.h"
 #include "ui_EmailParametersWidget.h"
 
+#include <settings/settings.h>
 #include <utils/utils.h>
 #include <core/velui_core.h>
 #include <velui.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/StoredTextValidator.h>
 #include <widgets/TipMessageItem.h>
 
 #include <openssl/crypto.h>
@@ -69,6 +71,13 @@ void EmailParametersWidget::init()
     ui->userNameEdit->setValidator(new velui::RegExpValidator(48, refused, this));
     ui->passwordEdit->setValidator(new velui::RegExpValidator(16, refused, this));
     ui->portEdit->setValidator(new velui::IntValidator(1, 65535, this));
+    // No text longer than its record field takes is let in: it would be cut
+    // when stored.
+    StoredTextValidator::limit(ui->recipientAddressEdit, sizeof(MAIL_CONFIG::MailTo));
+    StoredTextValidator::limit(ui->smtpServerEdit, sizeof(MAIL_CONFIG::SMTPAddr));
+    StoredTextValidator::limit(ui->senderAddressEdit, sizeof(MAIL_CONFIG::MailFrom));
+    StoredTextValidator::limit(ui->userNameEdit, sizeof(MAIL_CONFIG::MailName));
+    StoredTextValidator::limit(ui->passwordEdit, sizeof(MAIL_CONFIG::MailPassword));
     for (int i = 0; i < FieldCount; ++i)
         field(i).edit->setPlaceholderText(tr("Please enter..."));
     ui->passwordEdit->setEchoMode(QLineEdit::Password);

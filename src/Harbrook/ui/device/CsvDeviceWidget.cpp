@@ -7,12 +7,14 @@
 #include <velui_dialogs.h>
 #include <velui_inputs.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/FileDialogFolder.h>
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -22,6 +24,8 @@ const int kMaxPathLength = 260;
 const int kMaxTemplatePathLength = 219;
 // Parts of the header line.
 const int kHeaderParts = 6;
+// Longest header line read: far more than six column names need.
+const qint64 kMaxHeaderBytes = 4096;
 
 } // namespace
 
@@ -70,7 +74,11 @@ bool CsvDeviceWidget::validate()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return fail(tr("Failed to open the file."));
-    QString first = QString::fromUtf8(file.readLine());
+    // readLine returns at most one byte less than it is given.
+    const QByteArray line = file.readLine(kMaxHeaderBytes + 2);
+    if (line.size() > kMaxHeaderBytes)
+        return fail(tr("Incorrect file content."));
+    QString first = QString::fromUtf8(line);
     while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r')))
         first.chop(1);
     if (first.split(QLatin1Char(','), Qt::KeepEmptyParts).size() != kHeaderParts)
@@ -113,10 +121,14 @@ bool CsvDeviceWidget::eventFilter(QObject *watched, QEvent *event)
 
 void CsvDeviceWidget::onExpoetTemplate()
 {
-    const QString path = velui::FileDialog::getSaveFileName(
-        this, tr("Expoet Template"), QDir::home().filePath(tr("Template")), QStringLiteral("*.csv"));
+    const QString proposed = QDir(FileDialogFolder::start()).filePath(tr("Template"));
+    QString path =
+        velui::FileDialog::getSaveFileName(this, tr("Expoet Template"), proposed, QStringLiteral("*.csv"));
     if (path.isEmpty())
         return;
+    FileDialogFolder::rememberFile(path);
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
     if (path.size() >= kMaxTemplatePathLength) {
         DeviceFeedback::showTip("error.png", tr("Export failed:The file path is too long."), this);
         return;
@@ -126,13 +138,11 @@ void CsvDeviceWidget::onExpoetTemplate()
                                                         tr("The file name has been used; replace it?"), this)
             != 1)
             return;
-        if (!QFile::remove(path)) {
-            velui::TipDialogWithButtom::showWarnMessageInfo(DeviceFeedback::icon("error.png"), tr("Export failed."), this);
-            return;
-        }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
+    // Written beside the target and put in its place only when complete: a
+    // failed write leaves no cut-off file, and the file replaced stays until then.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         DeviceFeedback::showTip("error.png", tr("Export failed."), this);
         return;
     }
@@ -140,6 +150,10 @@ void CsvDeviceWidget::onExpoetTemplate()
     stream << tr("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)") << "\n";
     stream << tr("DeviceName,192.168.1.64,8000,admin,pluvo86203,1000") << "\n";
     stream << Qt::endl;
-    file.close();
+    // Without a commit the file goes away with the object.
+    if (stream.status() != QTextStream::Ok || !file.commit()) {
+        DeviceFeedback::showTip("error.png", tr("Export failed."), this);
+        return;
+    }
     DeviceFeedback::showTip("success.png", tr("Export successful."), this);
 }

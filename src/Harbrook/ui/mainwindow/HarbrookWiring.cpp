@@ -108,6 +108,8 @@ void Harbrook::initConnection()
     qRegisterMetaType<QList<LogToShow>>("QList<LogToShow>");
     HARBROOK_CHECK_CONNECT(connect(m_logSearchThread, SIGNAL(signalSendLogData(QList<LogToShow>)), m_logSearchWidget,
                                    SLOT(onGetLogData(QList<LogToShow>))));
+    HARBROOK_CHECK_CONNECT(
+        connect(m_logSearchThread, SIGNAL(signalSearchFailed()), m_logSearchWidget, SLOT(onSearchFailed())));
     HARBROOK_CHECK_CONNECT(connect(m_configWidget, SIGNAL(signalDiskChanged()), m_planWidget, SLOT(onResetStorage())));
 
     if (m_guideWidget) {

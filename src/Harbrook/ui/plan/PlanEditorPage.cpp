@@ -600,6 +600,7 @@ bool PlanEditorPage::writeChanges(const std::vector<int>& changedSlots)
             return fail();
         }
     }
+    m_records->markSaved();
     if (!changedSlots.empty()) {
         emit signalStopAThread(changedSlots);
     }

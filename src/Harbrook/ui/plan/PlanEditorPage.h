@@ -48,7 +48,9 @@ public:
     // True when the page may be left: nothing to save, or saved.
     bool save();
     void clearChangedPlans();
-    // Any working plan differs from the store's.
+    // Any working plan differs from the plans as the page loaded (or last
+    // saved) them; what the running panel changed in the store meanwhile
+    // does not count.
     bool hasChanges() const;
     // Stores the form of the shown plan when the list has rows.
     void storeCurrentPlan();
@@ -124,7 +126,7 @@ protected:
     void updateChannelButtons();
     // The first working slot whose name is empty; -1 when all are named.
     int firstFreeSlot();
-    // The working plan differs from the stored one in any field.
+    // The working plan differs in any field from the one loaded (or last saved).
     bool isPlanChanged(int slot) const;
     // The plan's leading channels in the order of device slot, then camera.
     void sortPlanChannels(int slot);

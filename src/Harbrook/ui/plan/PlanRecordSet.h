@@ -3,6 +3,12 @@
 // (GROUP_INFO or MANUAL_PLAN_INFO), and the store operations the page's save
 // needs on them: replace a stored plan, and keep and put back the store's
 // plans around a save that may fail.
+//
+// What the user changed is told against the plans as the page loaded them
+// (or last saved them), not against the live store: the running-backup panel
+// changes the store behind an open page (it deletes a finished manual plan,
+// a run sets its plan's State), and those changes are not the user's to save
+// back.
 
 #include <QByteArray>
 
@@ -23,10 +29,14 @@ public:
     virtual PLAN_CHANNEL* channels(int slot) = 0;
     // The slot becomes a fresh (free) record.
     virtual void reset(int slot) = 0;
-    // The working record differs from the stored one in any field.
+    // The working record differs in any field from the one loaded (or last
+    // saved) by the page.
     virtual bool isChanged(int slot) const = 0;
     // The working copy is read again from the store.
     virtual void reload() = 0;
+    // The working copy has been stored: it is what the page compares with
+    // from now on.
+    virtual void markSaved() = 0;
 
     virtual void keepStored() = 0;
     virtual void restoreStored() = 0;
@@ -61,6 +71,7 @@ public:
 
     PlanRecordSet()
         : m_working(new Record[kSlots])
+        , m_loaded(new Record[kSlots])
         , m_kept(new Record[kSlots])
     {
         reload();
@@ -74,9 +85,14 @@ public:
     void reset(int slot) override { m_working[slot] = Record(); }
     bool isChanged(int slot) const override
     {
-        return !PlanRecords::samePlan(m_working[slot], PlanStore<Record>::plans()[slot]);
+        return !PlanRecords::samePlan(m_working[slot], m_loaded[slot]);
     }
-    void reload() override { std::copy(store(), store() + kSlots, m_working.get()); }
+    void reload() override
+    {
+        std::copy(store(), store() + kSlots, m_working.get());
+        std::copy(store(), store() + kSlots, m_loaded.get());
+    }
+    void markSaved() override { std::copy(m_working.get(), m_working.get() + kSlots, m_loaded.get()); }
 
     void keepStored() override { std::copy(store(), store() + kSlots, m_kept.get()); }
     void restoreStored() override { std::copy(m_kept.get(), m_kept.get() + kSlots, store()); }
@@ -92,5 +108,6 @@ private:
     static Record* store() { return PlanStore<Record>::plans(); }
 
     std::unique_ptr<Record[]> m_working;
+    std::unique_ptr<Record[]> m_loaded; // as loaded or last saved
     std::unique_ptr<Record[]> m_kept;
 };

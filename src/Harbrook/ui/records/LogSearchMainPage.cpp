@@ -9,6 +9,7 @@
 #include <framework/ToolApplicationHull.h>
 #include <velui.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/FileDialogFolder.h>
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -79,6 +80,15 @@ void LogSearchMainPage::setLogData(QList<LogToShow> logs)
     for (const LogToShow &log : qAsConst(logs))
         m_model->addLog(log);
     m_ui->m_logSearchNumLabel->setText(QString::number(logs.size()));
+    if (m_searchFailed) {
+        m_searchFailed = false;
+        DeviceFeedback::showTip("error.png", tr("The log could not be read completely."), this);
+    }
+}
+
+void LogSearchMainPage::setSearchFailed()
+{
+    m_searchFailed = true;
 }
 
 void LogSearchMainPage::onSendSearchSignal()
@@ -119,10 +129,11 @@ void LogSearchMainPage::onSolveCheckBoxChange(QStandardItem *item)
 
 void LogSearchMainPage::onExpertLog()
 {
-    const QString fileName =
-        velui::FileDialog::getSaveFileName(this, tr("Expert To File"), QString(), QStringLiteral("*.xml"));
+    const QString fileName = velui::FileDialog::getSaveFileName(this, tr("Expert To File"), FileDialogFolder::start(),
+                                                                QStringLiteral("*.xml"));
     if (fileName.isEmpty())
         return;
+    FileDialogFolder::rememberFile(fileName);
     exportTo(fileName);
 }
 

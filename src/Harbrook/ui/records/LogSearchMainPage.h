@@ -30,8 +30,12 @@ public:
     explicit LogSearchMainPage(QWidget *parent = nullptr);
     ~LogSearchMainPage() override;
 
-    // Shows the rows of a search (numbered from 001) and their count.
+    // Shows the rows of a search (numbered from 001) and their count; after
+    // setSearchFailed also a tip that the log could not be read completely.
     void setLogData(QList<LogToShow> logs);
+    // The search now under way could not read the log: the rows it sends
+    // are those read before the failure.
+    void setSearchFailed();
 
     int logType() const { return m_logType; }
     LogListModel *model() const { return m_model; }
@@ -67,5 +71,6 @@ private:
     LogListModel *m_model = nullptr;
     velui::MoreRightPixmapDelegate *m_delegate = nullptr;
     int m_logType = 0;
+    bool m_searchFailed = false;
 };
 

@@ -23,6 +23,11 @@ void LogSearchWidget::onGetLogData(QList<LogToShow> log)
     m_mainPage->setLogData(log);
 }
 
+void LogSearchWidget::onSearchFailed()
+{
+    m_mainPage->setSearchFailed();
+}
+
 void LogSearchWidget::runSearch(QWidget *window, LogSearchToShowThread *thread, int type, time_t startTime,
                                 time_t stopTime)
 {

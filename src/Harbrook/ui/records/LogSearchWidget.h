@@ -26,7 +26,8 @@ public:
     // thread, starts it and runs a modal busy dialog ("Searching...", parent
     // window) until the thread's signalSearchfinish. The dialog is destroyed
     // once it has closed. The thread's rows reach the page before the dialog
-    // closes when its signalSendLogData is connected to onGetLogData.
+    // closes when its signalSendLogData is connected to onGetLogData (and
+    // its signalSearchFailed to onSearchFailed).
     static void runSearch(QWidget *window, LogSearchToShowThread *thread, int type, time_t startTime,
                           time_t stopTime);
 
@@ -35,6 +36,8 @@ signals:
 
 public slots:
     void onGetLogData(QList<LogToShow> log);
+    // The search could not read the log; its rows follow.
+    void onSearchFailed();
 
 private:
     LogSearchMainPage *m_mainPage = nullptr;

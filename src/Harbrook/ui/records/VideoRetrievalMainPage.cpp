@@ -13,6 +13,7 @@
 #include <core/velui_core.h>
 #include <core/velui_singleton.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/FileDialogFolder.h>
 #include <widgets/UiUtils.h>
 
 #include <QCoreApplication>
@@ -486,9 +487,10 @@ void VideoRetrievalMainPage::exportFiles(const QStringList& paths)
     }
     if (m_exportThread->isRunning())
         return;
-    QString folder = velui::FileDialog::getExistingDirectory(nullptr, tr("Export Path"), QStringLiteral("."));
+    QString folder = velui::FileDialog::getExistingDirectory(nullptr, tr("Export Path"), FileDialogFolder::start());
     if (folder.isEmpty())
         return;
+    FileDialogFolder::rememberFolder(folder);
     folder += QLatin1Char('/');
     m_exportThread->setParam(paths, folder);
     m_exportThread->start(QThread::InheritPriority);

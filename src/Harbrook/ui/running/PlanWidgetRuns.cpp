@@ -419,13 +419,22 @@ void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag)
         if (m_manualRuns.contains(iGroupID)) {
             const QString name = storedPlanName(ModeManual, iGroupID);
             releaseRun(m_manualRuns.take(iGroupID));
-            writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Delete manual plan %1.").arg(name));
+            bool deleted = false;
             {
                 QMutexLocker lock(&g_dataCenter->m_manualTaskListMutex[iGroupID]);
                 g_dataCenter->m_manualTaskLists[iGroupID].clear();
                 g_dataCenter->saveTaskList(iGroupID, 1, 0);
-                g_dataCenter->deleteManualPlan(iGroupID);
-                emit signalUpdateDB();
+                deleted = g_dataCenter->deleteManualPlan(iGroupID) == DC_OK;
+                if (deleted)
+                    emit signalUpdateDB();
+            }
+            if (deleted) {
+                writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Delete manual plan %1.").arg(name));
+            } else {
+                // The plan stays stored and runs again at the next start.
+                const QString text = tr("The manual plan %1 could not be deleted.").arg(name);
+                writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_PLAN_RUN, text);
+                emit signalConnectDeviceFail(iGroupID, ModeManual, 0, -1, text);
             }
         }
         // A reset resumes scheduled backup itself once all its entries are handled.
@@ -438,7 +447,9 @@ void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag)
 
 void PlanWidget::resumeScheduledBackup()
 {
-    if (m_stopDepth > 0)
+    // Manual plans take precedence while the store holds one (a finished
+    // plan whose delete failed): it runs again at the next start.
+    if (m_stopDepth > 0 || hasNamedManualPlan())
         return;
     startPlanBackup();
     writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Start scheduled backup."));

@@ -125,12 +125,6 @@ TEST_F(DataAccessTest, ChannelCountLimitsAndOrdering)
     EXPECT_EQ(count("Device_Table"), 1);
     EXPECT_EQ(count("Camera_Table"), 0);
 
-    // A count above 64 writes 64 channels and reports false.
-    std::unique_ptr<DEVICE_INFO> big = sampleDevice(2, 64);
-    big->ChannelCount = 65;
-    EXPECT_FALSE(insertDevice(2, *big));
-    EXPECT_EQ(count("Camera_Table WHERE DeviceID = 2"), 64);
-
     // 70 stored rows in reverse order load as the first 64 by CameraIndex.
     testenv::clearStore();
     ASSERT_TRUE(insertDevice(3, *sampleDevice(3, 0)));
@@ -232,13 +226,44 @@ TEST_F(DataAccessTest, SecretThatDoesNotDecipherLoadsEmpty)
     EXPECT_STREQ(back->Username, "admin");
 }
 
-TEST_F(DataAccessTest, DeleteDeviceRowsTriesBothDeletes)
+// A device insert that fails part-way leaves nothing of the device: not its
+// row, not the channel rows written before the failure; a device stored
+// before stays.
+TEST_F(DataAccessTest, AFailedDeviceInsertLeavesNothingOfTheDevice)
+{
+    ASSERT_TRUE(insertDevice(1, *sampleDevice(1, 2)));
+    const std::unique_ptr<DEVICE_INFO> four = sampleDevice(2, 4);
+    const std::unique_ptr<DEVICE_INFO> big = sampleDevice(2, 64);
+    big->ChannelCount = 65; // 64 rows written, then refused
+    const struct {
+        const char *what;
+        const DEVICE_INFO *device;
+        const char *refusedWhen;
+    } cases[] = {
+        {"the third of four channel rows refused", four.get(), "NEW.CameraIndex = 3"},
+        {"more than 64 channels", big.get(), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusedWhen) {
+            ASSERT_TRUE(testenv::refuse("refuse_camera", "INSERT", "Camera_Table", c.refusedWhen));
+        }
+        EXPECT_FALSE(insertDevice(2, *c.device));
+        sql("DROP TRIGGER IF EXISTS refuse_camera");
+        EXPECT_EQ(count("Device_Table WHERE DeviceID = 2"), 0);
+        EXPECT_EQ(count("Camera_Table WHERE DeviceID = 2"), 0);
+        EXPECT_EQ(count("Camera_Table WHERE DeviceID = 1"), 2);
+        EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+    }
+}
+
+TEST_F(DataAccessTest, DeleteDeviceRowsStopsAtTheFirstRefusal)
 {
     ASSERT_TRUE(insertDevice(2, *sampleDevice(2, 4)));
     ASSERT_TRUE(testenv::refuse("keep_device", "DELETE", "Device_Table"));
     EXPECT_FALSE(deleteDeviceRows(2));
     EXPECT_EQ(count("Device_Table"), 1);
-    EXPECT_EQ(count("Camera_Table"), 0);
+    EXPECT_EQ(count("Camera_Table"), 4);
 }
 
 TEST_F(DataAccessTest, ScheduledPlanRoundTripsWithEightRowsAndPairs)

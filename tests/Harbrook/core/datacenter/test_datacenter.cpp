@@ -781,15 +781,27 @@ TEST_F(DataCenterTest, WorkListsSaveReloadAndEdit)
     EXPECT_EQ(store->m_taskLists[0][0].size(), 1);
 }
 
-TEST_F(DataCenterTest, SaveWhoseDeleteFailsWritesNothing)
+// A save that cannot delete the old rows or write one of the new ones
+// leaves the stored list exactly as it was.
+TEST_F(DataCenterTest, ASaveThatFailsLeavesTheStoredListAsItWas)
 {
     store->appendTask(workItem(1, 0, 2), 1, 0);
     ASSERT_TRUE(store->saveTaskList(1, 0, 0));
-    ASSERT_TRUE(testenv::refuse("keep_items", "DELETE", "TaskInfo_Table"));
-    EXPECT_FALSE(store->saveTaskList(1, 0, 0));
-    EXPECT_FALSE(store->saveAllTaskLists());
-    EXPECT_EQ(count("TaskInfo_Table"), 1);
-    EXPECT_EQ(count("FileInfo_Table"), 2);
+    store->appendTask(workItem(1, 1, 2), 1, 0);
+    store->appendTask(workItem(1, 2, 2), 1, 0);
+    for (const char *refusal : {"DELETE ON TaskInfo_Table", "DELETE ON FileInfo_Table",
+                                "INSERT ON TaskInfo_Table WHEN NEW.CameraIndex = 2"}) {
+        SCOPED_TRACE(refusal);
+        ASSERT_TRUE(testenv::sql((std::string("CREATE TRIGGER refuse BEFORE ") + refusal
+                                  + " BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
+                                     .c_str()));
+        EXPECT_FALSE(store->saveTaskList(1, 0, 0));
+        EXPECT_FALSE(store->saveAllTaskLists());
+        ASSERT_TRUE(testenv::sql("DROP TRIGGER refuse"));
+        EXPECT_EQ(count("TaskInfo_Table"), 1);
+        EXPECT_EQ(count("TaskInfo_Table WHERE CameraIndex = 0"), 1);
+        EXPECT_EQ(count("FileInfo_Table"), 2);
+    }
 }
 
 TEST_F(DataCenterTest, ListMutexesAreOnePerListAndNotRecursive)

@@ -168,6 +168,8 @@ TEST_F(EarlierConfigTest, SettingsRoundTripThroughTheDatabaseAndTheCurrentBuild)
         // Every field changed as a user does it.
         typeInto(w.basic<QLineEdit>("usernameEdit"), QStringLiteral("  admin  "));
         typeInto(w.basic<QLineEdit>("passwordEdit"), longPassword);
+        // No more than the stored field takes.
+        EXPECT_EQ(w.basic<QLineEdit>("passwordEdit")->text(), longPassword.left(43));
         w.basic<QSpinBox>("m_maxReconnSpinBox")->setValue(13);
         w.basic<QSpinBox>("m_maxBackupSpinBox")->setValue(3);
         clickIndicator(w.basic<QCheckBox>("swithcCheckBox"));
@@ -230,6 +232,29 @@ TEST_F(EarlierConfigTest, SettingsRoundTripThroughTheDatabaseAndTheCurrentBuild)
     EXPECT_FALSE(next.email<QCheckBox>("pastUnCompleted")->isChecked());
     EXPECT_EQ(next.basic<QLineEdit>("usernameEdit")->text(), "admin");
     EXPECT_FALSE(next.basic<QCheckBox>("swithcCheckBox")->isChecked());
+}
+
+// A field takes no more than its record stores, so what it shows is what is
+// stored: a 22-character CJK mail password (66 bytes) stops at 21
+// characters, the 63 bytes the password field holds.
+TEST_F(EarlierConfigTest, MailTextsAreStoredExactlyAsTheFieldsShowThem)
+{
+    const QString cjk(48, QChar(0x5BC6));
+    Window w;
+    clickIndicator(w.email<QCheckBox>("notifyCheckBox"));
+    typeInto(w.email<QLineEdit>("recipientAddressEdit"), QStringLiteral("to@example.test"));
+    typeInto(w.email<QLineEdit>("smtpServerEdit"), QStringLiteral("smtp.example.test"));
+    typeInto(w.email<QLineEdit>("senderAddressEdit"), QStringLiteral("from@example.test"));
+    typeInto(w.email<QLineEdit>("portEdit"), QStringLiteral("25"));
+    typeInto(w.email<QLineEdit>("userNameEdit"), cjk);
+    typeInto(w.email<QLineEdit>("passwordEdit"), cjk.left(22));
+    EXPECT_EQ(w.emailText("passwordEdit"), cjk.left(21));
+    EXPECT_EQ(w.emailText("userNameEdit"), cjk.left(42));
+    w.ok();
+    EXPECT_EQ(w.home.count(), 1);
+    const MAIL_CONFIG stored = storedMail();
+    EXPECT_EQ(QString::fromUtf8(stored.MailPassword), w.emailText("passwordEdit"));
+    EXPECT_EQ(QString::fromUtf8(stored.MailName), w.emailText("userNameEdit"));
 }
 
 TEST_F(EarlierConfigTest, EncryptionChoiceIsStoredAsItsCode)

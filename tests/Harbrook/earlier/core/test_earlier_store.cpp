@@ -261,21 +261,22 @@ TEST_F(EarlierStore, RangeTable)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Device_Table"), 0);
     EXPECT_EQ(column("SELECT GroupName FROM Group_Table"), std::vector<std::string>{"kept"});
 
-    // Channel counts: at most 64 rows; a count above 64 is written cut and reported.
+    // Channel counts: at most 64 rows; a count above 64 is refused and
+    // nothing of the device stays.
     struct Channels {
         int slot;
         int channelCount;
         bool result;
         int rows;
     };
-    const Channels counts[] = {{3, 65, false, 64}, {4, 64, true, 64}, {6, -1, true, 0}, {0, 1, true, 1}};
+    const Channels counts[] = {{3, 65, false, 0}, {4, 64, true, 64}, {6, -1, true, 0}, {0, 1, true, 1}};
     for (const Channels &c : counts) {
         std::unique_ptr<DEVICE_INFO> d = makeDevice(c.slot, "c", 64);
         d->ChannelCount = static_cast<int16_t>(c.channelCount);
         EXPECT_EQ(insertDevice(c.slot, *d), c.result) << c.channelCount;
         EXPECT_EQ(count("SELECT COUNT(*) FROM Camera_Table WHERE DeviceID = ?", {c.slot}), c.rows) << c.channelCount;
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Device_Table"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Device_Table"), 3);
 }
 
 TEST_F(EarlierStore, WorkListsLoadThroughTheSharedFunctions)

@@ -90,6 +90,7 @@ inline void resetStore()
                               "ScheduleManul_Table"})
         EXPECT_TRUE(sql((std::string("DELETE FROM ") + table).c_str())) << table;
     sql("DROP TRIGGER IF EXISTS refuse_device");
+    sql("DROP TRIGGER IF EXISTS refuse_camera");
     for (DEVICE_INFO &d : g_dataCenter->m_devices)
         d = DEVICE_INFO();
     for (GROUP_INFO &g : g_dataCenter->m_groups)

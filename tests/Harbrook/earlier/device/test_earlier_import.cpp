@@ -215,28 +215,33 @@ TEST_F(EarlierImport, ASecondImportWhileOneRunsIsRefusedWithATip)
               (QStringList{QString::number(sim.port("slow")), QString::number(sim.port("quick"))}));
 }
 
-TEST_F(EarlierImport, AFailedDatabaseWriteGivesATipAndTheSlotIsNotHandedOutAgain)
+// The database refuses the third channel row of a four-channel device: the
+// tip tells so, and nothing of the device stays, neither its row nor its
+// first channels, so the slot is free for the next add.
+TEST_F(EarlierImport, AFailedDatabaseWriteGivesATipAndLeavesNothingStored)
 {
-    RecorderSim sim("device gate password=pw analog=2\n");
+    RecorderSim sim("device gate password=pw analog=4\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    ASSERT_TRUE(earlier_device_test::sql(
-        "CREATE TRIGGER refuse_device BEFORE INSERT ON Device_Table BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(earlier_device_test::sql("CREATE TRIGGER refuse_camera BEFORE INSERT ON Camera_Table "
+                                         "WHEN NEW.CameraIndex = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     DeviceManagementWidget page;
     importAndWait(page, {entry(sim, "gate")});
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip),
               QStringList{QStringLiteral("Add failed.The device %1 could not be saved.")
                               .arg(QString::fromStdString(sim.address("gate")))});
     EXPECT_EQ(page.mainPage()->model()->rowCount(), 0);
+    EXPECT_EQ(earlier_device_test::count("SELECT COUNT(*) FROM Device_Table"), 0);
+    EXPECT_EQ(earlier_device_test::count("SELECT COUNT(*) FROM Camera_Table"), 0);
 
-    // The same device once the database takes it again: the next slot.
-    ASSERT_TRUE(earlier_device_test::sql("DROP TRIGGER refuse_device"));
+    // The same device once the database takes it again: the same slot.
+    ASSERT_TRUE(earlier_device_test::sql("DROP TRIGGER refuse_camera"));
     importAndWait(page, {entry(sim, "gate")});
     EXPECT_EQ(page.mainPage()->model()->rowCount(), 1);
-    ASSERT_NE(page.deviceInSlot(1), nullptr);
-    EXPECT_EQ(page.deviceInSlot(1)->Port, sim.port("gate"));
+    ASSERT_NE(page.deviceInSlot(0), nullptr);
+    EXPECT_EQ(page.deviceInSlot(0)->Port, sim.port("gate"));
     std::unique_ptr<DEVICE_INFO> stored(new DEVICE_INFO);
-    ASSERT_TRUE(loadDevice(1, *stored));
-    EXPECT_EQ(stored->ChannelCount, 2);
+    ASSERT_TRUE(loadDevice(0, *stored));
+    EXPECT_EQ(stored->ChannelCount, 4);
     EXPECT_STREQ(stored->Username, "admin");
     EXPECT_STREQ(stored->Password, "pw");
 }

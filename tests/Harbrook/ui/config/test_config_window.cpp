@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <cstring>
+#include <vector>
 
 using namespace config_test;
 
@@ -372,12 +373,19 @@ TEST_F(ConfigTest, ADiskChangeIsAskedAbout)
 
 TEST_F(ConfigTest, AFailedStoreKeepsTheStoredSettingsAndSignalsNothing)
 {
-    const char* const triggers[] = {
-        "CREATE TRIGGER refuse_mail BEFORE INSERT ON Mail_Table BEGIN SELECT RAISE(ABORT, 'refused'); END",
-        "CREATE TRIGGER refuse_system BEFORE INSERT ON SystemConfig_Table BEGIN SELECT RAISE(ABORT, 'refused'); END",
-    };
-    for (const char* trigger : triggers) {
-        SCOPED_TRACE(trigger);
+    const char* const refuseMail =
+        "CREATE TRIGGER refuse_mail BEFORE INSERT ON Mail_Table BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    const char* const refuseSystem =
+        "CREATE TRIGGER refuse_system BEFORE INSERT ON SystemConfig_Table BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    // The system record refused and the mail record refused only when it is
+    // the old one again (a put-back of the kept record fails as well, as on
+    // a full disk): the new mail record must not stay stored.
+    const char* const refuseOldMail = "CREATE TRIGGER refuse_mail BEFORE INSERT ON Mail_Table WHEN "
+                                      "NEW.SMTPAddr = 'kept.example.test' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    const std::vector<std::vector<const char*>> refusals = {
+        {refuseMail}, {refuseSystem}, {refuseSystem, refuseOldMail}};
+    for (const std::vector<const char*>& triggers : refusals) {
+        SCOPED_TRACE(triggers.back());
         exec("DROP TRIGGER IF EXISTS refuse_system");
         exec("DROP TRIGGER IF EXISTS refuse_mail");
         ASSERT_TRUE(g_systemConfig->set(baseSystem()));
@@ -396,7 +404,8 @@ TEST_F(ConfigTest, AFailedStoreKeepsTheStoredSettingsAndSignalsNothing)
         // Notices on need every field; switch them off again, the typed
         // server stays and is stored with the rest.
         clickIndicator(child<QCheckBox>(w.page()->emailPage(), "notifyCheckBox"));
-        exec(trigger);
+        for (const char* trigger : triggers)
+            exec(trigger);
         velui::testing::pushAnswer(1);
         w.ok();
 
@@ -423,6 +432,33 @@ TEST_F(ConfigTest, AFailedStoreKeepsTheStoredSettingsAndSignalsNothing)
         EXPECT_STREQ(storedSystem().Disk, "DE");
         EXPECT_STREQ(storedMail().SMTPAddr, "new.example.test");
     }
+}
+
+// A mail field takes no more than its record stores, so what it shows is
+// what is stored: 43 CJK characters (129 bytes) into the user name stop at
+// 42, the 127 bytes the field holds.
+TEST_F(ConfigTest, MailTextsAreStoredExactlyAsTheFieldsShowThem)
+{
+    const QString cjk(43, QChar(0x5BC6));
+    Window w;
+    EmailParametersWidget* email = w.page()->emailPage();
+    QTest::mouseClick(w.navButton("m_emailBtn"), Qt::LeftButton);
+    w.waitForSlide();
+    // The fields take input while notices are on; switched off again, the
+    // typed texts are stored all the same.
+    clickIndicator(child<QCheckBox>(email, "notifyCheckBox"));
+    QLineEdit* user = child<QLineEdit>(email, "userNameEdit");
+    QLineEdit* password = child<QLineEdit>(email, "passwordEdit");
+    typeInto(user, cjk);
+    typeInto(password, cjk.left(22));
+    clickIndicator(child<QCheckBox>(email, "notifyCheckBox"));
+    EXPECT_EQ(user->text(), cjk.left(42));
+    EXPECT_EQ(password->text(), cjk.left(16));
+    w.ok();
+    EXPECT_EQ(w.homePage.count(), 1);
+    const MAIL_CONFIG stored = storedMail();
+    EXPECT_EQ(QString::fromUtf8(stored.MailName), user->text());
+    EXPECT_EQ(QString::fromUtf8(stored.MailPassword), password->text());
 }
 
 TEST_F(ConfigTest, SavingWithoutADiskShowsTheDiskPage)

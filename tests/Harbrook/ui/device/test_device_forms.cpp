@@ -14,13 +14,16 @@
 #include "device/IPSegmentWidget.h"
 #include "device/ModifyDeviceWidget.h"
 #include "device/SingleIPWidget.h"
+#include "file_size_limit.h"
 #include "recorder_sim_fixture.h"
 
 #include <velui_inputs.h>
 #include <widgets/TipMessageItem.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +262,8 @@ TEST(CsvDeviceWidget, ChecksThePathAndTheHeaderLine)
         {files.dir.path(), "The file path is incorrect."},
         {files.write("five.csv", ",,,,\nA,127.0.0.1,8000,admin,pw\n"), "Incorrect file content."},
         {files.write("seven.csv", "a,b,c,d,e,f,g\n"), "Incorrect file content."},
+        // Six parts, but a first line no header has: it is not read to its end.
+        {files.write("endless.csv", "a,b,c,d,e," + QByteArray(1 << 20, 'x') + "\n"), "Incorrect file content."},
         {files.write("six.csv", ",,,,,\r\n"), ""},
         {files.write("header.csv", "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n"), ""},
     };
@@ -342,6 +347,67 @@ TEST(CsvDeviceWidget, TheTemplateReadsBack)
     velui::testing::pushFileAnswer(QStringLiteral("/tmp/") + QString(214, QLatin1Char('t')) + QStringLiteral(".csv"));
     exportButton->click();
     EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Export failed:The file path is too long.")});
+}
+
+// The save dialog opens in the folder chosen last while it exists, else in
+// the home folder; a name without ".csv" gets it (any case counts).
+TEST(CsvDeviceWidget, TheTemplateDialogStartsInTheLastFolderOrHomeAndAddsTheExtension)
+{
+    velui::testing::ScopedHook hook;
+    CsvDeviceWidget form;
+    auto *exportButton = child<QPushButton>(&form, "exportButton");
+    const QString proposed = field("Template");
+    auto exportAs = [&](const QString &path) {
+        velui::testing::clearRecords();
+        velui::testing::pushFileAnswer(path);
+        exportButton->click();
+        EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Export successful.")});
+        const QStringList starts = velui::testing::icons(Kind::File);
+        return starts.isEmpty() ? QString() : starts.first();
+    };
+    QString gone;
+    {
+        CsvFiles files;
+        gone = files.dir.path();
+        exportAs(files.dir.filePath(QStringLiteral("first.csv")));
+        const struct {
+            const char *answer;
+            const char *written;
+        } names[] = {{"plain", "plain.csv"}, {"upper.CSV", "upper.CSV"}, {"done.csv", "done.csv"}};
+        for (const auto &name : names) {
+            EXPECT_EQ(exportAs(files.dir.filePath(QString::fromLatin1(name.answer))),
+                      QDir(files.dir.path()).filePath(proposed));
+            EXPECT_TRUE(QFile::exists(files.dir.filePath(QString::fromLatin1(name.written)))) << name.written;
+        }
+        EXPECT_EQ(QDir(files.dir.path()).entryList(QDir::Files),
+                  (QStringList{"done.csv", "first.csv", "plain.csv", "upper.CSV"}));
+    }
+    // The folder is gone: the home folder.
+    ASSERT_FALSE(QFileInfo::exists(gone));
+    CsvFiles other;
+    EXPECT_EQ(exportAs(other.dir.filePath(QStringLiteral("t.csv"))), QDir(QDir::homePath()).filePath(proposed));
+}
+
+// A disk that fills up while the template is written: the failure is shown,
+// no cut-off file stays, and the file it was to replace is left as it was.
+TEST(CsvDeviceWidget, ATemplateThatCannotBeWrittenCompletelyFailsAndLeavesNoFile)
+{
+    velui::testing::ScopedHook hook;
+    CsvFiles files;
+    CsvDeviceWidget form;
+    const QString path = files.write("template.csv", "old");
+    velui::testing::pushFileAnswer(path);
+    velui::testing::pushAnswer(1);
+    {
+        harbrook_test::FileSizeLimit full(20);
+        ASSERT_TRUE(full.ok());
+        child<QPushButton>(&form, "exportButton")->click();
+    }
+    EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Export failed.")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(files.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"template.csv"});
 }
 
 // The add panel as the main window uses it: reset, show, fill, OK, pull.

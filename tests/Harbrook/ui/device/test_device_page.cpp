@@ -206,14 +206,31 @@ TEST_F(PageTest, DeletingADeviceReportsItsPlansBeforeItLeavesTheStore)
     EXPECT_EQ(testenv::count("Camera_Table WHERE DeviceID = ?", {slot}), 0);
 
     // A device in no plan still gets an (empty) manual list; a failed delete
-    // says so.
-    reports.lines.clear();
-    ASSERT_TRUE(testenv::refuse("no_delete", "DELETE", "Device_Table"));
-    velui::testing::pushAnswer(1);
-    QTest::mouseClick(page.mainPage()->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      iconCentre(page.mainPage(), 0, velui::SecondPixmapRole));
-    EXPECT_EQ(reports.lines, (QStringList{field("manual"), field("plan")}));
-    EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Delete failed.")});
+    // says so and changes nothing, whichever of its rows the database
+    // refuses to delete: the row stays listed, the device and its channels
+    // stay in the store and the database, and its slot is not handed out.
+    const int spare = g_dataCenter->findDevice("Spare");
+    for (const char *table : {"Device_Table", "Camera_Table"}) {
+        SCOPED_TRACE(table);
+        reports.lines.clear();
+        velui::testing::clearRecords();
+        ASSERT_TRUE(testenv::refuse("no_delete", "DELETE", table));
+        velui::testing::pushAnswer(1);
+        QTest::mouseClick(page.mainPage()->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          iconCentre(page.mainPage(), 0, velui::SecondPixmapRole));
+        EXPECT_TRUE(testenv::sql("DROP TRIGGER no_delete"));
+        EXPECT_EQ(reports.lines, (QStringList{field("manual"), field("plan")}));
+        EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Delete failed.")});
+        QCoreApplication::processEvents(); // the list follows the store
+        EXPECT_EQ(page.deviceCount(), 1);
+        EXPECT_EQ(g_dataCenter->findDevice("Spare"), spare);
+        ASSERT_NE(g_dataCenter->device(static_cast<unsigned>(spare)), nullptr);
+        EXPECT_EQ(g_dataCenter->device(static_cast<unsigned>(spare))->ChannelCount, 4);
+        EXPECT_EQ(testenv::count("Device_Table WHERE DeviceID = ?", {spare}), 1);
+        EXPECT_EQ(testenv::count("Camera_Table WHERE DeviceID = ?", {spare}), 4);
+    }
+    EXPECT_NE(storeDevice("Next", "127.0.0.3", 9000), spare);
+    EXPECT_EQ(testenv::count("Device_Table WHERE DeviceID = ?", {spare}), 1);
 }
 
 // A device of recorder-sim stored through the page, held by two plans.

@@ -225,6 +225,34 @@ TEST_F(ManualPageTest, OkCancelAndTheHomeLink)
     EXPECT_TRUE(m_changes.lists.empty());
 }
 
+// The running-backup panel deletes a finished manual plan from the store
+// while the page is open: that is not the user's change. Cancel asks
+// nothing, and saving another plan neither writes it back nor names it.
+TEST_F(ManualPageTest, APlanThePanelDeletedIsNeitherAskedAboutNorWrittenBack)
+{
+    storeManual(0, "Done", {pair(m_gate, 1)});
+    EXPECT_EQ(rowTexts(), QStringList{"Done"});
+    ASSERT_EQ(g_dataCenter->deleteManualPlan(0), DC_OK);
+
+    EXPECT_TRUE(pressCancel());
+    EXPECT_TRUE(shown(Kind::Question).isEmpty());
+
+    ASSERT_TRUE(addPlan(&list(), QStringLiteral("Next")));
+    EXPECT_EQ(page().currentPlanIndex(), 1);
+    pick({picked("gate", 2)});
+    ASSERT_TRUE(pressOk(1));
+    EXPECT_EQ(storedNames(), QStringList{"Next"});
+    EXPECT_FALSE(PlanRecords::isNamed(g_dataCenter->m_manualPlans[0].GroupName));
+    EXPECT_EQ(rowCount("SELECT * FROM Camera_Table WHERE IsAddToManual = 0"), 0);
+    ASSERT_EQ(m_changes.lists.size(), 1u);
+    EXPECT_EQ(entries(m_changes.lists[0]), (Entries{{1, ""}}));
+
+    // Saved: nothing is left to ask about.
+    velui::testing::clearRecords();
+    EXPECT_TRUE(pressCancel());
+    EXPECT_TRUE(shown(Kind::Question).isEmpty());
+}
+
 // A manual plan made on the page is picked up by the running-backup panel,
 // wired as the main window wires it, downloaded from recorder-sim into
 // storage and deleted at 100 %.

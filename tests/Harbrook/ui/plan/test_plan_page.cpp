@@ -508,6 +508,28 @@ TEST_F(ScheduledPageTest, TheChannelDetailsPanelEditsTheWorkingCopy)
     EXPECT_EQ(entries(m_changes.lists[0]), (Entries{{0, "P"}}));
 }
 
+// A run of a stored plan sets the plan's State in the store while the page
+// is open: not the user's change. Cancel asks nothing; saving another plan
+// writes only that one, so the running plan is not reset.
+TEST_F(ScheduledPageTest, AStateTheRunningPanelSetIsNotTheUsersChange)
+{
+    storePlan(0, "A", {pair(m_gate, 1)});
+    EXPECT_EQ(rowTexts(), QStringList{"A"});
+    ASSERT_EQ(g_dataCenter->setGroupState(0, 1), DC_OK);
+
+    EXPECT_TRUE(pressCancel());
+    EXPECT_TRUE(shown(Kind::Question).isEmpty());
+
+    ASSERT_TRUE(addPlan(&list(), QStringLiteral("B")));
+    pick({picked("gate", 2)});
+    ASSERT_TRUE(pressOk(1));
+    ASSERT_EQ(m_changes.lists.size(), 1u);
+    EXPECT_EQ(entries(m_changes.lists[0]), (Entries{{1, ""}}));
+    EXPECT_EQ(g_dataCenter->m_groups[0].State, 1);
+    EXPECT_EQ(rowCount("SELECT * FROM Group_Table WHERE GroupID = 0 AND State = 1"), 1);
+    EXPECT_EQ(storedNames(), (QStringList{"A", "B"}));
+}
+
 // A plan made on the page runs in the running-backup panel, wired as the
 // main window wires it, and backs its window up from recorder-sim.
 TEST_F(ScheduledPageTest, ASavedPlanRunsItsWindowInTheRunningPanel)

@@ -4,6 +4,7 @@
 
 #include "db/CSQLite3DB.h"
 #include "device/DeviceListView.h"
+#include "file_size_limit.h"
 #include "log/LogTable.h"
 #include "log/LogThreads.h"
 #include "records/LogListModel.h"
@@ -106,6 +107,8 @@ protected:
                              LogSearchWidget::runSearch(&m_window, m_thread, type, start, stop);
                          });
         QObject::connect(m_thread, &LogSearchToShowThread::signalSendLogData, m_page, &LogSearchWidget::onGetLogData);
+        QObject::connect(m_thread, &LogSearchToShowThread::signalSearchFailed, m_page,
+                         &LogSearchWidget::onSearchFailed);
         m_window.show();
     }
     void TearDown() override
@@ -259,6 +262,33 @@ TEST_F(LogPageTest, SearchByTypeAndRangeFillsTheTable)
     EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
 }
 
+// A search that cannot read the log shows the rows read (none here) and
+// says that the log could not be read, instead of an empty result that looks
+// like "no entry matched"; the next search that reads it says nothing.
+TEST_F(LogPageTest, ASearchThatCannotReadTheLogSaysSo)
+{
+    CSQLite3DB *db = CSQLite3DB::instance();
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    ASSERT_EQ(model()->rowCount(), 10);
+    velui::testing::clearRecords();
+
+    ASSERT_TRUE(db->execDML("ALTER TABLE Log_Table RENAME TO Log_Table_away"));
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    ASSERT_TRUE(db->execDML("ALTER TABLE Log_Table_away RENAME TO Log_Table"));
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(count(), QStringLiteral("0"));
+    ASSERT_TRUE(tipShown());
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"The log could not be read completely."});
+    EXPECT_EQ(velui::testing::icons(velui::testing::Kind::Tip),
+              QStringList{":/Tapestra/Harbrook/Images/Harbrook/icon/error.png"});
+    EXPECT_TRUE(busyDialogGone());
+
+    velui::testing::clearRecords();
+    search("allTypeRadBtn", logStart(), logStart().addSecs(9));
+    EXPECT_EQ(count(), QStringLiteral("10"));
+    EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
+}
+
 // Ticking a row enables the export button, unticking the last tick
 // disables it again.
 TEST_F(LogPageTest, TicksGateTheExportButton)
@@ -290,9 +320,13 @@ TEST_F(LogPageTest, ExportWritesTheShownRows)
         const char *answer;
         const char *written;
     } names[] = {{"plain", "plain.xml"}, {"upper.XML", "upper.XML.xml"}, {"done.xml", "done.xml"}};
+    // The save dialog opens in the home folder, then in the folder last chosen.
+    QString startFolder = QDir::homePath();
     for (const auto &name : names) {
         velui::testing::clearRecords();
         exportAs(dir.filePath(QString::fromLatin1(name.answer)));
+        EXPECT_EQ(velui::testing::icons(velui::testing::Kind::File), QStringList{startFolder});
+        startFolder = dir.path();
         EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(name.written)))) << name.written;
         EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Busy).size(), 1);
         ASSERT_TRUE(tipShown());
@@ -348,6 +382,36 @@ TEST_F(LogPageTest, ExportToAnUnwritableFolderShowsTheErrorTip)
     EXPECT_TRUE(busyDialogGone());
     QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A disk that fills up during the export: the failure is shown, and neither
+// a cut-off file nor anything else of the export stays; a file of that name
+// written before is left as it was.
+TEST_F(LogPageTest, AnExportThatCannotBeWrittenCompletelyFailsAndLeavesNoFile)
+{
+    search("allTypeRadBtn", logStart(), logStart().addSecs(299));
+    ASSERT_EQ(model()->rowCount(), 300);
+    tick(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.xml"));
+    {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+    }
+    velui::testing::clearRecords();
+    {
+        harbrook_test::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.ok());
+        exportAs(path);
+        ASSERT_TRUE(tipShown());
+    }
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"Export failed."});
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.xml"});
+    EXPECT_TRUE(busyDialogGone());
 }
 
 // The "Backup Log" dialog: its path, with ".xml" added, receives the export;

@@ -589,6 +589,7 @@ TEST_F(RecordSearch, CopiesTickedRecordingsUnderTheirLastTwoFolders)
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("QuayholdBackup/10.1.2.3_8000_2"))));
     EXPECT_EQ(QDir(QFileInfo(older).path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::File), QStringList{"Export Path"});
+    EXPECT_EQ(velui::testing::icons(velui::testing::Kind::File), QStringList{QDir::homePath()});
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Busy), QStringList{"Copying..."});
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"exported."});
 
@@ -617,10 +618,12 @@ TEST_F(RecordSearch, CopyOntoItselfKeepsTheRecording)
     EXPECT_EQ(bytesOf(path), bytes);
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"exported."});
 
-    // Cancelling the folder dialog copies nothing.
+    // Cancelling the folder dialog copies nothing. The dialog opens in the
+    // folder chosen last.
     velui::testing::clearRecords();
     clickAction(0, velui::ThirdPixmapRole);
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::File), QStringList{"Export Path"});
+    EXPECT_EQ(velui::testing::icons(velui::testing::Kind::File), QStringList{link});
     EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Busy).isEmpty());
 
     main->exportFiles(QStringList());

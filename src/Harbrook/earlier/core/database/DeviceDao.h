@@ -53,7 +53,7 @@ bool rollbackTransaction();
 // not used) and one Camera_Table row for each of the first ChannelCount
 // channels, at most 64 (a count above 64 writes 64 and gives false). One
 // transaction under a process-wide lock; it stops at the first row that
-// fails and returns false, and commits what was written before.
+// fails, rolls back what was written before and returns false.
 bool insertDevice(int slot, const DEVICE_INFO &device);
 // Inserts the channel's Camera_Table row (six columns).
 bool insertCamera(const CHANNEL_INFO &channel);

@@ -1,11 +1,13 @@
 #include "BasicParametersWidget.h"
 
 #include "config/WindowsLogon.h"
+#include "settings/settings.h"
 #include "ui_BasicParametersWidget.h"
 
 #include <autostart/Autostart.h>
 #include <core/velui_core.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/StoredTextValidator.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +51,8 @@ void BasicParametersWidget::initUi()
     // Lets no apostrophe into the password.
     ui->passwordEdit->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("/*[^']*$/"), Qt::CaseSensitive, QRegExp::RegExp), this));
+    // Nothing longer than the stored field takes, which would be cut.
+    StoredTextValidator::limit(ui->passwordEdit, sizeof(SYSTEM_CONFIG::OSPassword));
     // Ranges the backup engines can use: login attempts 0..99 (0 and 1 both
     // mean one attempt), 1..32 immediate-backup threads.
     ui->m_maxReconnSpinBox->setRange(0, 99);

@@ -1,8 +1,10 @@
 #include "EmailParametersWidget.h"
 
 #include "config/EmailNotifyThread.h"
+#include "settings/settings.h"
 #include "ui_EmailParametersWidget.h"
 
+#include <widgets/StoredTextValidator.h>
 
 #include <openssl/crypto.h>
 
@@ -61,6 +63,13 @@ EmailParametersWidget::EmailParametersWidget(QWidget* parent)
     for (QLineEdit* edit : {ui->userNameEdit, ui->recipientAddressEdit, ui->senderAddressEdit, ui->passwordEdit,
                             ui->smtpServerEdit})
         edit->setMaxLength(kTextLength);
+    // No text longer than its record field takes is let in: it would be cut
+    // when stored.
+    StoredTextValidator::limit(ui->userNameEdit, sizeof(MAIL_CONFIG::MailName));
+    StoredTextValidator::limit(ui->recipientAddressEdit, sizeof(MAIL_CONFIG::MailTo));
+    StoredTextValidator::limit(ui->senderAddressEdit, sizeof(MAIL_CONFIG::MailFrom));
+    StoredTextValidator::limit(ui->passwordEdit, sizeof(MAIL_CONFIG::MailPassword));
+    StoredTextValidator::limit(ui->smtpServerEdit, sizeof(MAIL_CONFIG::SMTPAddr));
     ui->portEdit->setValidator(new PortValidator(this));
     ui->portEdit->setMaxLength(5);
 

@@ -140,10 +140,7 @@ void DeviceManagementWidget::onDeviceAdded(const DEVICE_INFO& deviceInfo, int er
         device->Channels[i].DeviceID = static_cast<int16_t>(slot);
 
     if (!insertDevice(slot, *device)) {
-        // Rows written before the failure stay in the slot: it is not handed
-        // out again, and the device is not listed.
-        new (&m_devices[slot]) DEVICE_INFO;
-        m_devices[slot].IsUsed = 1;
+        // Nothing of the device was stored: the slot stays free.
         showError(tr("Add failed.The device %1 could not be saved.")
                       .arg(DeviceFields::latin1(deviceInfo.DeviceIP)));
         return;

@@ -130,6 +130,45 @@ TEST_F(PlanWidgetTest, ManualResetRunsThePlanDeletesItAndResumesScheduledBackup)
     EXPECT_TRUE(log.contains("Start scheduled backup."));
 }
 
+// The database refuses to delete a finished manual plan: no success is
+// logged, the failure goes to the log and the error panel, and scheduled
+// backup does not resume while the plan is still stored.
+TEST_F(PlanWidgetTest, AFinishedManualPlanThatCannotBeDeletedIsReportedAndKeepsPrecedence)
+{
+    addScheduledPlan(0, "Evening", {channel(m_nvr, 2)}, QTime(23, 0), 60);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.controlThread(0) && p.controlThread(0)->isRunning(); }));
+    QSignalSpy failures(&p, SIGNAL(signalConnectDeviceFail(int, int, int, int, QString)));
+
+    addManualPlan(1, {channel(m_nvr, 1)});
+    sql("CREATE TEMP TRIGGER refuse_manual_delete BEFORE DELETE ON ScheduleManul_Table "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    ASSERT_NE(p.manualRun(1), nullptr);
+    const bool ended = waitUntil([&] { return p.manualRun(1) == nullptr; });
+    sql("DROP TRIGGER IF EXISTS refuse_manual_delete");
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(stored("nvr1", 1));
+    EXPECT_TRUE(manualPlanStored(1));
+    EXPECT_EQ(rowCount("SELECT * FROM ScheduleManul_Table WHERE ManualPlanId = 1"), 1);
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    EXPECT_FALSE(p.controlThread(0)->isRunning());
+    const QString text = QStringLiteral("The manual plan manual1 could not be deleted.");
+    const QStringList log = logTexts();
+    EXPECT_TRUE(log.contains(text));
+    EXPECT_FALSE(log.contains("Delete manual plan manual1."));
+    EXPECT_FALSE(log.contains("Start scheduled backup."));
+    EXPECT_EQ(rowCount("SELECT * FROM Log_Table WHERE LogType = 2 AND LogSubType = 5"), 1);
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures[0][0].toInt(), 1);
+    EXPECT_EQ(failures[0][1].toInt(), 1);
+    EXPECT_EQ(failures[0][3].toInt(), -1);
+    EXPECT_EQ(failures[0][4].toString(), text);
+}
+
 TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
 {
     setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
