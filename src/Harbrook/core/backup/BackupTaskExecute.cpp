@@ -117,6 +117,15 @@ void BackupTaskExecute::emitProgress()
                               megabytes(m_itemDone.load()), percent(m_itemDone.load(), m_itemTotal.load(), 100));
 }
 
+bool BackupTaskExecute::hasFileToFetch(const TASK_INFO &item)
+{
+    for (const FILE_INFO *file : item.FileList) {
+        if (file && file->DownloadState != FILE_STATE_DONE)
+            return true;
+    }
+    return false;
+}
+
 void BackupTaskExecute::reportFailure(const QString &text, bool mail)
 {
     writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
@@ -174,7 +183,7 @@ void BackupTaskExecute::execute()
         m_currentItem = item;
         if (item->DownloadState == TASK_STATE_DONE)
             continue;
-        // A channel whose search gave up is searched on before it is fetched.
+        // A channel whose search ended early is searched on before it is fetched.
         if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE) {
             resumeSearch(item);
             if (isStopping())
@@ -182,6 +191,12 @@ void BackupTaskExecute::execute()
         }
         if (!prepareItem(item))
             continue;
+        if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE && !hasFileToFetch(*item)) {
+            // Its search failed again and nothing found waits: it is searched
+            // again after the other items.
+            moveItemToEnd(i, item);
+            continue;
+        }
         // Without storage nothing can be written: wait for it instead of
         // logging in to fail at once.
         if (!waitForStorage())

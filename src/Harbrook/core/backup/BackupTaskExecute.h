@@ -110,6 +110,7 @@ private:
     bool waitForStorage();
     void setPlanState(int state);
     void emitProgress();
+    static bool hasFileToFetch(const TASK_INFO &item);
     void reportFailure(const QString &text, bool mail);
     QString channelDisplayName(const TASK_INFO *item) const;
     int planStreamType() const;
