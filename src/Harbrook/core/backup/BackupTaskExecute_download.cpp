@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "backup/BackupTaskQuery.h"
 #include "storage/StorageSetup.h"
 #include "database/TaskListDao.h"
 #include "log/OperationLog.h"
@@ -238,6 +239,7 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
         m_playHandle = -1;
         if (complete && endStorageFile(m_fileStorage, m_writeStorage, m_baseNameLatin1, m_fileContext, true)) {
             file->DownloadState = FILE_STATE_DONE;
+            correctFileSize(item, file);
             if (!updateFileInfoDone(file, file->FileStartTime, file->FileStopTime, m_planIndex, item->CameraIndex,
                                     m_planKind, m_isPast))
                 qDebug() << "BackupTaskExecute: storing the file state failed, plan" << m_planIndex;
@@ -258,7 +260,8 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
 
     item->DownloadedSize = item->TotalChannelSize;
     m_itemDone = item->TotalChannelSize;
-    emitProgress();
+    // An item whose search goes on later is not complete yet.
+    emitProgress(item->DownloadState != TASK_STATE_SEARCH_INCOMPLETE);
     releaseDevice(loginId, deviceSlot);
     return true;
 }

@@ -311,6 +311,30 @@ void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot
         reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, deviceSlot);
 }
 
+void BackupTaskQuery::mergeStreams(std::vector<FoundFile> &files, const KVX_SEARCH_COND &cond)
+{
+    std::vector<FoundFile> kept;
+    kept.reserve(files.size());
+    for (const FoundFile &found : files) {
+        // The device lists its records by start: a span's other stream is
+        // among the kept files of the same start.
+        auto same = kept.rbegin();
+        while (same != kept.rend() && sameTime(same->info.FileStartTime, found.info.FileStartTime) &&
+               !sameTime(same->info.FileStopTime, found.info.FileStopTime))
+            ++same;
+        if (same == kept.rend() || !sameTime(same->info.FileStartTime, found.info.FileStartTime)) {
+            kept.push_back(found);
+            continue;
+        }
+        if (same->info.FileSize != found.info.FileSize) {
+            const int64_t bound = std::max(same->info.FileSize, found.info.FileSize);
+            same->info.FileSize =
+                measureSpan(m_loginId, cond, same->info.FileStartTime, same->info.FileStopTime, bound);
+        }
+    }
+    files.swap(kept);
+}
+
 BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, short deviceSlot, KVX_SEARCH_COND &cond,
                                                          const KVX_TIME &from, const KVX_TIME &to,
                                                          std::vector<FoundFile> &collected, uint32_t &loginError)
@@ -354,6 +378,9 @@ BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, sho
     }
     if (stopRequested())
         return SearchEnd::Stopped;
+    // Every stream was searched (adaptive plan): one playback per span.
+    if (cond.streamType == 0)
+        mergeStreams(collected, cond);
     logoutOwn();
     return end;
 }
@@ -447,10 +474,23 @@ bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int devic
     return false;
 }
 
-int64_t BackupTaskQuery::measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
-                                     int64_t recordSize)
+int64_t BackupTaskQuery::measureSpan(int loginId, const KVX_SEARCH_COND &cond, const KVX_TIME &start,
+                                     const KVX_TIME &end, int64_t recordSize)
 {
-    const int32_t play = KVX_PlayBackByTime(loginId, channel, &start, &end, nullptr);
+    // The playback the download will make: of the plan's stream, or by time
+    // (the adaptive stream).
+    int32_t play = -1;
+    if (cond.streamType == 3 || cond.streamType == 1) {
+        KVX_PLAY_COND playCond;
+        std::memset(&playCond, 0, sizeof playCond);
+        playCond.channel = cond.channel;
+        playCond.startTime = start;
+        playCond.stopTime = end;
+        playCond.streamType = cond.streamType == 3 ? 0 : 1;
+        play = KVX_PlayBackByTime_V40(loginId, &playCond);
+    } else {
+        play = KVX_PlayBackByTime(loginId, cond.channel, &start, &end, nullptr);
+    }
     if (play < 0)
         return recordSize;
     uint64_t total = 0;
@@ -592,7 +632,7 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
             continue;
         }
         found.info.FileSize =
-            measureSpan(loginId, cond.channel, found.info.FileStartTime, found.info.FileStopTime, recordSize);
+            measureSpan(loginId, cond, found.info.FileStartTime, found.info.FileStopTime, recordSize);
         out.push_back(found);
 
         if (clippedBefore && !reopenAfter(handle, cond, loginId, consumed)) {

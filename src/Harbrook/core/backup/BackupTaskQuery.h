@@ -25,6 +25,10 @@
 // never counted as done. The download task searches on for such an item
 // (resumeSearch) each time it comes to it; the failure of an item is reported
 // once until its search reaches the window's end.
+//
+// A plan of the adaptive stream searches every stream: a span that both
+// streams recorded is listed once, since one playback by time fetches it.
+// Clipped spans are measured with the playback the download will use.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -114,6 +118,8 @@ private:
     void reportFailure(const QString &text, short deviceSlot);
     // Reports how a channel's search ended early (LoginFailed or GaveUp).
     void reportSearchEnd(SearchEnd end, int entry, short deviceSlot, uint32_t loginError);
+    // Adaptive plans: one entry per span that both streams recorded.
+    void mergeStreams(std::vector<FoundFile> &files, const KVX_SEARCH_COND &cond);
 
     bool stopRequested() const { return m_stop.load(); }
     // Sleeps up to ms on the clock seam in short steps; false when a stop
@@ -126,7 +132,9 @@ private:
     // Re-opens the search and reads past the records already consumed;
     // false after a few failed tries or on a stop request.
     bool reopenAfter(int32_t &handle, const KVX_SEARCH_COND &cond, int loginId, int consumed);
-    int64_t measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
+    // Bytes the download's playback of the span will bring (the search's
+    // stream), or recordSize when that cannot be measured or is beyond it.
+    int64_t measureSpan(int loginId, const KVX_SEARCH_COND &cond, const KVX_TIME &start, const KVX_TIME &end,
                         int64_t recordSize);
 
     int m_kind;

@@ -77,6 +77,8 @@ TEST_F(ExecuteTest, SearchThatFailsPartWayIsNeverDoneAndGoesOnLater)
         ASSERT_TRUE(run.waitDone());
         EXPECT_EQ(log.hundreds(), 0);
         EXPECT_EQ(log.failures(), QStringList{failed});
+        for (const Progress &p : log.progress())
+            EXPECT_LT(p.itemPercent, 100);
     }
     EXPECT_EQ(exceptionEntries(failed), loggedBefore + 1);
     TaskInfoList list = storedList(0);
