@@ -32,6 +32,16 @@ bool pollAgain(int position)
     return (position >= 0 && position <= 99) || position == -1 || position == KVX_POS_BROKEN;
 }
 
+// The playback still streams (neither complete nor broken).
+bool playbackOpen(int32_t playHandle)
+{
+    int32_t position = 0;
+    uint32_t length = sizeof position;
+    if (!KVX_PlayBackControl_V40(playHandle, KVX_PLAY_GET_POS, nullptr, 0, &position, &length))
+        return false;
+    return position == -1 || (position >= 0 && position < 100);
+}
+
 // Ends the storage file of a download once its playback is stopped (no
 // callback writes any more): a complete file is published, anything else is
 // discarded and leaves an earlier recording of the span as it was. True when
@@ -126,10 +136,15 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
     auto startSpeedAndCallback = [this]() {
         KVX_SetPlayDataCallBack_V40(m_playHandle, &BackupTaskExecute::playDataCallback, this);
         KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
-        if (m_device && m_device->FlowCtrlValue >= 0) {
+        // A playback that has already ended (a short span) takes no speed.
+        if (m_device && m_device->FlowCtrlValue >= 0 && playbackOpen(m_playHandle)) {
             const int32_t limit = m_device->FlowCtrlValue * 8;
-            if (!KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_SET_SPEED, &limit, sizeof limit, nullptr, nullptr))
-                qDebug() << "BackupTaskExecute: setting the playback speed failed, error" << KVX_GetLastError();
+            if (!KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_SET_SPEED, &limit, sizeof limit, nullptr, nullptr)) {
+                const uint32_t code = KVX_GetLastError();
+                // It may have ended meanwhile: only an open one's failure counts.
+                if (playbackOpen(m_playHandle))
+                    qDebug() << "BackupTaskExecute: setting the playback speed failed, error" << code;
+            }
         }
     };
     auto reportReconnectFailed = [&]() {
