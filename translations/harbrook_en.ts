@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>Skip Download </source>
-        <translation type="unfinished"></translation>
+        <translation>Will retry download of </translation>
     </message>
     <message>
         <source>Reconnect </source>

@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>Skip Download </source>
-        <translation>跳过下载 </translation>
+        <translation>稍后重试下载 </translation>
     </message>
     <message>
         <source>Reconnect </source>

@@ -110,11 +110,43 @@ void BackupTaskExecute::setPlanState(int state)
         g_dataCenter->setManualPlanState(static_cast<unsigned>(m_planIndex), state);
 }
 
-void BackupTaskExecute::emitProgress()
+void BackupTaskExecute::emitProgress(bool itemComplete)
 {
-    emit signalBackupProgress(m_planIndex, m_isPast, megabytes(m_planDone.load()),
-                              percent(m_planDone.load(), m_planTotal.load(), 99),
-                              megabytes(m_itemDone.load()), percent(m_itemDone.load(), m_itemTotal.load(), 100));
+    // What was stored, never shown above the total it belongs to; an item
+    // shows 100 % only once it is complete.
+    const int64_t planTotal = m_planTotal.load();
+    const int64_t planDone = std::min(m_planDone.load(), planTotal);
+    const int64_t itemTotal = m_itemTotal.load();
+    const int64_t itemDone = std::min(m_itemDone.load(), itemTotal);
+    emit signalBackupProgress(m_planIndex, m_isPast, megabytes(planDone), percent(planDone, planTotal, 99),
+                              megabytes(itemDone), itemComplete ? 100 : percent(itemDone, itemTotal, 99));
+}
+
+bool BackupTaskExecute::hasFileToFetch(const TASK_INFO &item)
+{
+    for (const FILE_INFO *file : item.FileList) {
+        if (file && file->DownloadState != FILE_STATE_DONE)
+            return true;
+    }
+    return false;
+}
+
+void BackupTaskExecute::correctFileSize(TASK_INFO *item, FILE_INFO *file)
+{
+    // The listed size can be the device's record size where the clipped
+    // span could not be measured: the complete file holds what the span is.
+    const int64_t change = m_fileBytes.load() - file->FileSize;
+    if (change == 0)
+        return;
+    file->FileSize += change;
+    item->TotalChannelSize += change;
+    m_itemTotal = item->TotalChannelSize;
+    m_planTotal += change;
+    if (!updateFileInfoSize(*file, m_planIndex, item->CameraIndex, m_planKind, m_isPast)
+        || !updateTaskInfoTotal(*item, m_planKind, m_isPast))
+        qDebug() << "BackupTaskExecute: storing the fetched size failed, plan" << m_planIndex;
+    emit signalStartChannelDownLoad(m_planIndex, m_isPast, item->CameraIndex, megabytes(item->TotalChannelSize));
+    emit signalPlanTotalChanged(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
 }
 
 void BackupTaskExecute::reportFailure(const QString &text, bool mail)
@@ -174,7 +206,7 @@ void BackupTaskExecute::execute()
         m_currentItem = item;
         if (item->DownloadState == TASK_STATE_DONE)
             continue;
-        // A channel whose search gave up is searched on before it is fetched.
+        // A channel whose search ended early is searched on before it is fetched.
         if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE) {
             resumeSearch(item);
             if (isStopping())
@@ -182,6 +214,12 @@ void BackupTaskExecute::execute()
         }
         if (!prepareItem(item))
             continue;
+        if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE && !hasFileToFetch(*item)) {
+            // Its search failed again and nothing found waits: it is searched
+            // again after the other items.
+            moveItemToEnd(i, item);
+            continue;
+        }
         // Without storage nothing can be written: wait for it instead of
         // logging in to fail at once.
         if (!waitForStorage())
@@ -241,7 +279,8 @@ void BackupTaskExecute::execute()
     m_currentItem = nullptr;
 
     if (!isStopping()) {
-        emit signalBackupProgress(m_planIndex, m_isPast, megabytes(m_planDone.load()), 100, -1, -1);
+        emit signalBackupProgress(m_planIndex, m_isPast, megabytes(std::min(m_planDone.load(), m_planTotal.load())),
+                                  100, -1, -1);
         SYSTEM_CONFIG config;
         g_systemConfig->get(&config);
         if (config.IsEnableEmail && config.EmailWhenFinishBackup) {
@@ -357,6 +396,8 @@ void BackupTaskExecute::resumeSearch(TASK_INFO *item)
     if (added == 0 && item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE)
         return;
     m_planTotal += added;
+    if (added != 0)
+        emit signalPlanTotalChanged(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
     // New files and the item's state reach the database with the list.
     if (!g_dataCenter->saveTaskList(m_planIndex, m_planKind, m_isPast))
         qDebug() << "BackupTaskExecute: storing the searched item failed, plan" << m_planIndex;

@@ -90,6 +90,9 @@ signals:
     void signalStartQuery();
     void signalStopQuery();
     void signalStopTask();
+    // The plan's total changed after its start (files found by a search that
+    // went on, a fetched file whose size differed from its listing).
+    void signalPlanTotalChanged(int plan, int isPast, int totalMB);
 
 private:
     TaskInfoList *workList() const;
@@ -109,7 +112,11 @@ private:
     void moveItemToEnd(int &index, TASK_INFO *item);
     bool waitForStorage();
     void setPlanState(int state);
-    void emitProgress();
+    void emitProgress(bool itemComplete = false);
+    static bool hasFileToFetch(const TASK_INFO &item);
+    // Makes a complete file's size (and its item's and the plan's totals)
+    // what its stream brought.
+    void correctFileSize(TASK_INFO *item, FILE_INFO *file);
     void reportFailure(const QString &text, bool mail);
     QString channelDisplayName(const TASK_INFO *item) const;
     int planStreamType() const;

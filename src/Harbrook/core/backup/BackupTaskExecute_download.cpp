@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "backup/BackupTaskQuery.h"
 #include "storage/StorageSetup.h"
 #include "database/TaskListDao.h"
 #include "log/OperationLog.h"
@@ -29,6 +30,16 @@ STORAGE_TIME storageTime(const KVX_TIME &t)
 bool pollAgain(int position)
 {
     return (position >= 0 && position <= 99) || position == -1 || position == KVX_POS_BROKEN;
+}
+
+// The playback still streams (neither complete nor broken).
+bool playbackOpen(int32_t playHandle)
+{
+    int32_t position = 0;
+    uint32_t length = sizeof position;
+    if (!KVX_PlayBackControl_V40(playHandle, KVX_PLAY_GET_POS, nullptr, 0, &position, &length))
+        return false;
+    return position == -1 || (position >= 0 && position < 100);
 }
 
 // Ends the storage file of a download once its playback is stopped (no
@@ -125,10 +136,15 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
     auto startSpeedAndCallback = [this]() {
         KVX_SetPlayDataCallBack_V40(m_playHandle, &BackupTaskExecute::playDataCallback, this);
         KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_START, nullptr, 0, nullptr, nullptr);
-        if (m_device && m_device->FlowCtrlValue >= 0) {
+        // A playback that has already ended (a short span) takes no speed.
+        if (m_device && m_device->FlowCtrlValue >= 0 && playbackOpen(m_playHandle)) {
             const int32_t limit = m_device->FlowCtrlValue * 8;
-            if (!KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_SET_SPEED, &limit, sizeof limit, nullptr, nullptr))
-                qDebug() << "BackupTaskExecute: setting the playback speed failed, error" << KVX_GetLastError();
+            if (!KVX_PlayBackControl_V40(m_playHandle, KVX_PLAY_SET_SPEED, &limit, sizeof limit, nullptr, nullptr)) {
+                const uint32_t code = KVX_GetLastError();
+                // It may have ended meanwhile: only an open one's failure counts.
+                if (playbackOpen(m_playHandle))
+                    qDebug() << "BackupTaskExecute: setting the playback speed failed, error" << code;
+            }
         }
     };
     auto reportReconnectFailed = [&]() {
@@ -238,6 +254,7 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
         m_playHandle = -1;
         if (complete && endStorageFile(m_fileStorage, m_writeStorage, m_baseNameLatin1, m_fileContext, true)) {
             file->DownloadState = FILE_STATE_DONE;
+            correctFileSize(item, file);
             if (!updateFileInfoDone(file, file->FileStartTime, file->FileStopTime, m_planIndex, item->CameraIndex,
                                     m_planKind, m_isPast))
                 qDebug() << "BackupTaskExecute: storing the file state failed, plan" << m_planIndex;
@@ -258,7 +275,8 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
 
     item->DownloadedSize = item->TotalChannelSize;
     m_itemDone = item->TotalChannelSize;
-    emitProgress();
+    // An item whose search goes on later is not complete yet.
+    emitProgress(item->DownloadState != TASK_STATE_SEARCH_INCOMPLETE);
     releaseDevice(loginId, deviceSlot);
     return true;
 }

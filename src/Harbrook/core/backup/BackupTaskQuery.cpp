@@ -259,14 +259,6 @@ void BackupTaskQuery::run()
             finishStopped();
             return;
         }
-        if (end == SearchEnd::LoginFailed) {
-            m_loginFailed.store(true);
-            if (!channelName.isEmpty())
-                reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
-                                  QString::number(loginError),
-                              deviceSlot);
-            continue;
-        }
 
         TASK_INFO item;
         item.TaskTime = itemDay;
@@ -277,12 +269,13 @@ void BackupTaskQuery::run()
             item.TotalChannelSize += found.info.FileSize;
         }
 
-        if (end == SearchEnd::GaveUp) {
-            // Kept, with what was found, so that the search goes on later.
+        if (end == SearchEnd::LoginFailed || end == SearchEnd::GaveUp) {
+            // Kept, with what was found, so that the search goes on later:
+            // a channel not searched to the window's end is never done.
             item.DownloadState = TASK_STATE_SEARCH_INCOMPLETE;
+            item.SearchFailureReported = true;
             built.append(item);
-            if (!channelName.isEmpty())
-                reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, deviceSlot);
+            reportSearchEnd(end, entry, deviceSlot, loginError);
             continue;
         }
         if (!item.FileList.isEmpty() && item.TotalChannelSize > 0)
@@ -301,6 +294,45 @@ void BackupTaskQuery::run()
     else
         g_dataCenter->m_manualTaskLists[m_plan] = built;
     g_dataCenter->saveTaskList(m_plan, m_kind, 0);
+}
+
+void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot, uint32_t loginError)
+{
+    const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
+    if (end == SearchEnd::LoginFailed)
+        m_loginFailed.store(true);
+    if (channelName.isEmpty())
+        return;
+    if (end == SearchEnd::LoginFailed)
+        reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
+                          QString::number(loginError),
+                      deviceSlot);
+    else if (end == SearchEnd::GaveUp)
+        reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, deviceSlot);
+}
+
+void BackupTaskQuery::mergeStreams(std::vector<FoundFile> &files, const KVX_SEARCH_COND &cond)
+{
+    std::vector<FoundFile> kept;
+    kept.reserve(files.size());
+    for (const FoundFile &found : files) {
+        // The device lists its records by start: a span's other stream is
+        // among the kept files of the same start.
+        auto same = kept.rbegin();
+        while (same != kept.rend() && sameTime(same->info.FileStartTime, found.info.FileStartTime) &&
+               !sameTime(same->info.FileStopTime, found.info.FileStopTime))
+            ++same;
+        if (same == kept.rend() || !sameTime(same->info.FileStartTime, found.info.FileStartTime)) {
+            kept.push_back(found);
+            continue;
+        }
+        if (same->info.FileSize != found.info.FileSize) {
+            const int64_t bound = std::max(same->info.FileSize, found.info.FileSize);
+            same->info.FileSize =
+                measureSpan(m_loginId, cond, same->info.FileStartTime, same->info.FileStopTime, bound);
+        }
+    }
+    files.swap(kept);
 }
 
 BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, short deviceSlot, KVX_SEARCH_COND &cond,
@@ -346,6 +378,9 @@ BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, sho
     }
     if (stopRequested())
         return SearchEnd::Stopped;
+    // Every stream was searched (adaptive plan): one playback per span.
+    if (cond.streamType == 0)
+        mergeStreams(collected, cond);
     logoutOwn();
     return end;
 }
@@ -373,11 +408,19 @@ int64_t BackupTaskQuery::resumeSearch(TASK_INFO &item)
     const KVX_TIME from = last && isLaterThan(last->FileStopTime, window.start) ? last->FileStopTime : window.start;
     std::vector<FoundFile> found;
     uint32_t loginError = 0;
+    m_quiet = item.SearchFailureReported;
     const SearchEnd end = searchEntry(device, pair.DeviceID, cond, from, window.end, found, loginError);
-    if (end == SearchEnd::Stopped)
+    m_quiet = false;
+    if (end == SearchEnd::Stopped) {
         logoutOwn();
-    if (end == SearchEnd::Stopped || end == SearchEnd::LoginFailed)
         return 0;
+    }
+    if (end == SearchEnd::LoginFailed) {
+        if (!item.SearchFailureReported)
+            reportSearchEnd(end, entry, pair.DeviceID, loginError);
+        item.SearchFailureReported = true;
+        return 0;
+    }
 
     auto first = found.begin();
     if (first != found.end() && last && sameTime(first->info.FileStartTime, last->FileStartTime) &&
@@ -391,10 +434,11 @@ int64_t BackupTaskQuery::resumeSearch(TASK_INFO &item)
     item.TotalChannelSize += added;
     if (end == SearchEnd::Complete) {
         item.DownloadState = TASK_STATE_NEW;
+        item.SearchFailureReported = false;
     } else {
-        const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
-        if (!channelName.isEmpty())
-            reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, pair.DeviceID);
+        if (!item.SearchFailureReported)
+            reportSearchEnd(end, entry, pair.DeviceID, loginError);
+        item.SearchFailureReported = true;
     }
     return added;
 }
@@ -430,10 +474,23 @@ bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int devic
     return false;
 }
 
-int64_t BackupTaskQuery::measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
-                                     int64_t recordSize)
+int64_t BackupTaskQuery::measureSpan(int loginId, const KVX_SEARCH_COND &cond, const KVX_TIME &start,
+                                     const KVX_TIME &end, int64_t recordSize)
 {
-    const int32_t play = KVX_PlayBackByTime(loginId, channel, &start, &end, nullptr);
+    // The playback the download will make: of the plan's stream, or by time
+    // (the adaptive stream).
+    int32_t play = -1;
+    if (cond.streamType == 3 || cond.streamType == 1) {
+        KVX_PLAY_COND playCond;
+        std::memset(&playCond, 0, sizeof playCond);
+        playCond.channel = cond.channel;
+        playCond.startTime = start;
+        playCond.stopTime = end;
+        playCond.streamType = cond.streamType == 3 ? 0 : 1;
+        play = KVX_PlayBackByTime_V40(loginId, &playCond);
+    } else {
+        play = KVX_PlayBackByTime(loginId, cond.channel, &start, &end, nullptr);
+    }
     if (play < 0)
         return recordSize;
     uint64_t total = 0;
@@ -492,8 +549,11 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
 
     int32_t handle = KVX_FindFile_V40(loginId, &cond);
     if (handle < 0) {
-        emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
-                                     tr("Find file error! ERROR: %1").arg(KVX_GetLastError()));
+        if (!m_quiet)
+            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
+                                         tr("Find file error! ERROR: %1").arg(KVX_GetLastError()));
+        // The channel was not searched.
+        m_gaveUp = true;
         return false;
     }
 
@@ -523,6 +583,8 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
             continue;
         }
         if (answer == KVX_FIND_FAILED) {
+            // The rest of the window was not searched.
+            m_gaveUp = true;
             result = false;
             break;
         }
@@ -570,7 +632,7 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
             continue;
         }
         found.info.FileSize =
-            measureSpan(loginId, cond.channel, found.info.FileStartTime, found.info.FileStopTime, recordSize);
+            measureSpan(loginId, cond, found.info.FileStartTime, found.info.FileStopTime, recordSize);
         out.push_back(found);
 
         if (clippedBefore && !reopenAfter(handle, cond, loginId, consumed)) {

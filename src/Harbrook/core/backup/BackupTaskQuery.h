@@ -16,12 +16,19 @@
 // query notices it at its next step (within about a second), logs out and
 // empties the plan's list on its own thread.
 //
-// A search that gives up (a device answering "still searching" for too long,
-// or a search that cannot be re-opened after a clipped first file) is a
-// failure of the query, reported like a failed login (log, signal, mail when
-// mail is on); its channel's item keeps what was found but is marked
-// TASK_STATE_SEARCH_INCOMPLETE, so it is never counted as done. The download
-// task searches on for such an item (resumeSearch) each time it comes to it.
+// A channel that was not searched to the end of the window (its login
+// failed, its search could not be opened or failed part-way, the device
+// answered "still searching" for too long, or the search could not be
+// re-opened after a clipped first file) is a failure of the query, reported
+// (log, signal, mail when mail is on); its channel's item keeps what was
+// found, if anything, but is marked TASK_STATE_SEARCH_INCOMPLETE, so it is
+// never counted as done. The download task searches on for such an item
+// (resumeSearch) each time it comes to it; the failure of an item is reported
+// once until its search reaches the window's end.
+//
+// A plan of the adaptive stream searches every stream: a span that both
+// streams recorded is listed once, since one playback by time fetches it.
+// Clipped spans are measured with the playback the download will use.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -74,8 +81,9 @@ public:
     // with a private login as in run(). Files found are appended to the item
     // (state 0) and its total grows; the item becomes TASK_STATE_NEW once the
     // search reaches the window's end (or the plan no longer has that
-    // window). A search that gives up again is reported as in run(); a failed
-    // login or a stop leaves the item as it is. Returns the bytes added.
+    // window). A failed login or a search that ends early again is reported
+    // as in run() unless the item's failure is already reported; a stop
+    // leaves the item as it is. Returns the bytes added.
     int64_t resumeSearch(TASK_INFO &item);
 
 signals:
@@ -96,8 +104,8 @@ private:
     enum class SearchEnd { Complete, GaveUp, LoginFailed, Stopped };
 
     bool connectDevice(DEVICE_INFO *device, int *loginId, int deviceSlot, void *loginRecord);
-    // One search page; on a false result m_gaveUp tells a search that gave
-    // up from one that failed.
+    // One search page; on a false result m_gaveUp tells a search that ended
+    // before the end of its window from one that was stopped.
     bool findFiles(std::vector<FoundFile> &out, int *skipped, KVX_SEARCH_COND &cond, int loginId,
                    short deviceSlot);
     // False when the plan has no record or no enabled row for the day.
@@ -108,6 +116,10 @@ private:
                           const KVX_TIME &to, std::vector<FoundFile> &collected, uint32_t &loginError);
     // Log entry, signal and (when mail is on) mail of a failure.
     void reportFailure(const QString &text, short deviceSlot);
+    // Reports how a channel's search ended early (LoginFailed or GaveUp).
+    void reportSearchEnd(SearchEnd end, int entry, short deviceSlot, uint32_t loginError);
+    // Adaptive plans: one entry per span that both streams recorded.
+    void mergeStreams(std::vector<FoundFile> &files, const KVX_SEARCH_COND &cond);
 
     bool stopRequested() const { return m_stop.load(); }
     // Sleeps up to ms on the clock seam in short steps; false when a stop
@@ -120,7 +132,9 @@ private:
     // Re-opens the search and reads past the records already consumed;
     // false after a few failed tries or on a stop request.
     bool reopenAfter(int32_t &handle, const KVX_SEARCH_COND &cond, int loginId, int consumed);
-    int64_t measureSpan(int loginId, int channel, const KVX_TIME &start, const KVX_TIME &end,
+    // Bytes the download's playback of the span will bring (the search's
+    // stream), or recordSize when that cannot be measured or is beyond it.
+    int64_t measureSpan(int loginId, const KVX_SEARCH_COND &cond, const KVX_TIME &start, const KVX_TIME &end,
                         int64_t recordSize);
 
     int m_kind;
@@ -131,4 +145,6 @@ private:
     GROUP_INFO *m_group;
     int m_loginId;
     bool m_gaveUp = false;
+    // A resumed search whose item's failure is already reported stays silent.
+    bool m_quiet = false;
 };

@@ -208,3 +208,19 @@ bool updateFileInfoDone(const FILE_INFO *, const KVX_TIME &start, const KVX_TIME
                 "AND CameraIndex = ? AND IsPast = ? AND FileStartTime = ? AND FileStopTime = ?",
                 {plan, kind, channelSlot, isPast, dao::dateTimeText(start), dao::dateTimeText(stop)});
 }
+
+bool updateFileInfoSize(const FILE_INFO &file, int plan, int channelSlot, int kind, int isPast)
+{
+    return exec("UPDATE FileInfo_Table SET FileSize = ? WHERE GroupID = ? AND BackupType = ? "
+                "AND CameraIndex = ? AND IsPast = ? AND FileStartTime = ? AND FileStopTime = ?",
+                {static_cast<long long>(file.FileSize), plan, kind, channelSlot, isPast,
+                 dao::dateTimeText(file.FileStartTime), dao::dateTimeText(file.FileStopTime)});
+}
+
+bool updateTaskInfoTotal(const TASK_INFO &item, int kind, int isPast)
+{
+    return exec("UPDATE TaskInfo_Table SET TotalChannelSize = ? "
+                "WHERE GroupID = ? AND CameraIndex = ? AND IsPast = ? AND BackupType = ?",
+                {static_cast<long long>(item.TotalChannelSize), int(item.GroupID), int(item.CameraIndex), isPast,
+                 kind});
+}

@@ -57,3 +57,7 @@ bool updateTaskInfoState(const TASK_INFO &item, int kind, int isPast);
 // The record itself is not read.
 bool updateFileInfoDone(const FILE_INFO *file, const KVX_TIME &start, const KVX_TIME &stop,
                         int plan, int channelSlot, int kind, int isPast);
+// Sets the size of the file rows of the file's span to the file's size.
+bool updateFileInfoSize(const FILE_INFO &file, int plan, int channelSlot, int kind, int isPast);
+// Sets TotalChannelSize of the item's rows to the item's total.
+bool updateTaskInfoTotal(const TASK_INFO &item, int kind, int isPast);

@@ -14,7 +14,8 @@ TASK_INFO::TASK_INFO()
       DownloadState(TASK_STATE_NEW),
       TotalChannelSize(0),
       DownloadedSize(0),
-      CurrentFile(0)
+      CurrentFile(0),
+      SearchFailureReported(false)
 {
 }
 
@@ -30,6 +31,7 @@ void copyFields(TASK_INFO &to, const TASK_INFO &from)
     to.TotalChannelSize = from.TotalChannelSize;
     to.DownloadedSize = from.DownloadedSize;
     to.CurrentFile = from.CurrentFile;
+    to.SearchFailureReported = from.SearchFailureReported;
 }
 
 } // namespace

@@ -59,6 +59,7 @@ struct TASK_INFO {
     int64_t TotalChannelSize;     // sum of the files' sizes
     int64_t DownloadedSize;       // run time: bytes already fetched
     int32_t CurrentFile;          // run time: index of the file being fetched
+    bool SearchFailureReported;   // run time: the failure of its search is reported
     QList<FILE_INFO *> FileList;  // owned nodes, in the device's time order
 
     TASK_INFO();

@@ -241,6 +241,8 @@ BackupTaskExecute* PlanWidget::createRun(int slot, int isPast, int kind, Wiring 
         HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalStartGroupDownLoad(int, int, int)), this,
                                        SLOT(onSetPlanTotalSize(int, int, int))));
     }
+    HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalPlanTotalChanged(int, int, int)), this,
+                                   SLOT(onSetPlanTotalSize(int, int, int))));
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalStartChannelDownLoad(int, int, int, int)), this,
                                    SLOT(onSetTaskChannelInfo(int, int, int, int))));
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalBackupProgress(int, int, int, int, int, int)), this,

@@ -16,8 +16,8 @@ using namespace exectest;
 using harbrook_test::RecorderSim;
 
 // A device that answers "still searching" for ever: the search gives up, is
-// reported and logged, and its channel's item stays in the list, not done;
-// the run does not finish but searches again at each turn, and once the
+// reported and logged (once), and its channel's item stays in the list, not
+// done; the run does not finish but searches again at each turn, and once the
 // device answers, it fetches the channel and finishes.
 TEST_F(ExecuteTest, SearchThatGivesUpIsNeverDoneAndIsSearchedAgain)
 {
@@ -35,11 +35,12 @@ TEST_F(ExecuteTest, SearchThatGivesUpIsNeverDoneAndIsSearchedAgain)
     log.attach(&task);
     {
         TaskRun run(&task);
-        // Once by the query, then by the run's own turn at the item.
-        ASSERT_TRUE(waitUntil([&]() { return log.failuresContaining(gaveUp) >= 2; }, 60000))
+        // By the query, then by the run's own turns at the item.
+        ASSERT_TRUE(waitUntil([&]() { return sim.counters("nvr1").searches >= 3; }, 60000))
             << log.failures().join("\n").toStdString();
         EXPECT_FALSE(run.done());
         EXPECT_EQ(log.hundreds(), 0);
+        EXPECT_EQ(log.failures(), QStringList{gaveUp});
         EXPECT_EQ(log.failuresContaining("no video to backup"), 0);
         ASSERT_EQ(sim.command("fault nvr1 find_busy=0"), "OK");
         ASSERT_TRUE(run.waitDone(30000));

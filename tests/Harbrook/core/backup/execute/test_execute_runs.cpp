@@ -198,6 +198,41 @@ TEST_F(RunTest, SpeedLimitFollowsTheDevice)
     }
 }
 
+std::atomic<int> g_speedFailures{0};
+
+// Short files whose playback has ended before the speed limit could be sent:
+// no limit goes to an ended playback, and none is traced as failed. Each file
+// is still stored whole.
+TEST_F(RunTest, SpeedLimitIsNotSentToAnEndedPlayback)
+{
+    RecorderSim sim(R"(
+        device nvr1 password=pw1 analog=4
+        records nvr1 ch=1 stream=main start=2024-05-01T10:00:00 count=40 length=60 gap=0 size=200
+    )");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int slot = addDevice(sim, "nvr1", "pw1", 100);
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
+    g_speedFailures = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("setting the playback speed failed")))
+                ++g_speedFailures;
+        });
+    BackupTaskExecute task(0, 0, 1);
+    SignalLog log;
+    log.attach(&task);
+    task.execute();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(log.hundreds(), 1);
+    EXPECT_EQ(g_speedFailures.load(), 0);
+    const TaskInfoList stored = storedList(0, 1, 0);
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_EQ(stored[0].FileList.size(), 40);
+    for (const FILE_INFO *file : stored[0].FileList)
+        EXPECT_TRUE(storedFile(sim, "nvr1", 1, *file) == served("nvr1", 1, *file));
+}
+
 // An item whose search gave up goes on searching from the end of its last
 // file. The device returns that file again (it touches the new start) and a
 // record that only touches the window's end: neither is fetched, the file

@@ -502,16 +502,17 @@ TEST_F(QueryTest, SearchFaults)
         std::vector<QString> texts;
         bool gaveUp;
     };
-    const QString empty = QStringLiteral("nvr_Camera 01 no video to backup");
     const QString gaveUp = QStringLiteral("Get Backup Task Work List Failed.Search Incomplete nvr_Camera 01");
     const Case cases[] = {
         {"find_busy=5", 3, {}, false},
-        {"find_busy=0 find_fail_after=2", 2, {}, false},              // keeps what came before the failure
-        {"find_fail_after=0", 0, {empty}, false},
-        // An endless "still searching" gives up: reported and logged, and the
-        // channel's item stays, not done, to be searched again.
+        // A search that ends early, failing part-way or at once, or never
+        // opened, or an endless "still searching" that gives up: reported and
+        // logged, and the channel's item keeps what came before the failure,
+        // not done, to be searched again.
+        {"find_busy=0 find_fail_after=2", 2, {gaveUp}, true},
+        {"find_fail_after=0", 0, {gaveUp}, true},
         {"find_fail_after=-1 find_busy=1000000", 0, {gaveUp}, true},
-        {"find_busy=0 find_error=33", 0, {QStringLiteral("Find file error! ERROR: 33"), empty}, false},
+        {"find_busy=0 find_error=33", 0, {QStringLiteral("Find file error! ERROR: 33"), gaveUp}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -686,7 +687,12 @@ TEST_F(QueryTest, FailedLoginsAreCountedReportedAndLogged)
                   QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 Error:1"));
         EXPECT_EQ(failures[0].kind, 1);
         EXPECT_EQ(failures[0].past, 0);
-        EXPECT_TRUE(savedManualList(1).isEmpty());
+        // The channel is kept, not searched, to be searched again.
+        const TaskInfoList list = savedManualList(1);
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].CameraIndex, 0);
+        EXPECT_EQ(list[0].DownloadState, TASK_STATE_SEARCH_INCOMPLETE);
+        EXPECT_TRUE(list[0].FileList.isEmpty());
     }
 
     std::vector<LOG_INFO> rows;

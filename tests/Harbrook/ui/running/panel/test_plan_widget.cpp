@@ -417,6 +417,39 @@ TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
     EXPECT_EQ(p.detailWidget()->pos(), details->mapTo(&p, QPoint(0, 0)) + QPoint(0, 48));
 }
 
+// A manual plan of two channels whose second device refuses the login while
+// the plan is searched: the first channel is fetched, but the plan is kept,
+// its card stays below 100 % with the stored megabytes as done and total, and
+// the refusal reaches the error panel once. When the device lets the run in,
+// the run searches that channel, fetches it, and only then the plan ends.
+TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
+{
+    m_sim->command("fault slow locked=1 stall_at=-1");
+    addManualPlan(0, {channel(m_nvr, 1), channel(m_slow, 1)});
+    PlanWidget &p = panel();
+    QSignalSpy failures(&p, &PlanWidget::signalConnectDeviceFail);
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+
+    // The run has fetched the first channel and tried the second again.
+    ASSERT_TRUE(waitUntil([&] { return stored("nvr1", 1) && m_sim->counters("slow").loginFailures >= 9; }));
+    runEvents(200);
+    EXPECT_TRUE(manualPlanStored(0));
+    ASSERT_EQ(cards().size(), 1);
+    PlanItem *card = cards().first();
+    EXPECT_NE(card->findChild<QLabel *>("m_percentLabel")->text(), QStringLiteral("100%"));
+    EXPECT_EQ(card->backupSize(), 4);
+    EXPECT_EQ(card->totalSize(), 4);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(4).toString(),
+              QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153"));
+
+    m_sim->command("fault slow locked=0");
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && p.manualRun(0) == nullptr; }));
+    EXPECT_TRUE(stored("slow", 1));
+    EXPECT_EQ(failures.size(), 1);
+}
+
 TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
 {
     m_sim->command("fault nvr1 login_delay_ms=1500");
