@@ -330,6 +330,16 @@ TEST_F(WindowTest, FirstStartSetting)
         EXPECT_EQ(readFile(folderFile("setup.xml")), c.after);
         m_window.reset();
     }
+
+    // A cut file: no guide and no word from the window (the framework named
+    // the file at its start), and the file stays as it is.
+    const QByteArray cut = setupXml("0").left(60);
+    ASSERT_TRUE(writeFile(folderFile("setup.xml"), cut));
+    velui::testing::clearRecords();
+    Harbrook &w = window();
+    EXPECT_EQ(w.guideWidget(), nullptr);
+    EXPECT_TRUE(shown(Kind::Warning).isEmpty());
+    EXPECT_EQ(readFile(folderFile("setup.xml")), cut);
 }
 
 // The first-run guide over its four steps, served by the window: a device
