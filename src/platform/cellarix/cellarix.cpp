@@ -434,6 +434,10 @@ struct OpenFile {
     std::string baseName;
     const STORAGE_FILE_CONTEXT *contextPtr = nullptr;
     STORAGE_FILE_CONTEXT context{};
+    // Its close has begun (set once, under the state lock): it stays in the
+    // open table, its span busy and its recording kept, until the close has
+    // published or discarded it, but no call finds it through its context.
+    std::atomic<bool> closing{false};
     // File.
     Root root;
     std::string tempPath;
@@ -494,7 +498,7 @@ struct Settings {
 constexpr uint32_t kMaxBlockSizeKB = 16 * 1024;
 
 // How a file ended.
-enum class Ending { Published, Kept, Discarded, Failed };
+enum class Ending { Published, Kept, Discarded, Failed, AlreadyEnded };
 
 class Storage final : public CellarixStorage {
 public:
@@ -551,7 +555,7 @@ private:
     std::unique_ptr<char[]> takeBlock(size_t size);
     void giveBlock(std::unique_ptr<char[]> block, size_t size);
 
-    std::mutex m_openMutex;  // one open, close or release at a time
+    std::mutex m_openMutex;  // one open, release or start of a close at a time
     std::mutex m_stateMutex; // m_settings, m_open, m_runFiles, m_idleSinceMs
     std::mutex m_roomMutex;  // one deletion sweep at a time
     std::mutex m_searchMutex;
@@ -826,7 +830,7 @@ std::shared_ptr<OpenFile> Storage::findOpen(const char *baseName, const STORAGE_
     // of one that is open) holds no file, whatever span it names.
     std::lock_guard<std::mutex> lock(m_stateMutex);
     for (const auto &file : m_open) {
-        if (file->contextPtr == context && file->baseName == baseName)
+        if (file->contextPtr == context && file->baseName == baseName && !file->closing)
             return file;
     }
     return nullptr;
@@ -843,7 +847,7 @@ void Storage::forget(const std::shared_ptr<OpenFile> &file)
 Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error)
 {
     if (file.finished)
-        return Ending::Discarded;
+        return Ending::AlreadyEnded;
     file.finished = true;
     // Only a file that is to be published needs its last gathered bytes,
     // and its bytes reach the disk before it gets its name: after a power
@@ -923,10 +927,10 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         for (const auto &file : m_open) {
             if (file->baseName != baseName)
                 continue;
-            if (file->contextPtr == context)
+            if (file->contextPtr == context && !file->closing)
                 earlier = file;
             else if (sameSpan(file->context, *context))
-                busy = true;
+                busy = true; // another writer, or a close still publishing it
         }
     }
     if (earlier) {
@@ -1006,11 +1010,17 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
     if (!baseName || !context)
         return fail(STORAGE_ERR_INVALID_ARGUMENT);
     const bool publish = context->byFlag == STORAGE_FILE_COMPLETE;
-    std::lock_guard<std::mutex> openLock(m_openMutex);
-    const std::shared_ptr<OpenFile> file = findOpen(baseName, context);
-    if (!file)
-        return fail(STORAGE_ERR_NOT_OPEN);
-    forget(file);
+    std::shared_ptr<OpenFile> file;
+    {
+        std::lock_guard<std::mutex> openLock(m_openMutex);
+        file = findOpen(baseName, context);
+        if (!file)
+            return fail(STORAGE_ERR_NOT_OPEN);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        file->closing = true;
+    }
+    // The file is flushed and published without holding up the other
+    // files' opens and closes: their flushes reach the disk side by side.
     const Settings s = settings();
     int error = 0;
     Ending ending;
@@ -1020,6 +1030,9 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
         hadFailedWrite = file->failed;
         ending = finish(*file, publish, s.letters, &error);
     }
+    forget(file);
+    if (ending == Ending::AlreadyEnded)
+        return fail(STORAGE_ERR_NOT_OPEN); // a release discarded it meanwhile
     if (ending != Ending::Failed) {
         t_lastError = STORAGE_OK;
         return true;
@@ -1065,7 +1078,7 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
         if (!file)
             return fail(STORAGE_ERR_NOT_OPEN);
         fileLock = std::unique_lock<std::mutex>(file->mutex);
-        if (!file->finished)
+        if (!file->finished && !file->closing)
             break;
         fileLock.unlock();
         if (!remembered)

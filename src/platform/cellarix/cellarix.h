@@ -178,8 +178,9 @@ public:
     // Several files of one base name may be open at once, told apart by their
     // context. Opening a context that is already open discards the earlier
     // file first. Fails when the base name is refused, the context's times are
-    // not valid, the span is open through another context (busy), the path
-    // would be too long, or no disk has room.
+    // not valid, the span is open through another context or its close is
+    // still under way (busy), the path would be too long, or no disk has
+    // room.
     virtual bool openFile(const char *baseName, int reserved, STORAGE_FILE_CONTEXT *context) = 0;
     // Ends the file: published when the context's flag is STORAGE_FILE_COMPLETE
     // and every write succeeded, discarded otherwise (see the top). True when

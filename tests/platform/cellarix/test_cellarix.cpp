@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -812,6 +813,49 @@ TEST_F(OverwriteTest, DeletesOnlyWhereRoomCanBeMade)
     EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &more));
     EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_DISK_FULL);
     EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(2, 3)}));
+}
+
+// Files are flushed side by side: while one close waits for its flush, the
+// others open and close; its span stays busy and its context finds no file
+// until it is published.
+TEST_F(StorageTest, AFlushHoldsUpNoOtherFile)
+{
+    ASSERT_TRUE(initWith("D:"));
+    STORAGE_FILE_CONTEXT slow = span(1, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &slow));
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, "slow", 4, &slow), 0);
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    cellarix::setPublishHook([&](cellarix::PublishStep step, const std::string &) {
+        if (step == cellarix::PublishStep::SyncFile && first.exchange(false)) {
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(10));
+        }
+        return 0;
+    });
+    struct HookGuard {
+        ~HookGuard() { cellarix::setPublishHook(nullptr); }
+    } hookGuard;
+    std::future<bool> slowClose = std::async(std::launch::async, [&] { return complete(kBase, slow); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    EXPECT_TRUE(store(kBase, span(3, 4), "fast")) << "another file is stored meanwhile";
+    EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "late", 4, &slow), 0);
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
+    STORAGE_FILE_CONTEXT again = span(1, 2);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &again));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_BUSY);
+    EXPECT_EQ(slowClose.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+    release.set_value();
+    EXPECT_TRUE(slowClose.get());
+    const std::vector<std::string> paths = found(cond(kBase, 0, 23));
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(readFile(paths[0]), "slow");
+    EXPECT_EQ(readFile(paths[1]), "fast");
 }
 
 // The recording of a span that is downloaded again stays until the new
