@@ -1338,6 +1338,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The key file %1 is missing, but the stored passwords need it. Restore it from a copy, then start the program again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file %1 does not fit the stored passwords. Restore it from a copy, then start the program again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The database %1 cannot be read completely. Restore it from a copy, then start the program again.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1547,6 +1555,14 @@
     </message>
     <message>
         <source>Key file %1 cannot be read or holds no usable key; stored passwords can be neither read nor written until it is restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key file %1 is missing, but the database holds passwords stored with it; stored passwords can be neither read nor written until it is restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key file %1 does not fit the passwords stored in the database; stored passwords can be neither read nor written until the right key file is restored.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

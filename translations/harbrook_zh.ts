@@ -1338,6 +1338,14 @@
         <translation>无法读取密钥文件 %1，已保存的密码无法使用。请从备份中恢复该文件，然后重新启动程序。</translation>
     </message>
     <message>
+        <source>The key file %1 is missing, but the stored passwords need it. Restore it from a copy, then start the program again.</source>
+        <translation>密钥文件 %1 丢失，而已保存的密码需要它。请从备份中恢复该文件，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>The key file %1 does not fit the stored passwords. Restore it from a copy, then start the program again.</source>
+        <translation>密钥文件 %1 与已保存的密码不匹配。请从备份中恢复该文件，然后重新启动程序。</translation>
+    </message>
+    <message>
         <source>The database %1 cannot be read completely. Restore it from a copy, then start the program again.</source>
         <translation>数据库 %1 无法完整读取。请从备份中恢复该文件，然后重新启动程序。</translation>
     </message>
@@ -1548,6 +1556,14 @@
     <message>
         <source>Key file %1 cannot be read or holds no usable key; stored passwords can be neither read nor written until it is restored.</source>
         <translation>密钥文件 %1 无法读取或不含可用的密钥；在恢复该文件之前，已保存的密码既不能读取也不能写入。</translation>
+    </message>
+    <message>
+        <source>Key file %1 is missing, but the database holds passwords stored with it; stored passwords can be neither read nor written until it is restored.</source>
+        <translation>密钥文件 %1 丢失，但数据库中保存着用它加密的密码；在恢复该文件之前，已保存的密码既不能读取也不能写入。</translation>
+    </message>
+    <message>
+        <source>Key file %1 does not fit the passwords stored in the database; stored passwords can be neither read nor written until the right key file is restored.</source>
+        <translation>密钥文件 %1 与数据库中保存的密码不匹配；在恢复正确的密钥文件之前，已保存的密码既不能读取也不能写入。</translation>
     </message>
 </context>
 <context>

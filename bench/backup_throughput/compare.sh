@@ -11,7 +11,10 @@
 #                  sides run one benchmark.
 #                  Its storage wrote each 64 KiB payload as it came, so its
 #                  baseline does the same (--baseline-block 0); the after
-#                  side's baseline writes the 256 KiB blocks its storage does
+#                  side's baseline writes the 256 KiB blocks its storage does.
+#                  Each side's baseline flushes its files as its storage
+#                  does: the after side's before each close
+#                  (--baseline-sync 1), the before side's not at all
 # --repeat         measurements per cell, medians printed (default 5)
 # --channels/--mib passed on (defaults 1,4,16,32 and 2048,512)
 # --dir            folder for the temporary files and the measurements
@@ -42,7 +45,7 @@ while [ $# -gt 0 ]; do
     --mib) MIB=$2; shift 2 ;;
     --dir) DIR=$2; shift 2 ;;
     --update-readme) UPDATE=1; shift ;;
-    *) sed -n '2,27p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,30p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -83,12 +86,14 @@ for mib in ${MIB//,/ }; do
             if [ $side = before ]; then
                 BIN=$WORK/before-build/bench-bin/bench_backup_throughput
                 BLOCK=0
+                SYNC=0
             else
                 BIN=$ROOT/build-release/bench-bin/bench_backup_throughput
                 BLOCK=256
+                SYNC=1
             fi
             echo "$side: $channels channels, $mib MiB" >&2
-            if ! "$BIN" --rows --repeat "$REPEAT" --channels "$channels" --mib "$mib" --dir "$WORK" --baseline-block $BLOCK \
+            if ! "$BIN" --rows --repeat "$REPEAT" --channels "$channels" --mib "$mib" --dir "$WORK" --baseline-block $BLOCK --baseline-sync $SYNC \
                 >"$WORK/out" 2>>"$WORK/bench.log"; then
                 tail -20 "$WORK/bench.log" >&2
                 exit 1
@@ -108,7 +113,7 @@ TABLE=$(awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1=
       for (i = 4; i <= 12; i++) v[$1, key, i] = $i }
     END {
         printf "<!-- backup_throughput table: written by bench/backup_throughput/compare.sh -->\n"
-        printf "Measured %s on %s cores, load average %s at the start and %s at the end; Release, medians of %d; before = %s, after = %s. Ratios are the program against the baseline of the same run; each baseline writes the sizes its program writes (before: each 64 KiB frame, after: 256 KiB blocks). CPU is the data path'"'"'s on both sides (the threads that receive and store the streams); process CPU is the program'"'"'s whole process, per-plan work included.\n\n", date, cores, l0, l1, n, before, after
+        printf "Measured %s on %s cores, load average %s at the start and %s at the end; Release, medians of %d; before = %s, after = %s. Ratios are the program against the baseline of the same run; each baseline writes the sizes its program writes (before: each 64 KiB frame, after: 256 KiB blocks) and flushes its files as its program does (before: never, after: each file before its close). CPU is the data path'"'"'s on both sides (the threads that receive and store the streams); process CPU is the program'"'"'s whole process, per-plan work included.\n\n", date, cores, l0, l1, n, before, after
         printf "| channels | MiB | end to end before | end to end after | transfer before | transfer after | transfer MB/s before (baseline) | transfer MB/s after (baseline) | CPU s/GB before (baseline) | CPU s/GB after (baseline) | process CPU s/GB before | process CPU s/GB after |\n"
         printf "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
         met = 1; misses = ""

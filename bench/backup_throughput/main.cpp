@@ -5,7 +5,7 @@
 // of the block size the program gives its storage, with no program logic.
 //
 //   bench_backup_throughput [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH]
-//                           [--baseline-block KiB] [--rows] [--verbose]
+//                           [--baseline-block KiB] [--baseline-sync 0|1] [--rows] [--verbose]
 //
 // --channels  the channel counts to measure, each run with that many
 //             one-channel plans downloading at once (1 to 32, the number of
@@ -22,6 +22,11 @@
 //             the baseline's write size in KiB: 256 (the default) is the
 //             block size the program gives its storage, 0 writes each frame
 //             (64 KiB) as it comes, as the storage did before it gathered
+// --baseline-sync
+//             1 (the default): the baseline flushes each file's data to the
+//             disk (fdatasync) before it closes it, as the storage does
+//             before it publishes a file; 0: it closes without (as the
+//             storage did before it flushed)
 // --rows      print one line of plain figures per channel count and size
 //             (for bench/backup_throughput/compare.sh) instead of the table
 // --verbose   also print each measurement's figures (to standard error)
@@ -34,8 +39,9 @@
 // after it: for the baseline from the first received byte to the last write;
 // for the program from the first byte handed to the storage to the last one,
 // plus the time each file's close takes, in which the storage writes the
-// bytes it still gathers (the position poll's wait before the close is
-// per-plan work, as is the login before the first byte).
+// bytes it still gathers and flushes the file to the disk (the position
+// poll's wait before the close is per-plan work, as is the login before the
+// first byte); the baseline's flush of each file counts the same way.
 //
 // Both sides are fed by the same sender, a recorder-sim of the same scenario:
 // the baseline logs in once, opens one playback per channel on the protocol
@@ -505,6 +511,8 @@ constexpr size_t kPrefix = kvxwire::kHeaderSize + 1;
 // What the baseline gathers into one write (--baseline-block); 0 writes each
 // frame's bytes as they come.
 size_t g_baselineBlock = kBlockKB * 1024;
+// Whether the baseline flushes each file before its close (--baseline-sync).
+bool g_baselineSync = true;
 
 // One channel of the baseline: opens a playback of the span, starts it and
 // copies its stream bytes into the file in writes of g_baselineBlock bytes.
@@ -568,6 +576,13 @@ uint64_t copyChannel(const std::string &address, uint16_t port, const uint8_t *t
                 filled = 0;
             }
             ok = ok && data;
+        }
+        // A whole copy reaches the disk before it is closed, as the
+        // storage's published files do.
+        if (g_baselineSync && copied == total && ::fdatasync(out) == 0) {
+            marks.lastWrite = nowSeconds();
+            if (cpu0 >= 0)
+                marks.cpu = threadCpuSeconds() - cpu0;
         }
     }
     if (out >= 0)
@@ -684,7 +699,7 @@ int main(int argc, char **argv)
     bool rows = false;
     bool verbose = false;
     QString base = QDir::tempPath();
-    const char *usage = "usage: %s [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--baseline-block KiB] [--rows] [--verbose]\n";
+    const char *usage = "usage: %s [--channels 1,4,16,32] [--mib 2048,512] [--repeat 5] [--dir PATH] [--baseline-block KiB] [--baseline-sync 0|1] [--rows] [--verbose]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool good = true;
@@ -702,6 +717,10 @@ int main(int argc, char **argv)
             good = parseList(argv[++i], 0, 16384, kib) && kib.size() == 1;
             if (good)
                 g_baselineBlock = kib[0] * 1024;
+        } else if (arg == "--baseline-sync" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            good = value == "0" || value == "1";
+            g_baselineSync = value == "1";
         } else if (arg == "--rows") {
             rows = true;
         } else if (arg == "--verbose") {

@@ -14,6 +14,7 @@
 #include <QFileDevice>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -244,9 +245,48 @@ KeyFileStartup failed(KeyFileStatus status, const QString &file, const QString &
     return KeyFileStartup{status, file};
 }
 
+bool decipheredWith(const CipherKey &pair, const std::string &stored)
+{
+    if (!pair.usable())
+        return false;
+    ScopedCipherKey scoped(pair);
+    std::string plain;
+    const bool ok = decryptString(plain, stored);
+    if (!plain.empty())
+        OPENSSL_cleanse(&plain[0], plain.size());
+    return ok;
+}
+
+// The stored secrets that only a key file's pair can have enciphered: those
+// that decipher with neither the default pair (in force while no key file
+// could be made) nor the earlier build's pair.
+std::vector<const std::string *> keyFileSecrets(const std::vector<std::string> &storedSecrets)
+{
+    std::vector<const std::string *> out;
+    if (storedSecrets.empty())
+        return out;
+    CipherKey defaultPair = defaultCipherKey();
+    CipherKey earlierPair = earlierCipherKey();
+    for (const std::string &stored : storedSecrets) {
+        if (!stored.empty() && !decipheredWith(defaultPair, stored) && !decipheredWith(earlierPair, stored))
+            out.push_back(&stored);
+    }
+    defaultPair.clear();
+    earlierPair.clear();
+    return out;
+}
+
+// Installs the empty pair, so that no secret is read wrongly or written
+// under another pair.
+void installEmptyPair()
+{
+    CipherKey replaced = swapCipherKey(CipherKey());
+    replaced.clear();
+}
+
 } // namespace
 
-KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
+KeyFileStartup initCipherKeyFile(KeyFileConfig &config, const std::vector<std::string> &storedSecrets)
 {
     const QString target = velui::GetTargetPathFile(QLatin1String(kTargetName));
     const QString templ = velui::GetTargetPathFile(QLatin1String(kTemplateName));
@@ -257,7 +297,17 @@ KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
     CipherKey keyFilePair = keyFileCipherKey();
     const bool settingsUsable = keyFilePair.usable();
     keyFilePair.clear();
+    const std::vector<const std::string *> needKeyFile = keyFileSecrets(storedSecrets);
 
+    if (!QFile::exists(target) && !needKeyFile.empty()) {
+        // A new key could never read what is stored.
+        installEmptyPair();
+        return failed(KeyFileStatus::Missing, target,
+                      QCoreApplication::translate("KeyFileConfig", "Key file %1 is missing, but the database holds "
+                                                                   "passwords stored with it; stored passwords can be "
+                                                                   "neither read nor written until it is restored.")
+                          .arg(QLatin1String(kTargetName)));
+    }
     if (!QFile::exists(target)) {
         if (!settingsUsable)
             return failed(KeyFileStatus::NotCreated, settings,
@@ -291,8 +341,7 @@ KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
         // An existing key file that yields no key: the empty pair, so that no
         // secret is read wrongly or written under another pair.
         pair.clear();
-        CipherKey replaced = swapCipherKey(CipherKey());
-        replaced.clear();
+        installEmptyPair();
         if (!settingsUsable)
             return failed(KeyFileStatus::Unreadable, settings,
                           QCoreApplication::translate("KeyFileConfig", "Cipher key settings file %1 is missing or damaged, so the "
@@ -302,6 +351,18 @@ KeyFileStartup initCipherKeyFile(KeyFileConfig &config)
         return failed(KeyFileStatus::Unreadable, target,
                       QCoreApplication::translate("KeyFileConfig", "Key file %1 cannot be read or holds no usable key; stored "
                                                                    "passwords can be neither read nor written until it is restored.")
+                          .arg(QLatin1String(kTargetName)));
+    }
+    if (!needKeyFile.empty()
+        && std::none_of(needKeyFile.begin(), needKeyFile.end(),
+                        [&pair](const std::string *stored) { return decipheredWith(pair, *stored); })) {
+        // Another installation's key file, or one made anew since.
+        pair.clear();
+        installEmptyPair();
+        return failed(KeyFileStatus::NotMatching, target,
+                      QCoreApplication::translate("KeyFileConfig", "Key file %1 does not fit the passwords stored in "
+                                                                   "the database; stored passwords can be neither read "
+                                                                   "nor written until the right key file is restored.")
                           .arg(QLatin1String(kTargetName)));
     }
     CipherKey replaced = swapCipherKey(pair);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 class KeyFileConfig
 {
@@ -89,6 +90,15 @@ enum class KeyFileStatus {
     // every encipher and decipher fails and no writer stores a secret. The
     // stored secrets stay as they were; restoring the file brings them back.
     Unreadable,
+    // "DESetup.xml" is missing while the database holds secrets stored with
+    // a key file: no new key file is made (a new key could never read them,
+    // and the next save would store empty values over them) and the empty
+    // pair is installed, as for Unreadable.
+    Missing,
+    // "DESetup.xml" yields a key, but not the one the stored secrets were
+    // enciphered with (another installation's key file): the empty pair is
+    // installed, as for Unreadable.
+    NotMatching,
 };
 
 struct KeyFileStartup
@@ -100,16 +110,22 @@ struct KeyFileStartup
     QString failedFile;
 };
 
-// The start-up sequence, in the program folder:
-//   1. When "DESetup.xml" is missing, copy "maintain/DESetup.xml.benchmark" to it
-//      (mode 0600) and fill it with new segments; when that fails, the copy is
-//      removed (so the next start tries again) and nothing is installed
-//      (NotCreated).
+// The start-up sequence, in the program folder. storedSecrets are the
+// enciphered fields the database holds (empty texts are passed over); those
+// that decipher with the default pair or the earlier build's pair were not
+// stored with a key file and play no part.
+//   1. When "DESetup.xml" is missing and a stored secret was stored with a key
+//      file, nothing is made and the empty pair is installed (Missing).
+//      Otherwise copy "maintain/DESetup.xml.benchmark" to it (mode 0600) and
+//      fill it with new segments; when that fails, the copy is removed (so the
+//      next start tries again) and nothing is installed (NotCreated).
 //   2. Read "maintain/DESetup.xml" when it exists (its values are set aside and
 //      not used), then "DESetup.xml" into config.
 //   3. Install config's pair as the working pair when it has a 16-byte key and a
-//      16-byte IV (Installed); otherwise install the empty pair (Unreadable).
+//      16-byte IV and, when secrets were stored with a key file, at least one
+//      of them deciphers with it (Installed); otherwise install the empty pair
+//      (Unreadable, or NotMatching when only the secrets do not fit).
 // Every outcome other than Installed is reported once to the exception logger,
 // naming the file that failed.
-KeyFileStartup initCipherKeyFile(KeyFileConfig &config);
+KeyFileStartup initCipherKeyFile(KeyFileConfig &config, const std::vector<std::string> &storedSecrets = {});
 KeyFileStartup initCipherKeyFile();

@@ -417,6 +417,26 @@ void checkDatabaseFile(const std::string &path)
         throw connectionError(db, rc);
     if (sqlite3_column_int(statement, 0) == 0)
         throw CSQlite3Error(SQLITE_NOTADB, kNoTables);
+    statementOwner.reset();
+
+    // The first page alone says little: every page of every table and index
+    // is read once (the check that skips comparing indexes with their
+    // tables), so that a file damaged further in is refused before anything
+    // is written into it.
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throw connectionError(db, rc);
+    statementOwner.reset(statement);
+    rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        throw connectionError(db, rc);
+    const unsigned char *verdict = sqlite3_column_text(statement, 0);
+    if (!verdict || std::strcmp(reinterpret_cast<const char *>(verdict), "ok") != 0) {
+        // The first finding goes to the debug output; the error says what
+        // SQLite says of a damaged file.
+        QMessageLogger().debug("%s: %s", path.c_str(), verdict ? reinterpret_cast<const char *>(verdict) : "");
+        throw CSQlite3Error(SQLITE_CORRUPT, sqlite3_errstr(SQLITE_CORRUPT));
+    }
 }
 
 } // namespace

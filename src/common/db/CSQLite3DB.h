@@ -22,9 +22,10 @@
 //   rollback, so none of them is committed on its own.
 // - The program never creates the database or its tables. Opening checks the
 //   file before anything is written: a missing file, one that is not a
-//   database or is damaged, and one without tables leave the layer without a
-//   connection (isOpen() false, openErrorMessage() says why), so every
-//   statement fails and the file stays untouched.
+//   database, one without tables, and one damaged anywhere (every page is
+//   read once, PRAGMA quick_check) leave the layer without a connection
+//   (isOpen() false, openErrorMessage() says why), so every statement fails
+//   and the file stays untouched.
 // - A statement that cannot be prepared and a row step that fails are errors
 //   (CSQlite3Error), never an empty result.
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <core/velui_core.h>
 #include <core/velui_singleton.h>
 #include <share_tools.h>
+#include <velui_dialogs.h>
 
 #include <QApplication>
 #include <QDir>
@@ -121,11 +122,17 @@ bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &conf
         QCoreApplication::setApplicationName(appName);
 
     ConfigureManager *config = ConfigureManager::instance();
-    if (!config->loadXML(velui::GetTargetPathFile(configFile))) {
+    const QString configPath = velui::GetTargetPathFile(configFile);
+    bool configDamaged = false;
+    if (!config->loadXML(configPath)) {
         // Defaults for every setting, also after an earlier successful load.
         config->clear();
         ShareTools::debugMessage(
             QStringLiteral("ToolApplicationHull: cannot read %1, using defaults").arg(configFile));
+        // A file that is there but cannot be read is the user's to mend:
+        // nothing writes it (a setting changed in this run finds no file to
+        // change), and the user is told once the skin is in place.
+        configDamaged = QFile::exists(configPath);
     }
     m_versionType = config->getVersionType();
 
@@ -135,6 +142,14 @@ bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &conf
 
     if (loadSkinNow && loadSkin())
         applyToolkitStyle();
+    if (configDamaged) {
+        velui::TipDialogWithButtom::showWarnMessageInfo(
+            QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/icon/alarm.png"),
+            QCoreApplication::translate("ToolApplicationHull",
+                                        "The settings file %1 cannot be read. The default settings (such as the "
+                                        "interface language) are used for this run; the file is left as it is.")
+                .arg(QDir::toNativeSeparators(configPath)));
+    }
     return true;
 }
 

@@ -57,7 +57,9 @@ public:
     // application that already exists is used as it is) and names it
     // appName; loads configFile from the program folder into
     // vel::ConfigureManager (a missing or broken file leaves every setting
-    // at its default: language 0, version type 1); installs the translations
+    // at its default: language 0, version type 1; a file that is there but
+    // cannot be read is named in a warning once everything else is loaded,
+    // and is never written); installs the translations
     // of the chosen language, appName being the base name of the program's
     // own translation files; and, when loadSkin is true, loads the skin
     // plug-in from the program folder and sets the toolkit's style sheets on

@@ -1,5 +1,6 @@
 #include "cellarix.h"
 #include "cellarix_diskspace.h"
+#include "cellarix_publish.h"
 
 #include "qrm_clock.h"
 #include "qrm_drives.h"
@@ -74,6 +75,41 @@ DiskSpace diskSpace(const std::string &folder)
         probe = g_probe;
     }
     return probe ? probe(folder) : fileSystemSpace(folder);
+}
+
+namespace {
+
+std::mutex g_publishHookMutex;
+PublishHook g_publishHook;
+
+} // namespace
+
+void setPublishHook(PublishHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_publishHookMutex);
+    g_publishHook = std::move(hook);
+}
+
+// Runs one step of a publish (the hook first); false and *error set when it
+// failed.
+template <typename Step>
+bool publishStep(PublishStep step, const std::string &path, int *error, Step doStep)
+{
+    PublishHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_publishHookMutex);
+        hook = g_publishHook;
+    }
+    const int injected = hook ? hook(step, path) : 0;
+    if (injected != 0) {
+        *error = injected;
+        return false;
+    }
+    if (doStep() != 0) {
+        *error = errno;
+        return false;
+    }
+    return true;
 }
 
 } // namespace cellarix
@@ -154,6 +190,7 @@ struct Root {
 struct Recording {
     std::string path;
     Root root;
+    std::string base;
     uint64_t start = 0;
     uint64_t end = 0;
     uint32_t type = 0;
@@ -214,11 +251,28 @@ bool isRegularFile(const std::string &path, struct stat *out = nullptr)
 }
 
 // Creates dir when missing; true when it is then a directory (not a link).
-bool ensureDirectory(const std::string &dir, struct stat *out = nullptr)
+// *made tells whether this call created it.
+bool ensureDirectory(const std::string &dir, struct stat *out = nullptr, bool *made = nullptr)
 {
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+    const bool created = ::mkdir(dir.c_str(), 0755) == 0;
+    if (!created && errno != EEXIST)
         return false;
+    if (made)
+        *made = created;
     return isRealDirectory(dir, out);
+}
+
+// Flushes a folder's entries to the disk: 0, or -1 with errno set.
+int syncFolder(const std::string &dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    const int rc = ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return rc;
 }
 
 std::vector<std::string> entriesOf(const std::string &dir)
@@ -250,6 +304,7 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
             continue;
         rec.path = dir + "/" + name;
         rec.root = root;
+        rec.base = base;
         struct stat st;
         if (!keep(rec) || !isRegularFile(rec.path, &st))
             continue;
@@ -379,11 +434,16 @@ struct OpenFile {
     std::string baseName;
     const STORAGE_FILE_CONTEXT *contextPtr = nullptr;
     STORAGE_FILE_CONTEXT context{};
+    // Its close has begun (set once, under the state lock): it stays in the
+    // open table, its span busy and its recording kept, until the close has
+    // published or discarded it, but no call finds it through its context.
+    std::atomic<bool> closing{false};
     // File.
     Root root;
     std::string tempPath;
     std::string finalPath;
     std::string fileName;
+    bool newFolder = false; // the open made the base name's folder
     int fd = -1;
     bool finished = false;
     bool failed = false; // a write failed or was short: the file is never published
@@ -438,7 +498,7 @@ struct Settings {
 constexpr uint32_t kMaxBlockSizeKB = 16 * 1024;
 
 // How a file ended.
-enum class Ending { Published, Kept, Discarded, Failed };
+enum class Ending { Published, Kept, Discarded, Failed, AlreadyEnded };
 
 class Storage final : public CellarixStorage {
 public:
@@ -464,7 +524,8 @@ private:
     // first when overwrite is on. Empty path (and error set) when there is none.
     Root chooseRoot(const Settings &s, const std::string &relativePath);
     // The recordings of root that overwrite may delete, earliest written
-    // first. Caller holds m_roomMutex.
+    // first: neither those of the current run nor those of a span open for
+    // writing. Caller holds m_roomMutex.
     std::vector<Recording> deletable(const Root &root);
     // Deletes recordings of root, earliest written first, until it has room;
     // deletes nothing when their bytes could not make enough room. Caller
@@ -472,6 +533,12 @@ private:
     bool makeRoom(const Root &root);
     // Removes the file from the open table; notes when the table gets empty.
     void forget(const std::shared_ptr<OpenFile> &file);
+    // Whether the recording's span is open for writing (or being opened)
+    // under its base name. Caller holds m_stateMutex.
+    bool spanOpenLocked(const Recording &rec) const;
+    // Deletes the recording unless its span is open for writing; true when
+    // it was deleted.
+    bool deleteUnlessOpen(const Recording &rec);
     std::shared_ptr<OpenFile> findOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context);
     // The open file a write goes to: the one this thread found for the same
     // base name and context last time while it is still open, otherwise
@@ -488,7 +555,7 @@ private:
     std::unique_ptr<char[]> takeBlock(size_t size);
     void giveBlock(std::unique_ptr<char[]> block, size_t size);
 
-    std::mutex m_openMutex;  // one open, close or release at a time
+    std::mutex m_openMutex;  // one open, release or start of a close at a time
     std::mutex m_stateMutex; // m_settings, m_open, m_runFiles, m_idleSinceMs
     std::mutex m_roomMutex;  // one deletion sweep at a time
     std::mutex m_searchMutex;
@@ -499,6 +566,9 @@ private:
     // The overwrite setting as the writes read it, without the state lock.
     std::atomic<bool> m_overwrite{false};
     std::vector<std::shared_ptr<OpenFile>> m_open;
+    // The file being opened (one open at a time), before it joins m_open:
+    // making room for it never deletes the recording it may replace.
+    std::shared_ptr<OpenFile> m_opening;
     // Recordings published in the current run, never deleted to make room.
     std::set<FileId> m_runFiles;
     // When the open table last became empty (clock seam); a run began before.
@@ -656,15 +726,15 @@ void Storage::release()
 
 std::vector<Recording> Storage::deletable(const Root &root)
 {
-    std::set<FileId> current;
+    std::vector<Recording> recordings = recordingsUnder(root);
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        current = m_runFiles;
+        recordings.erase(std::remove_if(recordings.begin(), recordings.end(),
+                                        [&](const Recording &rec) {
+                                            return m_runFiles.count(rec.id) > 0 || spanOpenLocked(rec);
+                                        }),
+                         recordings.end());
     }
-    std::vector<Recording> recordings = recordingsUnder(root);
-    recordings.erase(std::remove_if(recordings.begin(), recordings.end(),
-                                    [&](const Recording &rec) { return current.count(rec.id) > 0; }),
-                     recordings.end());
     std::sort(recordings.begin(), recordings.end(), writtenEarlier);
     return recordings;
 }
@@ -681,11 +751,28 @@ bool Storage::makeRoom(const Root &root)
     if (reachable < reserveOf(space, m_reserve))
         return false; // deleting all of them would not be enough: keep them
     for (const Recording &rec : recordings) {
-        ::unlink(rec.path.c_str());
-        if (hasRoom(root))
+        // A span may have been opened since the list was made.
+        if (deleteUnlessOpen(rec) && hasRoom(root))
             return true;
     }
-    return false;
+    return hasRoom(root);
+}
+
+bool Storage::spanOpenLocked(const Recording &rec) const
+{
+    auto writes = [&](const std::shared_ptr<OpenFile> &file) {
+        return file && file->baseName == rec.base && timeKey(file->context.struStartTime) == rec.start
+            && timeKey(file->context.struStopTime) == rec.end && file->context.dwFileType == rec.type;
+    };
+    return writes(m_opening) || std::any_of(m_open.begin(), m_open.end(), writes);
+}
+
+bool Storage::deleteUnlessOpen(const Recording &rec)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (spanOpenLocked(rec))
+        return false;
+    return ::unlink(rec.path.c_str()) == 0;
 }
 
 Root Storage::chooseRoot(const Settings &s, const std::string &relativePath)
@@ -739,20 +826,14 @@ Root Storage::chooseRoot(const Settings &s, const std::string &relativePath)
 
 std::shared_ptr<OpenFile> Storage::findOpen(const char *baseName, const STORAGE_FILE_CONTEXT *context)
 {
+    // A context is its own key: a record whose open was refused (or a copy
+    // of one that is open) holds no file, whatever span it names.
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    std::shared_ptr<OpenFile> byContent;
-    int contentMatches = 0;
     for (const auto &file : m_open) {
-        if (file->baseName != baseName)
-            continue;
-        if (file->contextPtr == context)
+        if (file->contextPtr == context && file->baseName == baseName && !file->closing)
             return file;
-        if (sameSpan(file->context, *context)) {
-            byContent = file;
-            ++contentMatches;
-        }
     }
-    return contentMatches == 1 ? byContent : nullptr;
+    return nullptr;
 }
 
 void Storage::forget(const std::shared_ptr<OpenFile> &file)
@@ -766,16 +847,21 @@ void Storage::forget(const std::shared_ptr<OpenFile> &file)
 Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error)
 {
     if (file.finished)
-        return Ending::Discarded;
+        return Ending::AlreadyEnded;
     file.finished = true;
-    // Only a file that is to be published needs its last gathered bytes.
+    // Only a file that is to be published needs its last gathered bytes,
+    // and its bytes reach the disk before it gets its name: after a power
+    // loss a recording under its final name is whole.
     const bool flushed = file.flush(publish && !file.failed, error);
     giveBlock(std::move(file.block), file.blockSize);
+    const bool synced = !publish || file.failed || !flushed || file.written == 0
+        || publishStep(cellarix::PublishStep::SyncFile, file.tempPath, error,
+                       [&] { return ::fdatasync(file.fd); });
     const bool closed = ::close(file.fd) == 0;
-    if (!closed && flushed)
+    if (!closed && flushed && synced)
         *error = errno;
     file.fd = -1;
-    if (!publish || file.failed || !flushed || !closed) {
+    if (!publish || file.failed || !flushed || !synced || !closed) {
         ::unlink(file.tempPath.c_str());
         return publish ? Ending::Failed : Ending::Discarded;
     }
@@ -784,8 +870,8 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
         ::unlink(file.tempPath.c_str());
         return Ending::Kept;
     }
-    if (::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
-        *error = errno;
+    if (!publishStep(cellarix::PublishStep::Rename, file.finalPath, error,
+                     [&] { return ::rename(file.tempPath.c_str(), file.finalPath.c_str()); })) {
         ::unlink(file.tempPath.c_str());
         return Ending::Failed;
     }
@@ -795,6 +881,15 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_runFiles.insert(FileId(published.st_dev, published.st_ino));
     }
+    // The new name is on the disk (and the folder's own entry, when this
+    // file made the folder) before the file counts as stored. Should that
+    // fail, the file keeps its name but the close fails, and the copies on
+    // other disks stay.
+    const std::string folder = file.root.path + "/" + file.baseName;
+    if (!publishStep(cellarix::PublishStep::SyncFolder, folder, error, [&] {
+            return syncFolder(folder) != 0 || (file.newFolder && syncFolder(file.root.path) != 0) ? -1 : 0;
+        }))
+        return Ending::Failed;
     // The new recording replaces its span's copies on the other disks.
     const std::string relative = "/" + file.baseName + "/" + file.fileName;
     for (const Root &root : presentRoots(letters)) {
@@ -832,10 +927,10 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         for (const auto &file : m_open) {
             if (file->baseName != baseName)
                 continue;
-            if (file->contextPtr == context)
+            if (file->contextPtr == context && !file->closing)
                 earlier = file;
             else if (sameSpan(file->context, *context))
-                busy = true;
+                busy = true; // another writer, or a close still publishing it
         }
     }
     if (earlier) {
@@ -859,6 +954,19 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
     file->contextPtr = context;
     file->context = *context;
     file->fileName = finalName(*context);
+    // Making room for the file never deletes the recording it may replace.
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_opening = file;
+    }
+    struct OpeningEnds {
+        Storage *storage;
+        ~OpeningEnds()
+        {
+            std::lock_guard<std::mutex> lock(storage->m_stateMutex);
+            storage->m_opening.reset();
+        }
+    } openingEnds{this};
     const Root root = chooseRoot(s, file->baseName + "/" + file->fileName);
     if (root.path.empty()) {
         const int32_t code = t_lastError;
@@ -870,7 +978,7 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
     file->finalPath = dir + "/" + file->fileName;
     file->tempPath = dir + "/." + file->fileName + "." + std::to_string(::getpid()) + "."
         + std::to_string(++m_tempCounter) + kTempSuffix;
-    if (!ensureDirectory(dir)) {
+    if (!ensureDirectory(dir, nullptr, &file->newFolder)) {
         const int error = errno;
         report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, error);
         return fail(STORAGE_ERR_IO);
@@ -891,6 +999,7 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_open.push_back(file);
+        m_opening.reset();
     }
     t_lastError = STORAGE_OK;
     return true;
@@ -901,11 +1010,17 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
     if (!baseName || !context)
         return fail(STORAGE_ERR_INVALID_ARGUMENT);
     const bool publish = context->byFlag == STORAGE_FILE_COMPLETE;
-    std::lock_guard<std::mutex> openLock(m_openMutex);
-    const std::shared_ptr<OpenFile> file = findOpen(baseName, context);
-    if (!file)
-        return fail(STORAGE_ERR_NOT_OPEN);
-    forget(file);
+    std::shared_ptr<OpenFile> file;
+    {
+        std::lock_guard<std::mutex> openLock(m_openMutex);
+        file = findOpen(baseName, context);
+        if (!file)
+            return fail(STORAGE_ERR_NOT_OPEN);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        file->closing = true;
+    }
+    // The file is flushed and published without holding up the other
+    // files' opens and closes: their flushes reach the disk side by side.
     const Settings s = settings();
     int error = 0;
     Ending ending;
@@ -915,6 +1030,9 @@ bool Storage::closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context)
         hadFailedWrite = file->failed;
         ending = finish(*file, publish, s.letters, &error);
     }
+    forget(file);
+    if (ending == Ending::AlreadyEnded)
+        return fail(STORAGE_ERR_NOT_OPEN); // a release discarded it meanwhile
     if (ending != Ending::Failed) {
         t_lastError = STORAGE_OK;
         return true;
@@ -943,12 +1061,7 @@ std::shared_ptr<OpenFile> Storage::writeTarget(const char *baseName, const STORA
     }
     remembered = false;
     std::shared_ptr<OpenFile> file = findOpen(baseName, context);
-    // A file found by the content of a copied context is looked up every
-    // time: its pointer may later name another file.
-    if (file && file->contextPtr == context)
-        t_last = Last{this, context, file};
-    else
-        t_last = Last();
+    t_last = file ? Last{this, context, file} : Last();
     return file;
 }
 
@@ -965,7 +1078,7 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
         if (!file)
             return fail(STORAGE_ERR_NOT_OPEN);
         fileLock = std::unique_lock<std::mutex>(file->mutex);
-        if (!file->finished)
+        if (!file->finished && !file->closing)
             break;
         fileLock.unlock();
         if (!remembered)

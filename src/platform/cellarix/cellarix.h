@@ -6,9 +6,12 @@
 //   <drive folder>/QuayholdBackup/<base name>/<start>_<end>_<type>.mp4
 // with start and end written yyyyMMddhhmmss and the type in decimal. A file is
 // written under a hidden temporary name. Closing it with the context's flag
-// set to STORAGE_FILE_COMPLETE publishes it: it is renamed to its final name,
-// replacing any earlier recording of the same span and type, and that span's
-// copies on the other disks are removed. Anything else discards it (a close
+// set to STORAGE_FILE_COMPLETE publishes it: its bytes are flushed to the
+// disk, it is renamed to its final name, replacing any earlier recording of
+// the same span and type, the new name is flushed to the disk too, and that
+// span's copies on the other disks are removed (cellarix_publish.h). So a
+// close that reports a file published leaves it whole on the disk, also
+// across a power loss. Anything else discards it (a close
 // with the flag 0, a re-open of the same context, a release while open, or a
 // file that had a failed write), and an earlier recording of the span stays
 // as it was. So only a complete download ever replaces a recording.
@@ -36,7 +39,9 @@ struct STORAGE_TIME {
 };
 
 // One file being written; the caller passes the same record to every call
-// for that file.
+// for that file. The record's address is the file's key: a write or close
+// through any other record (a copy, or a record whose open failed) finds no
+// file.
 struct STORAGE_FILE_CONTEXT {
     STORAGE_TIME struStartTime;
     STORAGE_TIME struStopTime;
@@ -153,8 +158,10 @@ enum : int32_t {
 // can make room is chosen (the recordings' bytes are counted before anything
 // is deleted) and its recordings are deleted there only, the earliest written
 // first, until it has room. Recordings written in the current run are never
-// deleted; a run ends when no file has been open for ten minutes. When no
-// disk can gain room the open fails as without overwrite.
+// deleted; a run ends when no file has been open for ten minutes. Nor is
+// the recording of a span that is open for writing (or being opened) ever
+// deleted: it stays until a complete download replaces it. When no disk can
+// gain room the open fails as without overwrite.
 class CellarixStorage {
 public:
     virtual ~CellarixStorage() = default;
@@ -171,14 +178,17 @@ public:
     // Several files of one base name may be open at once, told apart by their
     // context. Opening a context that is already open discards the earlier
     // file first. Fails when the base name is refused, the context's times are
-    // not valid, the span is open through another context (busy), the path
-    // would be too long, or no disk has room.
+    // not valid, the span is open through another context or its close is
+    // still under way (busy), the path would be too long, or no disk has
+    // room.
     virtual bool openFile(const char *baseName, int reserved, STORAGE_FILE_CONTEXT *context) = 0;
     // Ends the file: published when the context's flag is STORAGE_FILE_COMPLETE
     // and every write succeeded, discarded otherwise (see the top). True when
     // it ended as asked: published (or, without any byte, the earlier
     // recording kept), or discarded. False when a complete file could not be
-    // published (then nothing changed on disk) or no such file is open.
+    // published (then nothing changed on disk, unless only the flush of its
+    // new name failed: then it stays under that name) or no such file is
+    // open through this context.
     virtual bool closeFile(const char *baseName, STORAGE_FILE_CONTEXT *context) = 0;
     // Appends a stream header (kind 1) or stream data (kind 2) to the open
     // file. Nonzero when taken: written, or gathered towards the next block

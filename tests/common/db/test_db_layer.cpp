@@ -215,6 +215,12 @@ TEST(DbLayer, AnUnusableFileIsNeitherOpenedNorWritten)
     const std::string wholeBytes = fileBytes(whole);
     ASSERT_GT(wholeBytes.size(), 8192u);
     std::ofstream(folder + "truncated.db", std::ios::binary) << wholeBytes.substr(0, wholeBytes.size() / 2);
+    // Whole, with the header of its second page (the table's root) written
+    // over: the first page alone looks fine.
+    std::string pageTwo = wholeBytes;
+    const size_t pageSize = (static_cast<unsigned char>(wholeBytes[16]) << 8) | static_cast<unsigned char>(wholeBytes[17]);
+    pageTwo.replace(pageSize, 64, std::string(64, '\xa5'));
+    std::ofstream(folder + "page-two.db", std::ios::binary) << pageTwo;
     std::ofstream(folder + "text.db", std::ios::binary) << "DeviceName,Ip,Port\nnot a database\n";
     std::ofstream(folder + "empty.db", std::ios::binary);
 
@@ -222,6 +228,7 @@ TEST(DbLayer, AnUnusableFileIsNeitherOpenedNorWritten)
     const Case cases[] = {
         {"text.db", "file is not a database"},
         {"truncated.db", "database disk image is malformed"},
+        {"page-two.db", "database disk image is malformed"},
         {"empty.db", "database holds no tables"},
         {"missing.db", "unable to open database file"},
     };

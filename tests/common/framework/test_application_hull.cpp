@@ -5,6 +5,7 @@
 // The hull creates the one QApplication of this executable (the first test
 // that initializes it) and keeps it until the program ends.
 
+#include "config/ConfigureManager.h"
 #include "framework/ToolApplicationHull.h"
 
 #include <velui_testing.h>
@@ -129,6 +130,44 @@ TEST(ToolApplicationHull, ReadsSetupAndInstallsTheLanguage)
     initializedHull(false);
     EXPECT_EQ(hull->language(), vel::ToolApplicationHull::English);
     EXPECT_EQ(hull->versionType(), 1);
+    hull->distory();
+}
+
+// A damaged "setup.xml" (here cut short) leaves the defaults in force; the
+// user is told once, and the file is never written over, also not by a
+// setting changed later in the run. A missing file is no fault.
+TEST(ToolApplicationHull, ADamagedSetupIsNamedOnceAndLeftAsItIs)
+{
+    ProgramFolder folder;
+    folder.writeSetup(1, 0);
+    const QString path = folder.path(QStringLiteral("setup.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray cut = file.readAll().left(60);
+    ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(cut) == cut.size());
+    file.close();
+
+    velui::testing::ScopedHook hook;
+    vel::ToolApplicationHull *hull = initializedHull(false);
+    EXPECT_EQ(hull->language(), vel::ToolApplicationHull::English);
+    EXPECT_EQ(hull->versionType(), 1);
+    const QStringList warnings = velui::testing::texts(velui::testing::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QDir::toNativeSeparators(path))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("default settings"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("for this run"))) << warnings[0].toStdString();
+
+    EXPECT_FALSE(vel::ConfigureManager::instance()->setValue(vel::ConfigureManager::FirstStart, QStringLiteral("1")));
+    EXPECT_FALSE(vel::ConfigureManager::instance()->loadXML(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cut);
+    file.close();
+    hull->distory();
+
+    velui::testing::reset();
+    ProgramFolder empty;
+    initializedHull(false);
+    EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Warning).isEmpty());
     hull->distory();
 }
 

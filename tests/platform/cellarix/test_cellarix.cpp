@@ -2,6 +2,7 @@
 // drive-letter map it resolves its roots through.
 #include "cellarix.h"
 #include "cellarix_diskspace.h"
+#include "cellarix_publish.h"
 #include "qrm_clock.h"
 #include "qrm_drives.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -289,10 +291,11 @@ TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
         ASSERT_NE(m_storage->write(kBase.c_str(), 2, "11", 2, &first), 0);
         ASSERT_NE(m_storage->write(kBase.c_str(), 2, "2", 1, &second), 0);
     }
-    // A copy of a context still finds its file, and once the copy opens a
-    // file of its own, its writes go there.
+    // A context is its own key: a copy of one finds no file, and once the
+    // copy opens a file of its own, its writes go there.
     STORAGE_FILE_CONTEXT copy = first;
-    ASSERT_NE(m_storage->write(kBase.c_str(), 2, "!", 1, &copy), 0);
+    EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "!", 1, &copy), 0);
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
     copy = span(5, 6);
     ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &copy));
     ASSERT_NE(m_storage->write(kBase.c_str(), 2, "3", 1, &copy), 0);
@@ -303,7 +306,7 @@ TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
 
     const std::vector<std::string> paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 3u);
-    EXPECT_EQ(readFile(paths[0]), "111111!");
+    EXPECT_EQ(readFile(paths[0]), "111111");
     EXPECT_EQ(readFile(paths[1]), "222");
     EXPECT_EQ(readFile(paths[2]), "3");
 }
@@ -435,6 +438,109 @@ TEST_F(StorageTest, SecondWriterOfAnOpenSpanIsBusy)
     // Once the first has ended the span can be written again.
     EXPECT_TRUE(store(kBase, span(1, 2), "again"));
     EXPECT_EQ(readFile(found(cond(kBase, 0, 23)).at(0)), "again");
+}
+
+// The refused context holds no file: neither its writes nor its close reach
+// the first writer's file, and the complete recording of the span stays.
+TEST_F(StorageTest, ARefusedContextCanNeitherWriteNorPublish)
+{
+    ASSERT_TRUE(initWith("D:"));
+    const std::string complete1(1000000, 'c');
+    ASSERT_TRUE(store(kBase, span(1, 2), complete1));
+    const std::string published = found(cond(kBase, 0, 23)).at(0);
+
+    STORAGE_FILE_CONTEXT first = span(1, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &first));
+    const std::string part(300000, 'p');
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, part.data(), static_cast<uint32_t>(part.size()), &first), 0);
+    STORAGE_FILE_CONTEXT second = span(1, 2);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &second));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_BUSY);
+
+    const std::string stray(1000, 's');
+    EXPECT_EQ(m_storage->write(kBase.c_str(), 2, stray.data(), static_cast<uint32_t>(stray.size()), &second), 0);
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
+    EXPECT_FALSE(complete(kBase, second));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
+    EXPECT_EQ(found(cond(kBase, 0, 23)), std::vector<std::string>{published});
+    EXPECT_EQ(readFile(published), complete1);
+
+    // The first writer's file is still its own and is discarded as asked.
+    EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &first));
+    EXPECT_EQ(readFile(published), complete1);
+    EXPECT_EQ(bytesUnder(m_dir / "d"), complete1.size());
+    EXPECT_TRUE(reportedKinds().empty());
+}
+
+// A complete file reaches the disk before it gets its name, and its name
+// before the close returns; a step that fails fails the close. The closes
+// that publish nothing flush nothing.
+TEST_F(StorageTest, PublishFlushesTheBytesThenTheNameBeforeTheCloseReturns)
+{
+    struct Step {
+        cellarix::PublishStep step;
+        std::string path;
+    };
+    std::vector<Step> steps;
+    cellarix::PublishStep failing = cellarix::PublishStep::SyncFile;
+    bool inject = false;
+    cellarix::setPublishHook([&](cellarix::PublishStep step, const std::string &path) {
+        steps.push_back({step, path});
+        return inject && step == failing ? EIO : 0;
+    });
+    struct HookGuard {
+        ~HookGuard() { cellarix::setPublishHook(nullptr); }
+    } hookGuard;
+
+    ASSERT_TRUE(initWith("D:"));
+    const fs::path folder = m_dir / "d" / "QuayholdBackup" / kBase;
+    const std::string finalPath = (folder / "20240501010000_20240501020000_1.mp4").string();
+    ASSERT_TRUE(store(kBase, span(1, 2), "whole"));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].step, cellarix::PublishStep::SyncFile);
+    EXPECT_EQ(fs::path(steps[0].path).parent_path(), folder);
+    EXPECT_NE(steps[0].path, finalPath) << "the bytes are flushed under the temporary name";
+    EXPECT_EQ(steps[1].step, cellarix::PublishStep::Rename);
+    EXPECT_EQ(steps[1].path, finalPath);
+    EXPECT_EQ(steps[2].step, cellarix::PublishStep::SyncFolder);
+    EXPECT_EQ(steps[2].path, folder.string());
+
+    // A discard and a complete close without bytes change no name.
+    steps.clear();
+    STORAGE_FILE_CONTEXT ctx = span(1, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, "x", 1, &ctx), 0);
+    EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &ctx));
+    ctx = span(1, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    EXPECT_TRUE(complete(kBase, ctx));
+    EXPECT_TRUE(steps.empty());
+
+    // A failed flush or rename publishes nothing; a failed flush of the name
+    // leaves the new file in place but does not report it stored.
+    const struct {
+        cellarix::PublishStep step;
+        const char *after;
+    } failures[] = {
+        {cellarix::PublishStep::SyncFile, "whole"},
+        {cellarix::PublishStep::Rename, "whole"},
+        {cellarix::PublishStep::SyncFolder, "newer"},
+    };
+    inject = true;
+    for (const auto &f : failures) {
+        SCOPED_TRACE(static_cast<int>(f.step));
+        failing = f.step;
+        EXPECT_FALSE(store(kBase, span(1, 2), "newer"));
+        EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_IO);
+        ASSERT_FALSE(reportedKinds().empty());
+        EXPECT_EQ(reportedKinds().back(), STORAGE_WRITE_ERROR_WRITE_FAILED);
+        EXPECT_EQ(readFile(finalPath), f.after);
+        EXPECT_EQ(bytesUnder(m_dir / "d"), 5u) << "no temporary file is left";
+        failing = cellarix::PublishStep::SyncFile;
+        inject = false;
+        ASSERT_TRUE(store(kBase, span(1, 2), "whole"));
+        inject = true;
+    }
 }
 
 TEST_F(StorageTest, RefusesUnsafeNamesAndBadCallsWithoutHarm)
@@ -707,6 +813,86 @@ TEST_F(OverwriteTest, DeletesOnlyWhereRoomCanBeMade)
     EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &more));
     EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_DISK_FULL);
     EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(2, 3)}));
+}
+
+// Files are flushed side by side: while one close waits for its flush, the
+// others open and close; its span stays busy and its context finds no file
+// until it is published.
+TEST_F(StorageTest, AFlushHoldsUpNoOtherFile)
+{
+    ASSERT_TRUE(initWith("D:"));
+    STORAGE_FILE_CONTEXT slow = span(1, 2);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &slow));
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, "slow", 4, &slow), 0);
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    cellarix::setPublishHook([&](cellarix::PublishStep step, const std::string &) {
+        if (step == cellarix::PublishStep::SyncFile && first.exchange(false)) {
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(10));
+        }
+        return 0;
+    });
+    struct HookGuard {
+        ~HookGuard() { cellarix::setPublishHook(nullptr); }
+    } hookGuard;
+    std::future<bool> slowClose = std::async(std::launch::async, [&] { return complete(kBase, slow); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    EXPECT_TRUE(store(kBase, span(3, 4), "fast")) << "another file is stored meanwhile";
+    EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "late", 4, &slow), 0);
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
+    STORAGE_FILE_CONTEXT again = span(1, 2);
+    EXPECT_FALSE(m_storage->openFile(kBase.c_str(), 0, &again));
+    EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_BUSY);
+    EXPECT_EQ(slowClose.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+    release.set_value();
+    EXPECT_TRUE(slowClose.get());
+    const std::vector<std::string> paths = found(cond(kBase, 0, 23));
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(readFile(paths[0]), "slow");
+    EXPECT_EQ(readFile(paths[1]), "fast");
+}
+
+// The recording of a span that is downloaded again stays until the new
+// download is complete: overwrite passes it over, also when it is the
+// earliest written, whether the span is being opened or already open.
+TEST_F(OverwriteTest, NeverDeletesTheRecordingOfASpanOpenForWriting)
+{
+    for (bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "span already open" : "span being opened");
+        std::error_code ec;
+        fs::remove_all(root('D'), ec);
+        ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+        model({{'D', {100 * 1024, 0}}}, false);
+        const std::string otherBase = "10.0.0.9_8000_2";
+        seed('D', kBase, span(1, 2), 20 * 1024, 3); // the earliest written
+        seed('D', otherBase, span(5, 6), 20 * 1024, 2);
+        seed('D', kBase, span(3, 4), 20 * 1024, 1);
+
+        // 60 KiB used, 40 KiB free: below a reserve of 45 KiB, one deletion
+        // makes room.
+        STORAGE_FILE_CONTEXT again = span(1, 2);
+        m_storage->setReserve(alreadyOpen ? 0 : 45 * 1024);
+        ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &again));
+        if (alreadyOpen) {
+            m_storage->setReserve(45 * 1024);
+            STORAGE_FILE_CONTEXT other = span(9, 10);
+            ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &other));
+            EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &other));
+        }
+
+        // Room was made with the other recording; the new download breaks
+        // off, and the span keeps its recording.
+        ASSERT_NE(m_storage->write(kBase.c_str(), 2, "part", 4, &again), 0);
+        EXPECT_TRUE(m_storage->closeFile(kBase.c_str(), &again));
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2), n(3, 4)}));
+        EXPECT_EQ(readFile((root('D') / n(1, 2)).string()), std::string(20 * 1024, 's'));
+    }
 }
 
 // A disk smaller than the reserve keeps a tenth of itself free instead of

@@ -5,6 +5,9 @@
 #include <csv.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +36,8 @@ struct ParseContext
     QStringList row;
     QVector<QStringList> rows;
     bool fieldTooLong = false;
+    // No text of a device holds a NUL byte: such a file is no device list.
+    bool nulByte = false;
 };
 
 void onField(void* bytes, size_t length, void* data)
@@ -40,6 +45,10 @@ void onField(void* bytes, size_t length, void* data)
     auto* context = static_cast<ParseContext*>(data);
     if (length > kFieldLimit) {
         context->fieldTooLong = true;
+        return;
+    }
+    if (length > 0 && std::memchr(bytes, '\0', length) != nullptr) {
+        context->nulByte = true;
         return;
     }
     // The field is not zero-terminated: take exactly its length.
@@ -98,6 +107,12 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
 
     enum class Fault { None, TooLarge, FieldTooLong, Unreadable, OpenQuote, Malformed };
     Fault fault = Fault::None;
+    // A file over the limit is refused by its size, before any of it is read
+    // and held; the count while reading still stops one that grows.
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<unsigned long long>(info.st_size) > kFileLimit)
+        fault = Fault::TooLarge;
     ParseContext context;
     char block[kBlockSize];
     size_t total = 0;
@@ -110,6 +125,8 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
             fault = csv_error(&parser) == CSV_ENOMEM ? Fault::FieldTooLong : Fault::Malformed;
         else if (context.fieldTooLong)
             fault = Fault::FieldTooLong;
+        else if (context.nulByte)
+            fault = Fault::Malformed;
     }
     if (fault == Fault::None && std::ferror(file))
         fault = Fault::Unreadable;
@@ -127,6 +144,8 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
         fault = Fault::Malformed;
     if (fault == Fault::None && context.fieldTooLong)
         fault = Fault::FieldTooLong;
+    if (fault == Fault::None && context.nulByte)
+        fault = Fault::Malformed;
     csv_free(&parser);
     std::fclose(file);
 

@@ -24,8 +24,9 @@ public:
     // Reads every row after the header with at least five fields into out
     // (out is replaced). The file is taken whole or not at all: false with
     // errorText() set, and out left as it was, when the path is empty, the
-    // file cannot be opened or read, is larger than 16 MiB, holds a field
-    // longer than 255 bytes, or ends inside a quoted field.
+    // file cannot be opened or read, is larger than 16 MiB (refused by its
+    // size before it is read), holds a field longer than 255 bytes or a field
+    // with a NUL byte, or ends inside a quoted field.
     bool importFile(QVector<ADD_DEVICE_INFO>& out, const QString& path);
 
     QObject* owner() const { return m_owner; }

@@ -218,6 +218,20 @@ bool selectDeviceCameras(int slot, std::vector<CHANNEL_INFO> &channels)
         });
 }
 
+bool selectStoredSecrets(std::vector<std::string> &stored)
+{
+    return dao::readEachRow("SELECT Username, Password FROM Device_Table "
+                            "UNION ALL SELECT OSUsername, OSPassword FROM SystemConfig_Table "
+                            "UNION ALL SELECT MailName, MailPassword FROM Mail_Table",
+                            {}, [&](CSQLite3Recordset &rows) {
+                                for (int column = 0; column < 2; ++column) {
+                                    std::string text = rows.getStringField(column);
+                                    if (!text.empty())
+                                        stored.push_back(std::move(text));
+                                }
+                            });
+}
+
 // ---------------------------------------------------------------------------
 // Scheduled plans
 

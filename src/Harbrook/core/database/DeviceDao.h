@@ -23,6 +23,7 @@
 //   rolls that back.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/records.h"
@@ -67,6 +68,12 @@ bool updateCameraManualPlan(int slot, int cameraIndex, int manualPlan);
 bool selectDevice(int slot, DEVICE_INFO &device);
 // Appends the channels of slot (0..1023) ordered by CameraIndex.
 bool selectDeviceCameras(int slot, std::vector<CHANNEL_INFO> &channels);
+
+// Every non-empty enciphered text the database holds, as stored: the user
+// names and passwords of Device_Table, SystemConfig_Table and Mail_Table
+// (the start-up checks them against the key file). False on a database
+// error.
+bool selectStoredSecrets(std::vector<std::string> &stored);
 
 // ---- Scheduled plans ------------------------------------------------------
 

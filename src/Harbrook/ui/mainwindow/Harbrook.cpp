@@ -6,6 +6,7 @@
 #include "cipher/KeyFileConfig.h"
 #include "config/ConfigWidget.h"
 #include "config/ConfigureManager.h"
+#include "database/DeviceDao.h"
 #include "datacenter/DataCenter.h"
 #include "db/CSQLite3DB.h"
 #include "device/AddDeviceWidget.h"
@@ -115,13 +116,29 @@ bool Harbrook::initKeyFile()
     // until the outcome is known: a start that stops writes nothing.
     QStringList reports;
     setKeyFileExceptionLogger([&reports](const QString& text) { reports << text; });
-    const KeyFileStartup startup = initCipherKeyFile(*KeyFileConfig::instance());
+    // The secrets already stored decide whether a missing key file may be
+    // made anew and whether the key file fits them.
+    std::vector<std::string> storedSecrets;
+    selectStoredSecrets(storedSecrets);
+    const KeyFileStartup startup = initCipherKeyFile(*KeyFileConfig::instance(), storedSecrets);
     setKeyFileExceptionLogger(
         [](const QString& text) { writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_KEY_FILE, text); });
 
     if (startup.status == KeyFileStatus::Unreadable) {
         failStart(tr("The key file %1 cannot be read, so the stored passwords cannot be used. Restore it from a "
                      "copy, then start the program again.")
+                      .arg(QDir::toNativeSeparators(startup.failedFile)));
+        return false;
+    }
+    if (startup.status == KeyFileStatus::Missing) {
+        failStart(tr("The key file %1 is missing, but the stored passwords need it. Restore it from a copy, then "
+                     "start the program again.")
+                      .arg(QDir::toNativeSeparators(startup.failedFile)));
+        return false;
+    }
+    if (startup.status == KeyFileStatus::NotMatching) {
+        failStart(tr("The key file %1 does not fit the stored passwords. Restore it from a copy, then start the "
+                     "program again.")
                       .arg(QDir::toNativeSeparators(startup.failedFile)));
         return false;
     }

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 struct Expected
@@ -141,6 +146,10 @@ TEST_F(CsvTest, AFileThatCannotBeReadWholeImportsNothing)
         {"field far too long to hold", kHeader + good + "\"" + QByteArray(100000, 'x') + "\n" + good,
          "The file holds a field longer than 255 bytes."},
         {"file over 16 MiB", kHeader + oversize, "The file is larger than 16 MiB."},
+        {"NUL byte inside a name", kHeader + good + QByteArray("na\0me,2.2.2.2,2,u,p\n", 20) + good,
+         "The file is not a valid CSV file."},
+        {"NUL byte inside a quoted password", kHeader + QByteArray("n,2.2.2.2,2,u,\"p\0w\"\n", 19),
+         "The file is not a valid CSV file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +165,44 @@ TEST_F(CsvTest, AFileThatCannotBeReadWholeImportsNothing)
     QVector<ADD_DEVICE_INFO> out;
     ASSERT_TRUE(m_csv.importFile(out, fixture(kHeader + "b,2.2.2.2,2,u,p\n", "b.csv")));
     expectDevices(out, {{"b", "2.2.2.2", 2, "u", "p", -1}});
+}
+
+// A file over the limit is refused by its size, before it is read: the
+// import of a 17 MiB list of short rows (which would take hundreds of MB
+// once parsed) stays within 32 MB more than the process had. Run in a child
+// whose address space is capped at that.
+TEST_F(CsvTest, AFileOverTheLimitIsRefusedBeforeItIsRead)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    const QByteArray row = "a,1.1.1.1,1,u,p\n";
+    QByteArray big = kHeader;
+    big.reserve(17 * 1024 * 1024 + row.size());
+    while (big.size() < 17 * 1024 * 1024)
+        big += row;
+    const QString path = fixture(big, "big.csv");
+    big.clear();
+    big.squeeze();
+
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            struct rlimit cap;
+            cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (32u << 20);
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+                std::_Exit(2);
+            QVector<ADD_DEVICE_INFO> out;
+            const bool refused = !m_csv.importFile(out, path) && m_csv.errorText() == "The file is larger than 16 MiB.";
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(CsvTest, ExportFileQuotesFieldsAndEndsRows)

@@ -28,11 +28,16 @@
 
 #include <widgets/AnimationGroupWidget.h>
 
+#include "cipher/CipherKeySettings.h"
+#include "cipher/StringCipher.h"
+#include "db/CSQLite3DB.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -58,9 +63,38 @@ QStringList shown(Kind kind)
     return velui::testing::texts(kind);
 }
 
-TEST_F(WindowTest, StartUpBuildsTheHomeViewAndTheToolBarOpensEveryPage)
+// The secret fields of the store, as stored.
+QStringList storedSecrets()
+{
+    QStringList texts;
+    CSQLite3Recordset rows;
+    CSQLite3DB::instance()->query("SELECT Username, Password FROM Device_Table UNION ALL SELECT OSUsername, "
+                                  "OSPassword FROM SystemConfig_Table UNION ALL SELECT MailName, MailPassword "
+                                  "FROM Mail_Table",
+                                  rows);
+    for (; !rows.eof(); rows.nextRow())
+        texts << QString::fromStdString(rows.getStringField(0)) << QString::fromStdString(rows.getStringField(1));
+    return texts;
+}
+
+// Nothing stored with a key file (the fixture's settings hold enciphered
+// log-on fields; its store holds no device).
+void forgetSecrets()
+{
+    CSQLite3DB::instance()->execDML("DELETE FROM SystemConfig_Table");
+    CSQLite3DB::instance()->execDML("DELETE FROM Mail_Table");
+}
+
+// A first start: no key file and nothing stored with one.
+void forgetKeyFileAndSecrets()
 {
     QFile::remove(folderFile("DESetup.xml"));
+    forgetSecrets();
+}
+
+TEST_F(WindowTest, StartUpBuildsTheHomeViewAndTheToolBarOpensEveryPage)
+{
+    forgetKeyFileAndSecrets();
     Harbrook &w = window();
     ASSERT_TRUE(w.isStarted());
     EXPECT_EQ(w.objectName(), QStringLiteral("Harbrook"));
@@ -140,8 +174,9 @@ TEST_F(WindowTest, KeyFileAtStart)
         {"template that cannot be used", false, {}, damaged, true, false},
         {"key file that cannot be read", true, damaged, shippedTemplate, false, true},
     };
-    // A working key file, made by a first start.
-    QFile::remove(target);
+    // A working key file, made by a first start; every start here begins
+    // with an empty store.
+    forgetKeyFileAndSecrets();
     window();
     m_window.reset();
     const QByteArray working = readFile(target);
@@ -160,6 +195,7 @@ TEST_F(WindowTest, KeyFileAtStart)
         ASSERT_TRUE(writeFile(folderFile("setup.xml"), setupXml("0")));
         const QByteArray keyBefore = readFile(target);
         sql("DELETE FROM Log_Table");
+        forgetSecrets();
         velui::testing::clearRecords();
 
         std::unique_ptr<Harbrook> w(new Harbrook);
@@ -193,6 +229,85 @@ TEST_F(WindowTest, KeyFileAtStart)
     ASSERT_TRUE(window().isStarted());
 }
 
+// Passwords stored with a key file need that key file: a start without it,
+// or with another installation's, stops before anything is written (a new
+// key would read them empty and the next save would store the empty values
+// over them); the restored key file reads them again. Secrets of the earlier
+// build, which has no key file, do not hold a first start up.
+TEST_F(WindowTest, StoredPasswordsNeedTheKeyFileTheyWereStoredWith)
+{
+    const QString target = folderFile("DESetup.xml");
+    const QByteArray working = readFile(target);
+    ASSERT_FALSE(working.isEmpty());
+    const int slot = storeDevice("gate", 1, "127.0.0.1", 9000, "Gate2468");
+    ASSERT_GE(slot, 0);
+    const QStringList secretsBefore = storedSecrets();
+    ASSERT_FALSE(secretsBefore.isEmpty());
+
+    // Another installation's key file: the template filled anew elsewhere.
+    QTemporaryDir elsewhere;
+    const QString foreignPath = elsewhere.filePath("DESetup.xml");
+    ASSERT_TRUE(QFile::copy(folderFile("maintain/DESetup.xml.benchmark"), foreignPath));
+    KeyFileConfig foreignConfig;
+    ASSERT_TRUE(foreignConfig.writeNewKeyFile(foreignPath));
+    const QByteArray foreign = readFile(foreignPath);
+
+    const struct {
+        const char *what;
+        QByteArray keyFile; // empty: none
+    } cases[] = {
+        {"missing key file", {}},
+        {"another installation's key file", foreign},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (!c.keyFile.isEmpty()) {
+            ASSERT_TRUE(writeFile(target, c.keyFile));
+        }
+        sql("DELETE FROM Log_Table");
+        velui::testing::clearRecords();
+        std::unique_ptr<Harbrook> w(new Harbrook);
+        EXPECT_FALSE(w->isStarted());
+        ASSERT_EQ(shown(Kind::Warning).size(), 1);
+        EXPECT_TRUE(shown(Kind::Warning)[0].contains(QDir::toNativeSeparators(target)));
+        EXPECT_TRUE(shown(Kind::Warning)[0].contains(QStringLiteral("Restore it from a copy")));
+        EXPECT_EQ(w->planWidget(), nullptr);
+        w.reset();
+        // Nothing written: no key file made, the secrets and the log as they were.
+        EXPECT_EQ(readFile(target), c.keyFile);
+        EXPECT_EQ(storedSecrets(), secretsBefore);
+        EXPECT_EQ(rowCount("SELECT * FROM Log_Table"), 0);
+    }
+
+    // The key file restored: the password reads again.
+    ASSERT_TRUE(writeFile(target, working));
+    velui::testing::clearRecords();
+    g_dataCenter->m_devices[slot] = DEVICE_INFO();
+    ASSERT_TRUE(window().isStarted());
+    EXPECT_STREQ(g_dataCenter->m_devices[slot].Password, "Gate2468");
+    EXPECT_TRUE(shown(Kind::Warning).isEmpty());
+    m_window.reset();
+
+    // Only the earlier build's secrets: a missing key file is made anew.
+    forgetKeyFileAndSecrets();
+    std::string earlierStored;
+    {
+        ScopedCipherKey earlier(earlierCipherKey());
+        ASSERT_TRUE(encryptString(earlierStored, "Gate2468"));
+    }
+    CSQLite3DB::instance()->execDML("UPDATE Device_Table SET Username = ?, Password = ?",
+                                    {earlierStored, earlierStored});
+    ASSERT_TRUE(window().isStarted());
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_NE(readFile(target), working);
+    m_window.reset();
+
+    // The fixture's key again for the tests that follow.
+    ASSERT_TRUE(writeFile(target, working));
+    ASSERT_EQ(initCipherKeyFile().status, KeyFileStatus::Installed);
+}
+
 TEST_F(WindowTest, FirstStartSetting)
 {
     const struct {
@@ -215,6 +330,16 @@ TEST_F(WindowTest, FirstStartSetting)
         EXPECT_EQ(readFile(folderFile("setup.xml")), c.after);
         m_window.reset();
     }
+
+    // A cut file: no guide and no word from the window (the framework named
+    // the file at its start), and the file stays as it is.
+    const QByteArray cut = setupXml("0").left(60);
+    ASSERT_TRUE(writeFile(folderFile("setup.xml"), cut));
+    velui::testing::clearRecords();
+    Harbrook &w = window();
+    EXPECT_EQ(w.guideWidget(), nullptr);
+    EXPECT_TRUE(shown(Kind::Warning).isEmpty());
+    EXPECT_EQ(readFile(folderFile("setup.xml")), cut);
 }
 
 // The first-run guide over its four steps, served by the window: a device

@@ -1,5 +1,5 @@
 // Starts that must stop: a database that is missing, no database, cut short,
-// or without the program's tables. A process opens its database once, so
+// damaged beyond its first page, or without the program's tables. A process opens its database once, so
 // each start runs in a child process of its own; the child makes the window
 // and reports, the parent looks at the program folder afterwards.
 #include "mainwindow/Harbrook.h"
@@ -77,6 +77,42 @@ QByteArray foreignDatabase(const QString &folder)
     return bytes;
 }
 
+// The database with the first bytes of one page (1 is the first) written
+// over, as a disk fault or a stray write leaves it.
+QByteArray withPageOverwritten(QByteArray db, int page)
+{
+    if (db.size() < 100)
+        return QByteArray();
+    const int sizeField = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
+    const int pageSize = sizeField == 1 ? 65536 : sizeField;
+    const int at = (page - 1) * pageSize + (page == 1 ? 100 : 0);
+    if (at + 64 > db.size())
+        return QByteArray();
+    db.replace(at, 64, QByteArray(64, '\xa5'));
+    return db;
+}
+
+// The root page of a table in the database.
+int rootPageOf(const QByteArray &db, const QString &folder, const char *table)
+{
+    const QString path = folder + QStringLiteral("/root-page.db");
+    if (!writeFile(path, db))
+        return 0;
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int page = 0;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(handle, "SELECT rootpage FROM sqlite_master WHERE name = ?", -1, &statement,
+                              nullptr) == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        page = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    QFile::remove(path);
+    return page;
+}
+
 TEST(StartFaults, AnUnusableDatabaseStopsTheStart)
 {
     QTemporaryDir dir;
@@ -84,6 +120,12 @@ TEST(StartFaults, AnUnusableDatabaseStopsTheStart)
     const QString folder = dir.path();
     const QByteArray shipped = readFile(QStringLiteral(HARBROOK_SHIPPED_DB));
     ASSERT_FALSE(shipped.isEmpty());
+    const int logRoot = rootPageOf(shipped, folder, "Log_Table");
+    ASSERT_GT(logRoot, 2);
+    const QByteArray pageTwo = withPageOverwritten(shipped, 2);
+    const QByteArray logRootPage = withPageOverwritten(shipped, logRoot);
+    ASSERT_FALSE(pageTwo.isEmpty());
+    ASSERT_FALSE(logRootPage.isEmpty());
 
     const struct {
         const char *what;
@@ -94,6 +136,9 @@ TEST(StartFaults, AnUnusableDatabaseStopsTheStart)
         {"missing", false, {}, true},
         {"not a database", true, "DeviceName,Ip,Port\nnot a database\n", true},
         {"cut short", true, shipped.left(shipped.size() / 2), true},
+        // Its first page is whole: only reading every page finds the damage.
+        {"page 2 overwritten", true, pageTwo, true},
+        {"the operation log's root page overwritten", true, logRootPage, true},
         // It opens, but the program's tables cannot be read.
         {"without the program's tables", true, foreignDatabase(folder), false},
     };

@@ -3,7 +3,11 @@
 // unpublished or competing one.
 #include "execute_support.h"
 
+#include "cellarix_publish.h"
+
 #include <QDirIterator>
+
+#include <mutex>
 
 using namespace exectest;
 using harbrook_test::RecorderSim;
@@ -235,6 +239,51 @@ TEST_F(StorageRunTest, FileIsDoneOnlyOnceTheStorageHasPublishedIt)
     log.attach(&task);
     task.execute();
     EXPECT_EQ(log.hundreds(), 1);
+    EXPECT_EQ(fileState(), FILE_STATE_DONE);
+    EXPECT_TRUE(storedFile(sim, "nvr1", 1, file) == served("nvr1", 1, file));
+}
+
+// A downloaded file counts as done only once it is on the disk: its bytes
+// are flushed, then it gets its name, then the name is flushed, and only
+// then is the done mark written.
+TEST_F(StorageRunTest, DoneMarkFollowsTheFlushOfTheFileAndItsName)
+{
+    RecorderSim sim(kOneRecordingScenario);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    addOneChannelPlan(sim, kWindowStart, kWindowEnd);
+    const FILE_INFO file = addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+    auto markedDone = [] {
+        CSQLite3Recordset rows;
+        CSQLite3DB::instance()->query("SELECT COUNT(*) FROM FileInfo_Table WHERE DownloadState = ?",
+                                      {int(FILE_STATE_DONE)}, rows);
+        return !rows.eof() && rows.getIntField(0) > 0;
+    };
+    ASSERT_FALSE(markedDone());
+
+    std::mutex mutex;
+    std::vector<std::pair<cellarix::PublishStep, bool>> steps; // with the done mark at that moment
+    cellarix::setPublishHook([&](cellarix::PublishStep step, const std::string &) {
+        const bool done = markedDone();
+        std::lock_guard<std::mutex> lock(mutex);
+        steps.emplace_back(step, done);
+        return 0;
+    });
+    {
+        BackupTaskExecute task(0, 0, 1);
+        SignalLog log;
+        log.attach(&task);
+        task.execute();
+        EXPECT_EQ(log.hundreds(), 1);
+    }
+    cellarix::setPublishHook(nullptr);
+
+    const std::vector<std::pair<cellarix::PublishStep, bool>> expected = {
+        {cellarix::PublishStep::SyncFile, false},
+        {cellarix::PublishStep::Rename, false},
+        {cellarix::PublishStep::SyncFolder, false},
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(markedDone());
     EXPECT_EQ(fileState(), FILE_STATE_DONE);
     EXPECT_TRUE(storedFile(sim, "nvr1", 1, file) == served("nvr1", 1, file));
 }
