@@ -306,15 +306,20 @@ struct ThreadNoter {
     Collector col;
     std::mutex mu;
     std::set<pid_t> threads;
+    // When the first callback began and the last one ended.
+    std::chrono::steady_clock::time_point first, last;
     const std::atomic<bool>* gate = nullptr;
     static void callback(int32_t play, uint32_t type, uint8_t* buf, uint32_t size, void* user) {
         auto* n = static_cast<ThreadNoter*>(user);
         while (!*n->gate) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         {
             std::lock_guard<std::mutex> lk(n->mu);
+            if (n->threads.empty()) n->first = std::chrono::steady_clock::now();
             n->threads.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
         }
         Collector::callback(play, type, buf, size, &n->col);
+        std::lock_guard<std::mutex> lk(n->mu);
+        n->last = std::chrono::steady_clock::now();
     }
 };
 
@@ -365,7 +370,18 @@ TEST_F(Playback, ThreadsOfEndedPlaybacksReadTheNextOnes) {
             EXPECT_EQ(n.col.bytes.size(), expected);
             EXPECT_EQ(recsim::firstMismatch(key, 0, n.col.bytes.data(), n.col.bytes.size()), -1);
             ASSERT_EQ(n.threads.size(), 1u) << "one playback's callbacks came from several threads";
-            EXPECT_TRUE(used.insert(*n.threads.begin()).second) << "one thread read two playbacks at once";
+            used.insert(*n.threads.begin());
+        }
+        // A thread may read a later playback of the round once its own has
+        // ended (on a busy machine a new reader can start after one is free
+        // again), never two at the same time.
+        for (int i = 0; i < count; ++i) {
+            for (int j = i + 1; j < count; ++j) {
+                const ThreadNoter& a = *noters[i];
+                const ThreadNoter& b = *noters[j];
+                if (*a.threads.begin() != *b.threads.begin()) continue;
+                EXPECT_TRUE(a.last <= b.first || b.last <= a.first) << "one thread read two playbacks at once";
+            }
         }
         // At least as many readers wait as the round before left.
         if (round == 1) {
