@@ -5,6 +5,7 @@
 #include "ui_PlanWidget.h"
 
 #include "backup/AutoBackupControlThread.h"
+#include "backup/DeviceLogin.h"
 #include "datacenter/DataCenter.h"
 #include "log/OperationLog.h"
 #include "netspeed/net_speed_meter.h"
@@ -16,8 +17,10 @@
 #include <widgets/ConnectReport.h>
 
 #include <QMetaType>
+#include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -43,6 +46,26 @@ QString deviceTimeText(const KVX_TIME& time)
     local.tm_sec = time.dwSecond;
     local.tm_isdst = -1;
     return QString::fromStdString(timeText(static_cast<int64_t>(std::mktime(&local))));
+}
+
+// The addresses of the stored devices, each once, as the engine reaches
+// them (a login through a domain or a resolve server stores the address it
+// found, under the device's login lock).
+QStringList recorderAddresses()
+{
+    QStringList addresses;
+    if (!g_dataCenter)
+        return addresses;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        const DEVICE_INFO& device = g_dataCenter->m_devices[slot];
+        if (device.IsUsed != 1)
+            continue;
+        QMutexLocker lock(deviceLoginMutex(slot));
+        addresses.append(QString::fromLatin1(device.DeviceIP, int(::strnlen(device.DeviceIP, sizeof device.DeviceIP))));
+    }
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    return addresses;
 }
 
 } // namespace
@@ -207,6 +230,9 @@ void PlanWidget::refreshCount(bool showPlanPage)
 
 void PlanWidget::onUpdateFlow()
 {
+    // The meter counts the interfaces that reach the recorders (loopback for
+    // a recorder on it), which change as devices are added.
+    m_speedMeter->setRecorderAddresses(recorderAddresses());
     m_ui->m_downLoadSpeedLabel->setText(m_speedMeter->speedText());
 }
 

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <atomic>
 
 namespace paneltest {
@@ -376,6 +377,31 @@ TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
     details->click();
     EXPECT_TRUE(p.detailWidget()->isVisible());
     EXPECT_EQ(p.detailWidget()->pos(), details->mapTo(&p, QPoint(0, 0)) + QPoint(0, 48));
+}
+
+TEST_F(PlanWidgetTest, SpeedOfABackupFromARecorderOnLoopbackIsShown)
+{
+    // nvr1 listens on 127.0.0.1 and sends 64 KiB every 50 ms (1280 KB/S):
+    // its 4 MiB take about three seconds.
+    ASSERT_EQ(m_sim->address("nvr1"), "127.0.0.1");
+    ASSERT_EQ(m_sim->command("fault nvr1 drip_at=0 drip_ms=50 drip_bytes=65536").rfind("OK", 0), 0u);
+    addManualPlan(0, {channel(m_nvr, 1)});
+    PlanWidget &p = panel();
+    p.show();
+    p.startBackup();
+
+    // The one-second meter shows the stream while the run downloads (the
+    // first reading only sets its baseline); other traffic of the machine
+    // never makes up most of it.
+    double fastest = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QString text = label("m_downLoadSpeedLabel");
+            fastest = std::max(fastest, text.left(text.indexOf(QLatin1Char(' '))).toDouble());
+            return fastest >= 640;
+        },
+        6000))
+        << fastest;
 }
 
 TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
