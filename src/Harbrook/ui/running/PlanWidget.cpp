@@ -174,7 +174,8 @@ void PlanWidget::addCard(int slot, int flag, int size)
         info.totalSize = size;
         m_planView->deletePlan(slot, 1, flag);
         m_detailWidget->setMode(ModeManual);
-        writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Start to download manual Plan %1.").arg(info.name));
+        // A manual run may wait for a free place: its download start is
+        // logged when it reports its total (onSetPlanTotalSize).
     }
     m_planView->addPlan(info);
     refreshCount(false);
@@ -185,6 +186,9 @@ void PlanWidget::onSetPlanTotalSize(int iGroupID, int flag, int size)
     if (isStaleRun(iGroupID, flag))
         return;
     m_planView->setTotalSize(iGroupID, flag, size);
+    // A manual run reports its total once, as its download begins.
+    writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN,
+             tr("Start to download manual Plan %1.").arg(storedPlanName(ModeManual, iGroupID)));
 }
 
 void PlanWidget::onSetTaskChannelInfo(int iGroupID, int flag, int channelID, int channelTotalSize)
@@ -203,7 +207,7 @@ void PlanWidget::onUpdateTaskInfo(int iGroupID, int flag, int totalBackupSize, i
     m_planView->updateProgress(iGroupID, flag, totalBackupSize, totalPercent, channelBackupSize, channelPercent);
     // A finished run leaves the panel; a finished manual plan leaves the store.
     if (totalPercent == 100)
-        onDeletePlan(iGroupID, m_backupMode, flag);
+        onDeletePlan(iGroupID, m_backupMode, flag, RunEnd::Finished);
 }
 
 void PlanWidget::onUpdateVideoTime(int iGroupID, int flag, KVX_TIME videoStartTime, KVX_TIME videoStopTime)
