@@ -867,6 +867,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Add device %1 failed.%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Modify failed.%1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2139,7 +2143,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete scheduled plan %1.</source>
+        <source>Scheduled plan %1 finished.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop scheduled plan %1 at the end of its backup time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop scheduled plan %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

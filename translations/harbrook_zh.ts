@@ -867,6 +867,10 @@
         <translation>添加失败。%1</translation>
     </message>
     <message>
+        <source>Add device %1 failed.%2</source>
+        <translation>添加设备 %1 失败。%2</translation>
+    </message>
+    <message>
         <source>Modify failed.%1</source>
         <translation>修改失败。%1</translation>
     </message>
@@ -2139,8 +2143,16 @@
         <translation>立即备份中</translation>
     </message>
     <message>
-        <source>Delete scheduled plan %1.</source>
-        <translation>删除定时计划 %1。</translation>
+        <source>Scheduled plan %1 finished.</source>
+        <translation>定时计划 %1 已完成。</translation>
+    </message>
+    <message>
+        <source>Stop scheduled plan %1 at the end of its backup time.</source>
+        <translation>定时计划 %1 的备份时间结束，停止备份。</translation>
+    </message>
+    <message>
+        <source>Stop scheduled plan %1.</source>
+        <translation>停止定时计划 %1。</translation>
     </message>
     <message>
         <source>Delete manual plan %1.</source>

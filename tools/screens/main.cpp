@@ -393,6 +393,7 @@ int main(int argc, char *argv[])
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
     if (!hull->startApp()) {
         std::fprintf(stderr, "screens: the framework refused to start\n");
+        hull->endApplication();
         return 1;
     }
     // Questions and busy dialogs answer themselves, so nothing waits for a hand.
@@ -402,6 +403,7 @@ int main(int argc, char *argv[])
     harbrook_test::RecorderSim sim(scenario());
     if (!sim.ok()) {
         std::fprintf(stderr, "screens: recorder-sim did not start: %s\n", sim.error().c_str());
+        hull->endApplication();
         return 1;
     }
 
@@ -427,6 +429,8 @@ int main(int argc, char *argv[])
 
     velui::testing::enable(false);
     hull->distory();
+    // The application goes before main returns, as in the program.
+    hull->endApplication();
     std::printf("%d screens in %s\n", g_saved, qPrintable(g_out));
     return g_saved > 0 ? 0 : 1;
 }

@@ -15,8 +15,6 @@
 #include <QPluginLoader>
 #include <QStandardPaths>
 
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -61,8 +59,6 @@ private:
 
 namespace {
 
-ToolApplicationHull *g_hull = nullptr;
-
 bool singleInstanceWanted()
 {
     return qgetenv("HARBROOK_SINGLE_INSTANCE") != QByteArrayLiteral("0");
@@ -85,17 +81,12 @@ ToolApplicationHull *ToolApplicationHull::instance()
     return velui::UiSingleton<ToolApplicationHull>::Instance();
 }
 
-ToolApplicationHull::ToolApplicationHull()
-{
-    g_hull = this;
-}
+ToolApplicationHull::ToolApplicationHull() = default;
 
 ToolApplicationHull::~ToolApplicationHull()
 {
     m_lock.reset();
     releaseApplication();
-    if (g_hull == this)
-        g_hull = nullptr;
 }
 
 bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &configFile,
@@ -111,9 +102,6 @@ bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &conf
         } else {
             m_application = new QApplication(argc, argv);
             m_ownsApplication = true;
-            // Ends the application before the statics that Qt made while
-            // creating it go away.
-            std::atexit(&ToolApplicationHull::releaseAtExit);
         }
     }
 
@@ -239,12 +227,13 @@ void ToolApplicationHull::releaseApplication()
     m_application = nullptr;
 }
 
-void ToolApplicationHull::releaseAtExit()
+void ToolApplicationHull::endApplication()
 {
-    if (g_hull) {
-        g_hull->m_lock.reset();
-        g_hull->releaseApplication();
-    }
+    m_lock.reset();
+    releaseApplication();
+    // The skin's library stays loaded; only the loader object goes, while
+    // Qt's own bookkeeping of libraries is still there.
+    m_skin.reset();
 }
 
 } // namespace vel

@@ -12,11 +12,14 @@
 //     ... build the main window ...
 //     int rc = hull->application()->exec();
 //     hull->distory();
-//     ... destroy the main window ...
+//     ... destroy the main window and every other widget ...
+//     hull->endApplication();
+//     return rc;
 //
-// The QApplication that initialize creates stays alive until the hull goes
-// (at program exit), so widgets destroyed after distory are still safe.
-// GUI thread only.
+// The QApplication that initialize creates stays alive until endApplication,
+// so widgets destroyed after distory are still safe. main ends it before it
+// returns: at program exit the statics of Qt and of the C library that the
+// application uses are already gone. GUI thread only.
 
 #include <QString>
 #include <QStringList>
@@ -90,8 +93,15 @@ public:
 
     // Releases what the hull holds for the run: the single-instance lock and
     // the installed translations. The skin stays loaded, so images still in
-    // use stay valid, and the application stays until the hull goes.
+    // use stay valid, and the application stays until endApplication.
     void distory();
+
+    // Destroys the application that initialize made (one that existed
+    // before is left alone) and the skin's loader (the skin's library stays
+    // loaded). The last call of main, after every widget is gone; nothing
+    // of Qt's GUI may be used afterwards. A later initialize makes a new
+    // application.
+    void endApplication();
 
     // Whether the skin plug-in is loaded, and the path of the lock file
     // startApp uses.
@@ -105,7 +115,6 @@ private:
     bool loadSkin();
     void applyToolkitStyle();
     void releaseApplication();
-    static void releaseAtExit();
 
     class InstanceLock;
 

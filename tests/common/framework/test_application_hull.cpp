@@ -3,7 +3,7 @@
 // test runs against its own temporary program folder (HARBROOK_APP_DIR).
 //
 // The hull creates the one QApplication of this executable (the first test
-// that initializes it) and keeps it until the program ends.
+// that initializes it) and keeps it until main ends it.
 
 #include "config/ConfigureManager.h"
 #include "framework/ToolApplicationHull.h"
@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -226,5 +227,15 @@ int main(int argc, char **argv)
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program's main ends it: the application goes before main
+    // returns, not among the exit handlers.
+    vel::ToolApplicationHull *hull = vel::ToolApplicationHull::instance();
+    const bool made = hull->application() != nullptr;
+    hull->endApplication();
+    if (made && (QCoreApplication::instance() || hull->application())) {
+        std::fprintf(stderr, "endApplication left the application alive\n");
+        return 1;
+    }
+    return result;
 }

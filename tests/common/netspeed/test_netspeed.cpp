@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 
 namespace {
@@ -18,9 +19,14 @@ public:
     {
         if (fail)
             return false;
-        out = samples;
+        out.clear();
+        for (const NetInterfaceSample& s : samples) {
+            if (selected.isEmpty() ? s.name != "lo" : selected.contains(s.name))
+                out.push_back(s);
+        }
         return true;
     }
+    void selectInterfaces(const QStringList& names) override { selected = names; }
     void add(const QString& name, uint64_t rx, uint32_t bandwidthBits = 100000000)
     {
         NetInterfaceSample s;
@@ -33,8 +39,19 @@ public:
     void set(int i, uint64_t rx) { samples[i].counters[kNetCounterBytesReceived] = rx; }
 
     std::vector<NetInterfaceSample> samples;
+    QStringList selected;
     bool fail = false;
 };
+
+// The name of this machine's loopback interface.
+QString loopbackName()
+{
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (i.flags() & QNetworkInterface::IsLoopBack)
+            return i.name();
+    }
+    return QString();
+}
 
 void writeFile(const QString& path, const QByteArray& text)
 {
@@ -168,6 +185,95 @@ TEST(SysfsNetCounterReader, ReadsStatisticsAndSkipsLoopback)
     EXPECT_EQ(samples[1].counters.at(kNetCounterBytesReceived), 5000000000u); // whole
     EXPECT_EQ(samples[1].counters.at(kNetCounterBandwidth), 1000000000u);
 
+    // Selected interfaces: exactly those, loopback too; none selected is
+    // the default again.
+    struct Case {
+        QStringList selected;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {{"lo"}, {"lo"}},
+        {{"eth1", "lo", "gone"}, {"eth1", "lo"}},
+        {{}, {"eth0", "eth1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.join(',').toStdString());
+        reader.selectInterfaces(c.selected);
+        ASSERT_TRUE(reader.read(samples));
+        QStringList listed;
+        for (const NetInterfaceSample& sample : samples)
+            listed << sample.name;
+        EXPECT_EQ(listed, c.listed);
+    }
+    reader.selectInterfaces({"lo"});
+    ASSERT_TRUE(reader.read(samples));
+    EXPECT_EQ(samples[0].counters.at(kNetCounterBytesReceived), 999u);
+
     SysfsNetCounterReader missing(r + "/nowhere");
     EXPECT_FALSE(missing.read(samples));
+}
+
+TEST(InterfacesReaching, LoopbackAndOwnAddressesGoThroughLoopback)
+{
+    const QString lo = loopbackName();
+    ASSERT_FALSE(lo.isEmpty());
+    EXPECT_EQ(interfacesReaching({"127.0.0.1"}), QStringList{lo});
+    EXPECT_EQ(interfacesReaching({"127.0.0.5", "127.0.0.1", "::1"}), QStringList{lo});
+    EXPECT_TRUE(interfacesReaching({}).isEmpty());
+    EXPECT_TRUE(interfacesReaching({"", "nvr.example", "300.1.1.1"}).isEmpty());
+
+    // An address of one of this machine's other interfaces is reached
+    // through loopback as well; another address of its network through it.
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (i.flags() & QNetworkInterface::IsLoopBack)
+            continue;
+        for (const QNetworkAddressEntry& entry : i.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            SCOPED_TRACE(i.name().toStdString());
+            EXPECT_EQ(interfacesReaching({entry.ip().toString()}), QStringList{lo});
+            if (entry.prefixLength() > 0 && entry.prefixLength() < 30) {
+                const quint32 own = entry.ip().toIPv4Address();
+                const quint32 network = own & entry.netmask().toIPv4Address();
+                const QHostAddress neighbour(network + 1 == own ? network + 2 : network + 1);
+                EXPECT_EQ(interfacesReaching({neighbour.toString()}), QStringList{i.name()});
+            }
+        }
+    }
+}
+
+TEST(NetSpeedMeter, CountsTheInterfacesThatReachTheRecorders)
+{
+    const QString lo = loopbackName();
+    ASSERT_FALSE(lo.isEmpty());
+    auto reader = std::make_shared<FakeReader>();
+    reader->add(lo, 1000);
+    reader->add("zz-other", 1000);
+    NetSpeedMeter meter(reader, 2);
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+
+    // No recorder known: loopback is left out.
+    reader->grow(0, 10240);
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+
+    // A recorder on loopback: loopback alone is counted, from a new baseline.
+    meter.setRecorderAddresses({"127.0.0.1"});
+    EXPECT_EQ(reader->selected, QStringList{lo});
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+    reader->grow(0, 20480);
+    reader->grow(1, 4096);
+    EXPECT_EQ(meter.speedText(), "20.0 KB/S");
+
+    // The same list again keeps the meters and their baselines.
+    meter.setRecorderAddresses({"127.0.0.1"});
+    reader->grow(0, 1024);
+    EXPECT_EQ(meter.speedText(), "1.0 KB/S");
+
+    // The recorders are gone: back to every interface but loopback.
+    meter.setRecorderAddresses({});
+    EXPECT_TRUE(reader->selected.isEmpty());
+    EXPECT_EQ(meter.speedText(), "0.0 KB/S");
+    reader->grow(0, 1024);
+    reader->grow(1, 2048);
+    EXPECT_EQ(meter.speedText(), "2.0 KB/S");
 }

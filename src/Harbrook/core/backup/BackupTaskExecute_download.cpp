@@ -311,5 +311,7 @@ void BackupTaskExecute::onDiskFull()
         return;
     std::shared_ptr<CellarixStorage> storage = g_storage.get();
     qDebug() << "BackupTaskExecute: storage cannot be written, error" << (storage ? storage->lastError() : -1);
-    emit signalConnectDeviceFail(-1, -1, -1, -1, tr("Disk cannot be writen."));
+    const QString text = tr("Disk cannot be writen.");
+    writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_STORAGE_WRITE_ERROR, text);
+    emit signalConnectDeviceFail(-1, -1, -1, -1, text);
 }

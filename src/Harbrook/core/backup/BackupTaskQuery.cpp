@@ -280,9 +280,11 @@ void BackupTaskQuery::run()
         }
         if (!item.FileList.isEmpty() && item.TotalChannelSize > 0)
             built.append(item);
-        if (item.FileList.isEmpty())
-            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
-                                         channelName + " " + tr("no video to backup"));
+        if (item.FileList.isEmpty()) {
+            const QString text = channelName + " " + tr("no video to backup");
+            writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot, text);
+        }
     }
 
     if (stopRequested()) {
@@ -549,9 +551,11 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
 
     int32_t handle = KVX_FindFile_V40(loginId, &cond);
     if (handle < 0) {
-        if (!m_quiet)
-            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot,
-                                         tr("Find file error! ERROR: %1").arg(KVX_GetLastError()));
+        if (!m_quiet) {
+            const QString text = tr("Find file error! ERROR: %1").arg(KVX_GetLastError());
+            writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
+            emit signalConnectDeviceFail(m_plan, m_kind, 0, deviceSlot, text);
+        }
         // The channel was not searched.
         m_gaveUp = true;
         return false;

@@ -6,6 +6,7 @@
 #include "DeviceImporter.h"
 #include "DeviceManagementMainPage.h"
 #include "datacenter/DataCenter.h"
+#include "log/OperationLog.h"
 
 #include <velui.h>
 #include <widgets/ConnectReport.h>
@@ -213,6 +214,10 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
             showTip("error.png", tr("Add failed.%1").arg(DeviceAddResultModel::databaseErrorText(stored)));
         }
     } else if (code > 0) {
+        // The device refused the connection: an exception entry too.
+        writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE,
+                 tr("Add device %1 failed.%2")
+                     .arg(DeviceFields::local(device.DeviceName), DeviceAddResultModel::sdkErrorText(code)));
         if (batch)
             m_resultWidget->addResult(device, ResultLoginFailed, code);
         else

@@ -1,13 +1,19 @@
 #include "ProgramStart.h"
 
+#include "Harbrook.h"
 #include "UpgradeTool.h"
+#include "log/OperationLog.h"
 
+#include <framework/ToolApplicationHull.h>
 #include <velui_dialogs.h>
 #include <widgets/ConnectReport.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -90,4 +96,44 @@ void UpdateCheckHandlers::onCheckUpdate()
     m_userCheck = true;
     m_tool.setPrompt(true);
     m_tool.checkUpdate();
+}
+
+int runProgram(int& argc, char** argv)
+{
+    vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
+    hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
+    hull->setAppName(QObject::tr("Quayhold Tool"));
+    if (!hull->startApp()) {
+        hull->endApplication();
+        return 0;
+    }
+
+    std::unique_ptr<Harbrook> window(new Harbrook);
+    if (!window->isStarted()) {
+        // A missing or damaged database or key file: the message has been
+        // shown, nothing was written, and the program ends.
+        hull->distory();
+        window.reset();
+        hull->endApplication();
+        return 1;
+    }
+    applyStartGeometry(*window);
+    window->show();
+    writeLog(LOG_TYPE_OPERATION, LOG_SUB_PROGRAM_START, QObject::tr("Open Software"));
+
+    std::unique_ptr<UpgradeTool> upgradeTool(
+        new UpgradeTool(startAppProperty(hull->language(), hull->versionType(), window->versionText())));
+    std::unique_ptr<UpdateCheckHandlers> updateCheck(new UpdateCheckHandlers(*upgradeTool, *window));
+    updateCheck->prepare(hull->versionType());
+
+    const int result = hull->application()->exec();
+    hull->distory();
+    // The window first (its shut-down stops the backups and releases the
+    // device SDK), then what the upgrade check holds, then the application,
+    // all before main returns.
+    window.reset();
+    updateCheck.reset();
+    upgradeTool.reset();
+    hull->endApplication();
+    return result;
 }

@@ -1,20 +1,8 @@
 #pragma once
-// The steps of the program's start that main takes around the main window:
-// the window's first size, the version handed to the upgrade library, and the
-// upgrade check (automatic at start in version type 0, on request from the
-// about box's "Check Update").
-//
-//     Harbrook window;
-//     applyStartGeometry(window);
-//     window.show();
-//     writeLog(1, 1, QObject::tr("Open Software"));
-//     UpgradeTool upgradeTool(startAppProperty(hull->language(), hull->versionType(),
-//                                              window.versionText()));
-//     UpdateCheckHandlers updateCheck(upgradeTool, window);
-//     updateCheck.prepare(hull->versionType());
-//     int rc = hull->application()->exec();
-//
-// GUI thread only.
+// The program's start and end (runProgram, the whole of main) and its steps
+// around the main window: the window's first size, the version handed to the
+// upgrade library, and the upgrade check (automatic at start in version type
+// 0, on request from the about box's "Check Update"). GUI thread only.
 
 #include <upgrade.h>
 
@@ -81,3 +69,13 @@ private:
     QWidget& m_window;
     bool m_userCheck = false;
 };
+
+// The whole program: hands the command line, "setup.xml" and "Quayhold" to
+// the application framework and ends with 0 when it will not start (another
+// copy runs). Otherwise builds the main window (1 when its start stopped on
+// an unusable database or key file), sizes and shows it, writes "Open
+// Software", prepares the upgrade check and runs the event loop. Then, in
+// this order, releases the framework's run, destroys the window, the upgrade
+// check's objects and the application, and returns the event loop's result:
+// nothing of Qt is left for the program's exit.
+int runProgram(int& argc, char** argv);

@@ -9,6 +9,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QButtonGroup>
+#include <QProgressBar>
 #include <QTime>
 #include <QTimer>
 
@@ -98,6 +99,12 @@ void PlanItem::initConnection()
     HARBROOK_CHECK_CONNECT(connect(m_buttonGroup, SIGNAL(buttonClicked(QAbstractButton*)), this,
                                    SLOT(onClickButton(QAbstractButton*))));
     HARBROOK_CHECK_CONNECT(connect(m_ui->m_pauseBtn, SIGNAL(clicked()), this, SLOT(onClickPauseBtn())));
+    // A bar repaints itself at once on a new value, which never reaches the
+    // plan view the card is shown in (only regions other updates expose get
+    // redrawn, so the fill showed from somewhere inside the bar): each new
+    // value asks for the whole bar to be drawn again.
+    for (QProgressBar* bar : {m_ui->m_totalProgressBar, m_ui->m_channelProgressBar})
+        connect(bar, &QProgressBar::valueChanged, bar, QOverload<>::of(&QWidget::update));
 }
 
 void PlanItem::setLook(const char* icon, const char* color, bool asRule)

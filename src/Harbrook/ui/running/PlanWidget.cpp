@@ -5,6 +5,7 @@
 #include "ui_PlanWidget.h"
 
 #include "backup/AutoBackupControlThread.h"
+#include "backup/DeviceLogin.h"
 #include "datacenter/DataCenter.h"
 #include "log/OperationLog.h"
 #include "netspeed/net_speed_meter.h"
@@ -16,8 +17,10 @@
 #include <widgets/ConnectReport.h>
 
 #include <QMetaType>
+#include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -43,6 +46,26 @@ QString deviceTimeText(const KVX_TIME& time)
     local.tm_sec = time.dwSecond;
     local.tm_isdst = -1;
     return QString::fromStdString(timeText(static_cast<int64_t>(std::mktime(&local))));
+}
+
+// The addresses of the stored devices, each once, as the engine reaches
+// them (a login through a domain or a resolve server stores the address it
+// found, under the device's login lock).
+QStringList recorderAddresses()
+{
+    QStringList addresses;
+    if (!g_dataCenter)
+        return addresses;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        const DEVICE_INFO& device = g_dataCenter->m_devices[slot];
+        if (device.IsUsed != 1)
+            continue;
+        QMutexLocker lock(deviceLoginMutex(slot));
+        addresses.append(QString::fromLatin1(device.DeviceIP, int(::strnlen(device.DeviceIP, sizeof device.DeviceIP))));
+    }
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    return addresses;
 }
 
 } // namespace
@@ -151,7 +174,8 @@ void PlanWidget::addCard(int slot, int flag, int size)
         info.totalSize = size;
         m_planView->deletePlan(slot, 1, flag);
         m_detailWidget->setMode(ModeManual);
-        writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Start to download manual Plan %1.").arg(info.name));
+        // A manual run may wait for a free place: its download start is
+        // logged when it reports its total (onSetPlanTotalSize).
     }
     m_planView->addPlan(info);
     refreshCount(false);
@@ -162,6 +186,9 @@ void PlanWidget::onSetPlanTotalSize(int iGroupID, int flag, int size)
     if (isStaleRun(iGroupID, flag))
         return;
     m_planView->setTotalSize(iGroupID, flag, size);
+    // A manual run reports its total once, as its download begins.
+    writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN,
+             tr("Start to download manual Plan %1.").arg(storedPlanName(ModeManual, iGroupID)));
 }
 
 void PlanWidget::onSetTaskChannelInfo(int iGroupID, int flag, int channelID, int channelTotalSize)
@@ -180,7 +207,7 @@ void PlanWidget::onUpdateTaskInfo(int iGroupID, int flag, int totalBackupSize, i
     m_planView->updateProgress(iGroupID, flag, totalBackupSize, totalPercent, channelBackupSize, channelPercent);
     // A finished run leaves the panel; a finished manual plan leaves the store.
     if (totalPercent == 100)
-        onDeletePlan(iGroupID, m_backupMode, flag);
+        onDeletePlan(iGroupID, m_backupMode, flag, RunEnd::Finished);
 }
 
 void PlanWidget::onUpdateVideoTime(int iGroupID, int flag, KVX_TIME videoStartTime, KVX_TIME videoStopTime)
@@ -207,6 +234,9 @@ void PlanWidget::refreshCount(bool showPlanPage)
 
 void PlanWidget::onUpdateFlow()
 {
+    // The meter counts the interfaces that reach the recorders (loopback for
+    // a recorder on it), which change as devices are added.
+    m_speedMeter->setRecorderAddresses(recorderAddresses());
     m_ui->m_downLoadSpeedLabel->setText(m_speedMeter->speedText());
 }
 

@@ -61,6 +61,10 @@ class PlanWidget : public velui::Widget, public StorageErrorSink {
 public:
     // Backup modes (also the values of the BackupMode setting, 2 none).
     enum { ModeScheduled = 0, ModeManual = 1, ModeNone = 2 };
+    // Why a run leaves the panel: deleted (its card, a reset), finished
+    // (100 %), or stopped at the end of its backup window. A scheduled run's
+    // log entry says which; its plan stays in every case.
+    enum class RunEnd { Deleted, Finished, WindowOver };
 
     explicit PlanWidget(QWidget* parent = nullptr);
     ~PlanWidget() override;
@@ -105,7 +109,7 @@ private slots:
     void onUpdateVideoTime(int iGroupID, int flag, KVX_TIME videoStartTime, KVX_TIME videoStopTime);
     void onStartChase();
     void onStopChase();
-    void onDeletePlan(int iGroupID, int backupType, int flag);
+    void onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why = RunEnd::Deleted);
     void onPause(int iGroupID, int backupType, int flag);
     void onContinue(int iGroupID, int backupType, int flag);
     void onUpdateFlow();

@@ -298,7 +298,7 @@ void PlanWidget::onStopPlanTask(int iGroupID)
     if (m_backupMode != ModeScheduled)
         return;
     if (m_currentRuns.contains(iGroupID))
-        onDeletePlan(iGroupID, 0, 0);
+        onDeletePlan(iGroupID, 0, 0, RunEnd::WindowOver);
 }
 
 void PlanWidget::onStopPastPlanTask(int iGroupID)
@@ -306,7 +306,7 @@ void PlanWidget::onStopPastPlanTask(int iGroupID)
     if (m_backupMode != ModeScheduled)
         return;
     if (m_pastRuns.contains(iGroupID))
-        onDeletePlan(iGroupID, 0, 1);
+        onDeletePlan(iGroupID, 0, 1, RunEnd::WindowOver);
 }
 
 // ---------------------------------------------------------------- releasing runs
@@ -407,13 +407,17 @@ void PlanWidget::disposeEndedRuns()
 
 // ---------------------------------------------------------------- deleting runs
 
-void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag)
+void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why)
 {
     if (m_backupMode == ModeScheduled) {
         if (flag == 0 && m_currentRuns.contains(iGroupID)) {
             releaseRun(m_currentRuns.take(iGroupID));
+            // Only the window's run ends: the plan stays and runs again.
             writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN,
-                     tr("Delete scheduled plan %1.").arg(storedPlanName(ModeScheduled, iGroupID)));
+                     (why == RunEnd::Finished     ? tr("Scheduled plan %1 finished.")
+                      : why == RunEnd::WindowOver ? tr("Stop scheduled plan %1 at the end of its backup time.")
+                                                  : tr("Stop scheduled plan %1."))
+                         .arg(storedPlanName(ModeScheduled, iGroupID)));
         }
         if (flag == 1 && m_pastRuns.contains(iGroupID))
             releaseRun(m_pastRuns.take(iGroupID));
@@ -454,7 +458,9 @@ void PlanWidget::resumeScheduledBackup()
     if (m_stopDepth > 0 || hasNamedManualPlan())
         return;
     startPlanBackup();
-    writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Start scheduled backup."));
+    // Without a scheduled plan nothing has started.
+    if (hasNamedGroup())
+        writeLog(LOG_TYPE_OPERATION, LOG_SUB_PLAN_RUN, tr("Start scheduled backup."));
 }
 
 // ------------------------------------------------------------- pause and continue

@@ -5,6 +5,7 @@
 #include "device/DeviceAddResultWidget.h"
 #include "device/DeviceImporter.h"
 #include "device/DeviceManagementWidget.h"
+#include "log/OperationLog.h"
 #include "recorder_sim_fixture.h"
 
 #include <velui_dialogs.h>
@@ -45,6 +46,19 @@ std::map<QString, QString> resultRows(DeviceManagementWidget &page)
     return rows;
 }
 
+// The exception entries of the operation log, oldest first, as
+// "sub-type: text".
+QStringList exceptionLogs()
+{
+    std::vector<LOG_INFO> rows;
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    searchLog(rows, LOG_TYPE_EXCEPTION, now - 86400, now + 86400);
+    QStringList texts;
+    for (const LOG_INFO &row : rows)
+        texts << QString::number(row.LogSubType) + QStringLiteral(": ") + QString::fromLocal8Bit(row.LogContents);
+    return texts;
+}
+
 // A fresh store loaded from the database.
 std::unique_ptr<DataCenter> reloaded()
 {
@@ -76,6 +90,7 @@ TEST_F(ImportTest, BatchStoresTheGoodDevicesWithTheirChannelsFromTheDevice)
     RecorderSim sim(scenario);
     ASSERT_TRUE(sim.ok()) << sim.error();
 
+    const int logged = exceptionLogs().size();
     DeviceManagementWidget page;
     page.importDevice({entry(field("Gate"), simAddress(sim, "gate"), sim.port("gate")),
                        entry(field("Lobby"), simAddress(sim, "lobby"), sim.port("lobby"), field("wrong")),
@@ -88,6 +103,9 @@ TEST_F(ImportTest, BatchStoresTheGoodDevicesWithTheirChannelsFromTheDevice)
         {field("Hall"), QString()}};
     EXPECT_EQ(resultRows(page), expectedRows);
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Dialog), QStringList{field("Add Result")});
+    // The refused login is a device failure entry of the log as well.
+    EXPECT_EQ(exceptionLogs().mid(logged),
+              QStringList{field("10: Add device Lobby failed.Incorrect user name or password. Please try again.")});
     EXPECT_EQ(page.deviceCount(), 2);
     EXPECT_EQ(page.importer()->taskCount(), 0);
 

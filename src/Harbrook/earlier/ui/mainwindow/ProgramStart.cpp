@@ -22,8 +22,10 @@ int runEarlierProgram(int& argc, char** argv)
     vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
     hull->setAppName(QApplication::translate("QObject", "Quayhold Tool"));
-    if (!hull->startApp())
+    if (!hull->startApp()) {
+        hull->endApplication();
         return 0;
+    }
 
     std::unique_ptr<Harbrook> window(new Harbrook);
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -36,5 +38,7 @@ int runEarlierProgram(int& argc, char** argv)
     const int result = hull->application()->exec();
     hull->distory();
     window.reset();
+    // Before main returns: at the program's exit Qt's statics are gone.
+    hull->endApplication();
     return result;
 }

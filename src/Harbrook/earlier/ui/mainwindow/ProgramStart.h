@@ -17,5 +17,6 @@ StartSize startSizeFor(const QSize& available);
 // framework, sets the display name and ends with 0 when the framework will
 // not start (another copy runs). Otherwise builds the main window, sizes and
 // shows it, runs the event loop, releases the framework, destroys the window
-// and returns the event loop's result.
+// and then the application, and returns the event loop's result: nothing of
+// Qt is left for the program's exit.
 int runEarlierProgram(int& argc, char** argv);

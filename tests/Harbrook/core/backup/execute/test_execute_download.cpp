@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ThreadManager.h"
+#include "log/OperationLog.h"
 
 using namespace exectest;
 using harbrook_test::RecorderSim;
@@ -201,6 +202,18 @@ TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
     faulty->writeFailures = 12;
     g_storage.reset(faulty);
 
+    // Storage exception entries "Disk cannot be writen." in the operation log.
+    auto diskEntries = [] {
+        std::vector<LOG_INFO> rows;
+        const int64_t now = QDateTime::currentSecsSinceEpoch();
+        searchLog(rows, LOG_TYPE_EXCEPTION, now - 86400, now + 86400);
+        return std::count_if(rows.begin(), rows.end(), [](const LOG_INFO &row) {
+            return row.LogSubType == LOG_SUB_STORAGE_WRITE_ERROR
+                   && QString::fromUtf8(row.LogContents) == QLatin1String("Disk cannot be writen.");
+        });
+    };
+    const auto diskEntriesBefore = diskEntries();
+
     BackupTaskExecute task(0, 0, 1);
     SignalLog log;
     log.attach(&task);
@@ -213,6 +226,8 @@ TEST_F(ExecuteTest, StorageFaultsAreRetriedAndFailedWritesAreNotDone)
     EXPECT_EQ(faulty->failedWrites.load(), 12);
     EXPECT_EQ(log.fileStarts.load(), 1 + 2 + 1) << "item prepared twice, a file start per attempt";
     EXPECT_EQ(log.failuresContaining("Disk cannot be writen."), 1);
+    // The error panel's notice is a storage exception entry too.
+    EXPECT_EQ(diskEntries(), diskEntriesBefore + 1);
     EXPECT_EQ(log.hundreds(), 1);
     EXPECT_EQ(log.progress().back().planMB, 8);
     const QByteArray stored = storedFile(sim, "nvr1", 1, file);

@@ -285,6 +285,20 @@ protected:
         return rows.eof() ? -1 : rows.getIntField(0);
     }
 
+    // Contents of the exception entries of the operation log, oldest first.
+    static QStringList exceptionLogs()
+    {
+        std::vector<LOG_INFO> rows;
+        const int64_t now = QDateTime::currentSecsSinceEpoch();
+        searchLog(rows, LOG_TYPE_EXCEPTION, now - 86400, now + 86400);
+        QStringList texts;
+        for (const LOG_INFO &row : rows) {
+            EXPECT_EQ(row.LogSubType, LOG_SUB_DEVICE_FAILURE);
+            texts << QString::fromUtf8(row.LogContents);
+        }
+        return texts;
+    }
+
     // Contents of the newest exception entry of the operation log.
     static QString lastExceptionLog()
     {
@@ -518,18 +532,18 @@ TEST_F(QueryTest, SearchFaults)
         SCOPED_TRACE(c.fault);
         ASSERT_EQ(sim.command(std::string("fault nvr ") + c.fault).substr(0, 2), "OK");
         manualPlan(0, kt(d, 10), kt(d, 11), {{0, 1}});
+        const int logged = exceptionLogs().size();
         const std::vector<Failure> failures = runQuery(0, false, 1);
         ASSERT_EQ(failures.size(), c.texts.size());
         for (size_t i = 0; i < failures.size(); ++i)
             EXPECT_EQ(failures[i].text, c.texts[i]);
+        // Each failure the error panel shows is an exception entry too.
+        EXPECT_EQ(exceptionLogs().mid(logged), QStringList(c.texts.begin(), c.texts.end()));
         const TaskInfoList list = savedManualList(0);
         ASSERT_EQ(list.size(), c.files || c.gaveUp ? 1 : 0);
         if (!list.isEmpty()) {
             EXPECT_EQ(list[0].FileList.size(), c.files);
             EXPECT_EQ(list[0].DownloadState, c.gaveUp ? TASK_STATE_SEARCH_INCOMPLETE : int16_t(TASK_STATE_NEW));
-        }
-        if (c.gaveUp) {
-            EXPECT_EQ(lastExceptionLog(), gaveUp);
         }
         expectBalanced(sim, "nvr");
     }

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QGraphicsProxyWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -174,6 +176,50 @@ TEST_F(PlanViewTest, ProgressStatesAndCompletion)
     EXPECT_EQ(waiting->planState(), PlanItem::StateRunning);
     view.setPlanState(0, 1, 0, 2);
     EXPECT_EQ(waiting->planState(), PlanItem::StateWaiting);
+}
+
+// Collects the regions the view's viewport paints.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(QWidget* target) { target->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(PlanViewTest, ANewValueDrawsTheWholeBarAgainInTheView)
+{
+    add(cardInfo(0, 1, 0));
+    PlanItem* c = card(0);
+    ASSERT_NE(c->graphicsProxyWidget(), nullptr);
+    QTest::qWait(50);
+    PaintSpy spy(view.viewport());
+    // Where a bar of the card shows on the view's viewport.
+    auto shown = [&](const char* name) {
+        QWidget* bar = part<QProgressBar>(c, name);
+        const QRectF inCard(bar->mapTo(c, QPoint(0, 0)), bar->size());
+        return view.mapFromScene(c->graphicsProxyWidget()->mapToScene(inCard)).boundingRect();
+    };
+    // Each value is drawn over the whole bar, so its fill starts at the left
+    // edge: in steps of one, as the runs report it, and in jumps.
+    for (int percent : {1, 2, 3, 4, 5, 23, 24, 25, 47, 50, 74, 99}) {
+        SCOPED_TRACE(percent);
+        spy.painted = QRegion();
+        view.updateProgress(0, 0, percent, percent, percent, percent);
+        // (The card's clock paints apart from it once a second.)
+        QTest::qWaitFor([&] { return spy.painted.intersects(shown("m_totalProgressBar")); }, 300);
+        EXPECT_EQ(spy.painted.intersected(shown("m_totalProgressBar")), QRegion(shown("m_totalProgressBar")));
+        EXPECT_EQ(spy.painted.intersected(shown("m_channelProgressBar")), QRegion(shown("m_channelProgressBar")));
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 TEST_F(PlanViewTest, ButtonsOfTheCards)

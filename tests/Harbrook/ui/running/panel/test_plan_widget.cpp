@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <atomic>
 
 namespace paneltest {
@@ -96,9 +97,28 @@ TEST_F(PlanWidgetTest, ScheduledWindowRunsItsPlanIntoStorage)
     EXPECT_TRUE(stored("nvr1", 1));
     EXPECT_EQ(p.currentRun(2), nullptr);
     EXPECT_EQ(p.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 0);
+    // The run finished; the plan stays and runs again in its next window.
     const QStringList log = logTexts();
     EXPECT_TRUE(log.contains("Start to download scheduled Plan Day plan."));
-    EXPECT_TRUE(log.contains("Delete scheduled plan Day plan."));
+    EXPECT_TRUE(log.contains("Scheduled plan Day plan finished."));
+    EXPECT_TRUE(log.filter("Delete scheduled plan").isEmpty()) << log.join('\n').toStdString();
+    EXPECT_STREQ(g_dataCenter->m_groups[2].GroupName, "Day plan");
+}
+
+TEST_F(PlanWidgetTest, ARunStillGoingAtTheEndOfItsWindowIsLoggedAsStopped)
+{
+    // The stream stalls half-way; the window closes at 12:01:30 of the test
+    // clock (under two seconds) with the run still going.
+    addScheduledPlan(3, "Short", {channel(m_slow, 1)}, QTime(11, 59), 150);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(3) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(3) == nullptr; }));
+    const QStringList log = logTexts();
+    EXPECT_TRUE(log.contains("Stop scheduled plan Short at the end of its backup time.")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Scheduled plan Short finished."));
+    EXPECT_TRUE(log.filter("Delete scheduled plan").isEmpty());
+    EXPECT_STREQ(g_dataCenter->m_groups[3].GroupName, "Short");
 }
 
 TEST_F(PlanWidgetTest, ManualResetRunsThePlanDeletesItAndResumesScheduledBackup)
@@ -182,10 +202,12 @@ TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->taskState.load(), BaseTask::StateWaiting);
 
-    // The waiting plan's card shows total -1 and the waiting look.
+    // The waiting plan's card shows total -1 and the waiting look; the log
+    // says nothing of a download of it yet.
     ASSERT_EQ(cards().size(), 2);
     EXPECT_EQ(cards().at(1)->totalSize(), -1);
     EXPECT_EQ(cards().at(1)->planState(), PlanItem::StateWaiting);
+    EXPECT_FALSE(logTexts().contains("Start to download manual Plan manual1."));
 
     auto firstDone = std::make_shared<std::atomic<bool>>(false);
     auto overlapped = std::make_shared<std::atomic<bool>>(false);
@@ -206,6 +228,12 @@ TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
     EXPECT_TRUE(stored("nvr1", 1));
     EXPECT_TRUE(stored("nvr1", 2));
     EXPECT_EQ(p.planView()->planCount(), 0);
+    // Each download start once, when it began; with no scheduled plan
+    // nothing scheduled starts after the last manual plan.
+    const QStringList log = logTexts();
+    EXPECT_EQ(log.count("Start to download manual Plan manual0."), 1);
+    EXPECT_EQ(log.count("Start to download manual Plan manual1."), 1);
+    EXPECT_FALSE(log.contains("Start scheduled backup.")) << log.join('\n').toStdString();
 }
 
 TEST_F(PlanWidgetTest, DeletingAWaitingRunDropsItsPlanAndItNeverRuns)
@@ -448,6 +476,31 @@ TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
     ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && p.manualRun(0) == nullptr; }));
     EXPECT_TRUE(stored("slow", 1));
     EXPECT_EQ(failures.size(), 1);
+}
+
+TEST_F(PlanWidgetTest, SpeedOfABackupFromARecorderOnLoopbackIsShown)
+{
+    // nvr1 listens on 127.0.0.1 and sends 64 KiB every 50 ms (1280 KB/S):
+    // its 4 MiB take about three seconds.
+    ASSERT_EQ(m_sim->address("nvr1"), "127.0.0.1");
+    ASSERT_EQ(m_sim->command("fault nvr1 drip_at=0 drip_ms=50 drip_bytes=65536").rfind("OK", 0), 0u);
+    addManualPlan(0, {channel(m_nvr, 1)});
+    PlanWidget &p = panel();
+    p.show();
+    p.startBackup();
+
+    // The one-second meter shows the stream while the run downloads (the
+    // first reading only sets its baseline); other traffic of the machine
+    // never makes up most of it.
+    double fastest = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QString text = label("m_downLoadSpeedLabel");
+            fastest = std::max(fastest, text.left(text.indexOf(QLatin1Char(' '))).toDouble());
+            return fastest >= 640;
+        },
+        6000))
+        << fastest;
 }
 
 TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
