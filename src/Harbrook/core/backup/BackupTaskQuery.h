@@ -128,7 +128,6 @@ private:
     std::atomic<bool> m_loginFailed;
     int m_plan;
     bool m_past;
-    GROUP_INFO *m_group;
     int m_loginId;
     bool m_gaveUp = false;
 };
