@@ -387,4 +387,48 @@ TEST(EarlierPictureThreads, ClosingAndDestroyingWhileLoadingReturnPromptly)
     earlier_device_test::resetStore();
 }
 
+TEST(EarlierPictureThreads, DestructionNeverWaitsForACaptureInHand)
+{
+    // The device accepts the login and answers it only after 1.5 s; on the
+    // real clock, so that the picture thread's waits are real too.
+    qrm::ClockSeam *fast = qrm::currentClock();
+    qrm::setClock(nullptr);
+    earlier_device_test::resetStore();
+    RecorderSim sim("device slow password=pw analog=2\nfault slow login_delay_ms=1500\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 2);
+    const QString first = pictureFolder() + QStringLiteral("127.0.0.1_%1_0.jpg").arg(sim.port("slow"));
+
+    for (const bool picker : {true, false}) {
+        QDir(pictureFolder()).removeRecursively();
+        std::unique_ptr<QWidget> panel;
+        CLoadPicThread *thread = nullptr;
+        if (picker) {
+            auto *frame = new BaseRightPushWidget;
+            auto *channels = new AddChannelWidget(frame);
+            frame->addMainWidget(channels);
+            frame->show();
+            panel.reset(frame);
+            thread = channels->pictureThread();
+        } else {
+            auto *details = new ChannelShowMoreInfo;
+            details->findChild<QPushButton *>(QStringLiteral("refreshBtn"))->click();
+            panel.reset(details);
+            thread = details->pictureThread();
+        }
+        ASSERT_TRUE(thread->isRunning());
+        QTest::qWait(300); // the first login is under way
+        QElapsedTimer clock;
+        clock.start();
+        panel.reset();
+        EXPECT_LT(clock.elapsed(), 200) << (picker ? "picker" : "details");
+
+        // The capture finishes on its own.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, 10000));
+        QTest::qWait(200);
+    }
+    qrm::setClock(fast);
+    earlier_device_test::resetStore();
+}
+
 } // namespace
