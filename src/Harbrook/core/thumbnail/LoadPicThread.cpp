@@ -201,8 +201,15 @@ struct CLoadPicThread::Capture {
     }
 };
 
+// The captures of one picture thread that are still running.
+struct CLoadPicThread::Captures {
+    std::mutex mutex;
+    std::condition_variable none;
+    int running = 0;
+};
+
 CLoadPicThread::CLoadPicThread(QObject *parent)
-    : QThread(parent), m_wake(QRM_CreateEvent(0))
+    : QThread(parent), m_wake(QRM_CreateEvent(0)), m_captures(std::make_shared<Captures>())
 {
 }
 
@@ -219,9 +226,13 @@ CLoadPicThread::~CLoadPicThread()
     QRM_SetEvent(m_wake);
     if (capture)
         capture->release();
-    // Bounded: the thread waits for a capture at most kEndWaitMs from here.
+    // The thread never waits for a device: it ends within moments.
     wait();
     QRM_CloseEvent(m_wake);
+    // The captures still running get a short while; then they go on alone.
+    std::unique_lock<std::mutex> lock(m_captures->mutex);
+    m_captures->none.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
+                              [this] { return m_captures->running == 0; });
 }
 
 bool CLoadPicThread::addRequest(const char *deviceName, CHANNEL_INFO channel)
@@ -329,23 +340,24 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
             return;
         m_capture = capture;
     }
-    std::thread([capture] { capture->run(); }).detach();
+    {
+        std::lock_guard<std::mutex> lock(m_captures->mutex);
+        ++m_captures->running;
+    }
+    const std::shared_ptr<Captures> captures = m_captures;
+    std::thread([capture, captures] {
+        capture->run();
+        std::lock_guard<std::mutex> lock(captures->mutex);
+        if (--captures->running == 0)
+            captures->none.notify_all();
+    }).detach();
 
+    // Until it is done, or until the thread is told to stop: a stop never
+    // waits for the capture.
     bool loginFailed = false;
     {
         std::unique_lock<std::mutex> lock(capture->mutex);
         capture->changed.wait(lock, [&capture] { return capture->done || capture->released; });
-        if (!capture->done) {
-            bool ending;
-            {
-                QMutexLocker own(&m_mutex);
-                ending = m_ending;
-            }
-            // Closing never waits for the capture; destruction a little.
-            if (ending)
-                capture->changed.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
-                                          [&capture] { return capture->done; });
-        }
         loginFailed = capture->done && capture->loginFailed;
     }
     {

@@ -25,7 +25,7 @@
 // stop, it lets go of the capture in hand at once and ends; the capture then
 // finishes on its own (it holds nothing of the picture thread, only its copy
 // of the request and the device), and nobody waits for its result. Only the
-// destructor gives the capture in hand a short while to end first.
+// destructor waits for the captures still running, and only a short while.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -54,12 +54,12 @@ class CLoadPicThread : public QThread
 
 public:
     explicit CLoadPicThread(QObject *parent = nullptr);
-    // Drops the queued requests and stops the thread; gives the capture in
-    // hand up to kEndWaitMs to end, then lets it finish on its own. Returns
-    // within about that time.
+    // Drops the queued requests and stops the thread; gives the captures
+    // still running (also those a stop let go of) up to kEndWaitMs to end,
+    // then lets them finish on their own. Returns within about that time.
     ~CLoadPicThread() override;
 
-    // How long the destructor lets a capture in hand go on.
+    // How long the destructor lets captures go on.
     static constexpr int kEndWaitMs = 1000;
     // After the last request the thread waits this long (on the clock seam)
     // for more before it ends; a stop ends the wait at once.
@@ -79,6 +79,7 @@ protected:
 
 private:
     struct Capture;
+    struct Captures;
 
     // Takes the next request, or false when the thread is to end (after the
     // idle pause, or at once when it was told to stop); clears lastFailedSlot
@@ -95,6 +96,7 @@ private:
     bool m_ending = false;                // the destructor runs
     std::shared_ptr<Capture> m_capture;   // the capture in hand
     QRM_EVENT m_wake = 0;                 // ends the idle pause
+    std::shared_ptr<Captures> m_captures; // how many of this thread's captures still run
 };
 
 // Path of the channel's thumbnail: builds it, creates the folder, takes the

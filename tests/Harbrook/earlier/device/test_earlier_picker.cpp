@@ -387,14 +387,14 @@ TEST(EarlierPictureThreads, ClosingAndDestroyingWhileLoadingReturnPromptly)
     earlier_device_test::resetStore();
 }
 
-TEST(EarlierPictureThreads, DestructionNeverWaitsForACaptureInHand)
+TEST(EarlierPictureThreads, DestructionWaitsForACaptureInHandOnlyBriefly)
 {
-    // The device accepts the login and answers it only after 1.5 s; on the
+    // The device accepts the login and answers it only after 3 s; on the
     // real clock, so that the picture thread's waits are real too.
     qrm::ClockSeam *fast = qrm::currentClock();
     qrm::setClock(nullptr);
     earlier_device_test::resetStore();
-    RecorderSim sim("device slow password=pw analog=2\nfault slow login_delay_ms=1500\n");
+    RecorderSim sim("device slow password=pw analog=2\nfault slow login_delay_ms=3000\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
     storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 2);
     const QString first = pictureFolder() + QStringLiteral("127.0.0.1_%1_0.jpg").arg(sim.port("slow"));
@@ -421,7 +421,7 @@ TEST(EarlierPictureThreads, DestructionNeverWaitsForACaptureInHand)
         QElapsedTimer clock;
         clock.start();
         panel.reset();
-        EXPECT_LT(clock.elapsed(), 200) << (picker ? "picker" : "details");
+        EXPECT_LT(clock.elapsed(), CLoadPicThread::kEndWaitMs + 500) << (picker ? "picker" : "details");
 
         // The capture finishes on its own.
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, 10000));
