@@ -396,11 +396,16 @@ TEST(EarlierPictureThreads, DestructionWaitsForACaptureInHandOnlyBriefly)
     earlier_device_test::resetStore();
     RecorderSim sim("device slow password=pw analog=2\nfault slow login_delay_ms=3000\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
-    storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 2);
-    const QString first = pictureFolder() + QStringLiteral("127.0.0.1_%1_0.jpg").arg(sim.port("slow"));
+    // The path the capture records, read under the store's lock.
+    auto recorded = [] {
+        std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+        return g_dataCenter->copyDevice(0, *device) ? QString::fromLocal8Bit(device->Channels[0].PicturePath)
+                                                    : QString();
+    };
 
     for (const bool picker : {true, false}) {
         QDir(pictureFolder()).removeRecursively();
+        storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 2);
         std::unique_ptr<QWidget> panel;
         CLoadPicThread *thread = nullptr;
         if (picker) {
@@ -423,9 +428,9 @@ TEST(EarlierPictureThreads, DestructionWaitsForACaptureInHandOnlyBriefly)
         panel.reset();
         EXPECT_LT(clock.elapsed(), CLoadPicThread::kEndWaitMs + 500) << (picker ? "picker" : "details");
 
-        // The capture finishes on its own.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, 10000));
-        QTest::qWait(200);
+        // The capture finishes on its own and records its picture.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !recorded().isEmpty(); }, 10000));
+        EXPECT_TRUE(QFile::exists(recorded()));
     }
     qrm::setClock(fast);
     earlier_device_test::resetStore();
