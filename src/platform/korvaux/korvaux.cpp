@@ -4,7 +4,12 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +237,85 @@ bool readFile(const std::string &path, std::string &out, uint32_t &error)
     return true;
 }
 
+// The sends under way and their sockets, so that the library's end can cut
+// them short (a send may last up to its total time-out): KVU_Fini shuts the
+// sockets down, waits a bounded time for the sends to return, and cleans the
+// library up only when none is left; otherwise the clean-up is left to the
+// end of the process. Never destroyed: sends may outlive static destruction.
+struct Sends
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    bool ending = false;            // KVU_Fini is cutting sends short
+    std::set<curl_socket_t> sockets;
+};
+
+Sends &sends()
+{
+    static Sends *s = new Sends;
+    return *s;
+}
+
+// How long KVU_Fini waits for the sends it cut short.
+const int kFiniWaitMs = 3000;
+
+class SendInProgress
+{
+public:
+    SendInProgress()
+    {
+        std::lock_guard<std::mutex> lock(sends().mutex);
+        ++sends().running;
+    }
+    ~SendInProgress()
+    {
+        std::lock_guard<std::mutex> lock(sends().mutex);
+        if (--sends().running == 0)
+            sends().idle.notify_all();
+    }
+    SendInProgress(const SendInProgress &) = delete;
+    SendInProgress &operator=(const SendInProgress &) = delete;
+};
+
+curl_socket_t openSendSocket(void *, curlsocktype, struct curl_sockaddr *address)
+{
+    Sends &s = sends();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.ending)
+        return CURL_SOCKET_BAD;
+    const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        s.sockets.insert(fd);
+    return fd;
+}
+
+int closeSendSocket(void *, curl_socket_t fd)
+{
+    // Forgotten before it is closed, so that KVU_Fini never meets a number
+    // that is reused meanwhile.
+    {
+        Sends &s = sends();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.sockets.erase(fd);
+    }
+    return ::close(fd);
+}
+
+// Cuts the sends under way short and waits (bounded) for them to return;
+// true when none is left.
+bool endSends()
+{
+    Sends &s = sends();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.ending = true;
+    for (const curl_socket_t fd : s.sockets)
+        ::shutdown(fd, SHUT_RDWR);
+    const bool idle = s.idle.wait_for(lock, std::chrono::milliseconds(kFiniWaitMs), [&s] { return s.running == 0; });
+    s.ending = false;
+    return idle;
+}
+
 // Sends the client's mail. The caller holds the client's mutex.
 uint32_t sendMail(Client &c)
 {
@@ -265,6 +350,7 @@ uint32_t sendMail(Client &c)
     const std::string url = std::string(c.security == KVMAIL_SECURITY_SSL ? "smtps://" : "smtp://")
                             + urlHost + ":" + std::to_string(c.port);
 
+    const SendInProgress inProgress;
     CURL *curl = curl_easy_init();
     if (!curl)
         return KVU_ERR_RECEIVE;
@@ -295,6 +381,8 @@ uint32_t sendMail(Client &c)
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardOutput);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSendSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSendSocket);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(kConnectTimeoutSec, total));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, total);
     if (!c.userName.empty()) {
@@ -344,7 +432,11 @@ extern "C" void KVU_Fini(void)
     std::lock_guard<std::mutex> lock(g_initMutex);
     if (g_initCount > 0) {
         --g_initCount;
-        curl_global_cleanup();
+        // The global clean-up must not run under a send: the last end first
+        // ends the sends under way. One that does not return in time keeps
+        // the library as it is until the process ends.
+        if (g_initCount > 0 || endSends())
+            curl_global_cleanup();
     }
     setError(0);
 }

@@ -122,7 +122,10 @@ extern "C" {
 #endif
 
 // Library start and end; reference counted. The mail client also works
-// without them. KVU_Init returns non-zero when the library is ready.
+// without them. KVU_Init returns non-zero when the library is ready. The last
+// KVU_Fini ends the sends under way (they fail) and waits up to 3 seconds for
+// them to return; when one has not, the library's global clean-up is left to
+// the end of the process, so that no send runs on a cleaned-up library.
 int KVU_Init(void);
 void KVU_Fini(void);
 

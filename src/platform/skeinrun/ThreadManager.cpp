@@ -388,10 +388,12 @@ void ThreadManager::pause(BaseTask *task)
             paused = true;
         }
     }
-    if (stopIt)
-        task->stop();
+    // Announced before the stop: stopping may process events, and meanwhile
+    // the owner can let the task go and its deleteLater be delivered.
     if (paused)
         emit task->signalTaskSuspend();
+    if (stopIt)
+        task->stop();
 }
 
 int ThreadManager::continueTask(BaseTask *task)

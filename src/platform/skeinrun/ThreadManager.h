@@ -54,7 +54,9 @@ public:
     int start(BaseTask *task);
     // Pauses a task: a waiting one leaves the queue; a running one is asked to
     // stop (BaseTask::stop, on the calling thread) and keeps its place until
-    // its execute returns.
+    // its execute returns. signalTaskSuspend goes out before the stop: the
+    // task may be gone once stop returns (it may process events, and its
+    // owner may release it meanwhile), so pause never touches it after.
     void pause(BaseTask *task);
     // Continues a paused task (BaseTask::reset, then execute again): 1 when it
     // runs, 2 when it waits for a place. A waiting task starts when a place is

@@ -348,7 +348,12 @@ int TipDialogWithButtom::showMessageInfo(const QString& icon, const QString& tex
 {
     if (testing::enabled()) {
         testing::detail::record(testing::Kind::Question, icon, text);
-        return testing::detail::takeAnswer();
+        std::function<void()> whileOpen;
+        const int answer = testing::detail::takeAnswer(&whileOpen);
+        // Run without the hook's lock: the step may ask questions itself.
+        if (whileOpen)
+            whileOpen();
+        return answer;
     }
     TipDialogWithButtom dialog(icon, text, true, parent);
     return dialog.QDialog::exec() == Accepted ? 1 : 0;

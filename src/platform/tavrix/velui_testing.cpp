@@ -10,10 +10,15 @@ namespace testing {
 
 namespace {
 
+struct ScriptedAnswer {
+    int answer = 0;
+    std::function<void()> whileOpen;
+};
+
 struct HookState {
     QMutex mutex;
     QList<Shown> records;
-    QQueue<int> answers;
+    QQueue<ScriptedAnswer> answers;
     int defaultAnswer = 0;
     QQueue<QString> fileAnswers;
     QQueue<int> execResults;
@@ -56,9 +61,14 @@ void reset()
 
 void pushAnswer(int answer)
 {
+    pushAnswer(answer, std::function<void()>());
+}
+
+void pushAnswer(int answer, std::function<void()> whileOpen)
+{
     HookState& s = state();
     QMutexLocker lock(&s.mutex);
-    s.answers.enqueue(answer);
+    s.answers.enqueue(ScriptedAnswer{answer, std::move(whileOpen)});
 }
 
 void setDefaultAnswer(int answer)
@@ -156,11 +166,16 @@ void record(Kind kind, const QString& icon, const QString& text)
     s.records.append(Shown{kind, icon, text});
 }
 
-int takeAnswer()
+int takeAnswer(std::function<void()>* whileOpen)
 {
     HookState& s = state();
     QMutexLocker lock(&s.mutex);
-    return s.answers.isEmpty() ? s.defaultAnswer : s.answers.dequeue();
+    if (s.answers.isEmpty())
+        return s.defaultAnswer;
+    ScriptedAnswer next = s.answers.dequeue();
+    if (whileOpen)
+        *whileOpen = std::move(next.whileOpen);
+    return next.answer;
 }
 
 QString takeFileAnswer()

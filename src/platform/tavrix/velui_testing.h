@@ -6,7 +6,12 @@
 //
 //  * TipDialogWithButtom::showMessageInfo (question) shows nothing and returns
 //    the next scripted answer (pushAnswer), or the default answer when none is
-//    queued (setDefaultAnswer; 0 = "no" unless changed).
+//    queued (setDefaultAnswer; 0 = "no" unless changed). An answer may come
+//    with a step that runs while the question is open, before it answers: a
+//    real question runs its own event loop, so whatever arrives meanwhile
+//    (queued signals, timers, deferred deletes) can change or free what the
+//    asking code uses. The step stands for that: it may emit signals, process
+//    events and delete objects; the question is already recorded when it runs.
 //  * TipDialogWithButtom::showWarnMessageInfo shows nothing and returns 1.
 //  * LightTipDialogManager::showLightTipInfo still shows its (non-modal) tip,
 //    which hides itself after LightTipDialogManager::tipDuration().
@@ -74,6 +79,8 @@ bool enabled();
 void reset();
 
 void pushAnswer(int answer);
+// The next question runs whileOpen, then answers `answer`.
+void pushAnswer(int answer, std::function<void()> whileOpen);
 void setDefaultAnswer(int answer);
 void pushFileAnswer(const QString& path);
 void pushExecResult(int result);
@@ -97,7 +104,8 @@ public:
 namespace detail {
 // Records when enabled (does nothing otherwise).
 void record(Kind kind, const QString& icon, const QString& text);
-int takeAnswer();
+// The next scripted answer; its step, when it has one, goes to *whileOpen.
+int takeAnswer(std::function<void()>* whileOpen = nullptr);
 QString takeFileAnswer();
 // True when the exec of the dialog was intercepted; *result then holds the
 // result to return. Not used for busy dialogs.

@@ -318,6 +318,36 @@ TEST_F(SchedulerTest, TaskToldToQuitNeverRunsAndIsDeleted)
     ASSERT_TRUE(eventually([&] { return state(*last) == 3; }));
 }
 
+// A task whose stop waits as the running-backup panel's runs do, with events
+// processed; meanwhile its owner lets it go (state 5) and the scheduler's
+// deleteLater is delivered. Once it is gone, stop touches nothing of it.
+class ReleasedWhileStopping : public GateTask
+{
+public:
+    void stop() override
+    {
+        taskState = BaseTask::StateQuit;
+        GateTask::stop();
+        const std::shared_ptr<std::atomic<bool>> gone = deleted;
+        eventually([gone] { return gone->load(); });
+    }
+};
+
+TEST_F(SchedulerTest, PauseAnnouncesTheSuspendBeforeAStopThatLetsTheTaskGo)
+{
+    ThreadManager manager;
+    auto *task = new ReleasedWhileStopping;
+    const std::shared_ptr<std::atomic<bool>> gone = task->deleted;
+    int suspended = 0;
+    QObject::connect(task, &BaseTask::signalTaskSuspend, [&suspended] { ++suspended; });
+    EXPECT_EQ(manager.start(task), 1);
+    ASSERT_TRUE(eventually([&] { return task->inside.load(); }));
+
+    manager.pause(task);
+    EXPECT_TRUE(gone->load());
+    EXPECT_EQ(suspended, 1);
+}
+
 TEST_F(SchedulerTest, DestructorStopsRunningTasksAndJoins)
 {
     std::shared_ptr<std::atomic<bool>> quitGone;

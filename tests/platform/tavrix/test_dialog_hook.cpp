@@ -27,6 +27,26 @@ TEST(DialogHook, QuestionsTakeScriptedAnswersThenTheDefault)
     EXPECT_EQ(vt::icons(Kind::Question), (QStringList{":/a.png", ":/b.png", ":/c.png", ":/d.png"}));
 }
 
+TEST(DialogHook, AStepRunsWhileItsQuestionIsOpenAndMayAskItself)
+{
+    vt::ScopedHook hook;
+    QStringList seen;
+    int inner = -1;
+    vt::pushAnswer(1, [&] {
+        // The question is already shown; the step can even ask another one.
+        seen = vt::texts(Kind::Question);
+        inner = velui::TipDialogWithButtom::showMessageInfo(":/b.png", "Inner?", nullptr);
+    });
+    vt::pushAnswer(0);
+    EXPECT_EQ(velui::TipDialogWithButtom::showMessageInfo(":/a.png", "Outer?", nullptr), 1);
+    EXPECT_EQ(seen, QStringList{"Outer?"});
+    EXPECT_EQ(inner, 0);
+    // The step belonged to that answer only.
+    vt::pushAnswer(1);
+    EXPECT_EQ(velui::TipDialogWithButtom::showMessageInfo(":/c.png", "Later?", nullptr), 1);
+    EXPECT_EQ(vt::texts(Kind::Question), (QStringList{"Outer?", "Inner?", "Later?"}));
+}
+
 TEST(DialogHook, WarningsTipsFilesAndDebugLinesAreRecordedByKind)
 {
     vt::ScopedHook hook;

@@ -131,7 +131,10 @@ bool AutoBackupControlThread::refresh()
     m_now = currentDateTime();
     m_weekday = m_now.date().dayOfWeek();
     setWindow(m_now, m_now);
-    m_plan = g_dataCenter->group(m_planIndex);
+    // The GUI thread may change the plan meanwhile: the thread works on a copy.
+    if (!m_planCopy)
+        m_planCopy.reset(new GROUP_INFO);
+    m_plan = g_dataCenter->copyGroup(m_planIndex, *m_planCopy) ? m_planCopy.get() : nullptr;
     return m_plan != nullptr;
 }
 

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <QDateTime>
 #include <QMutex>
@@ -126,6 +127,10 @@ private:
     QDateTime m_now;
     QDateTime m_windowStart;
     QDateTime m_windowEnd;
+    // The thread's copy of its plan, taken under the store's plan lock at
+    // each look at the schedule; m_plan points at it, null when the slot
+    // holds no plan in use.
+    std::unique_ptr<GROUP_INFO> m_planCopy;
     GROUP_INFO *m_plan = nullptr;
     bool m_pastRunning = false;
 

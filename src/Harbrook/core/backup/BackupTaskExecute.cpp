@@ -85,12 +85,50 @@ QMutex *BackupTaskExecute::workListMutex() const
     return &g_dataCenter->m_manualTaskListMutex[m_planIndex];
 }
 
+namespace {
+
+// What a run reads of its plan, from a copy taken under the store's plan lock
+// (the GUI thread may change the plan meanwhile). False when the slot holds
+// no plan.
+struct PlanFields {
+    int streamType = -1;
+    QString name;
+    PLAN_CHANNEL channels[MAX_GROUP_CHANNEL_NUM];
+};
+
+bool planFields(int plan, int kind, PlanFields &out)
+{
+    if (!g_dataCenter)
+        return false;
+    if (kind == 0) {
+        GROUP_INFO group;
+        if (!g_dataCenter->copyGroup(plan, group))
+            return false;
+        out.streamType = group.StreamType;
+        out.name = fieldQString(group.GroupName);
+        std::copy(std::begin(group.Channels), std::end(group.Channels), out.channels);
+        return true;
+    }
+    if (kind == 1) {
+        MANUAL_PLAN_INFO manual;
+        if (!g_dataCenter->copyManualPlan(plan, manual))
+            return false;
+        out.streamType = manual.StreamType;
+        out.name = fieldQString(manual.GroupName);
+        std::copy(std::begin(manual.Channels), std::end(manual.Channels), out.channels);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int BackupTaskExecute::planStreamType() const
 {
-    if (!g_dataCenter || m_planIndex < 0 || m_planIndex >= MAX_GROUP_NUM)
+    PlanFields plan;
+    if (!planFields(m_planIndex, m_planKind, plan))
         return -1;
-    return m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].StreamType
-                           : g_dataCenter->m_manualPlans[m_planIndex].StreamType;
+    return plan.streamType;
 }
 
 QString BackupTaskExecute::channelDisplayName(const TASK_INFO *item) const
@@ -284,9 +322,9 @@ void BackupTaskExecute::execute()
         SYSTEM_CONFIG config;
         g_systemConfig->get(&config);
         if (config.IsEnableEmail && config.EmailWhenFinishBackup) {
-            const QString name = m_planKind == 0 ? fieldQString(g_dataCenter->m_groups[m_planIndex].GroupName)
-                                                 : fieldQString(g_dataCenter->m_manualPlans[m_planIndex].GroupName);
-            sendMail(tr("Plan %1 finished").arg(name));
+            PlanFields plan;
+            planFields(m_planIndex, m_planKind, plan);
+            sendMail(tr("Plan %1 finished").arg(plan.name));
         }
     }
 
@@ -447,8 +485,10 @@ bool BackupTaskExecute::prepareItem(TASK_INFO *item)
     const int slot = item->CameraIndex;
     if (slot < 0 || slot >= MAX_GROUP_CHANNEL_NUM)
         return false;
-    const PLAN_CHANNEL pair = m_planKind == 0 ? g_dataCenter->m_groups[m_planIndex].Channels[slot]
-                                              : g_dataCenter->m_manualPlans[m_planIndex].Channels[slot];
+    PlanFields plan;
+    if (!planFields(m_planIndex, m_planKind, plan))
+        return false;
+    const PLAN_CHANNEL pair = plan.channels[slot];
     if (pair.DeviceID < 0)
         return false;
     DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(pair.DeviceID));

@@ -103,7 +103,6 @@ BackupTaskQuery::BackupTaskQuery(int planIndex, bool isPast, int planKind)
       m_loginFailed(false),
       m_plan(planIndex),
       m_past(isPast),
-      m_group(nullptr),
       m_loginId(-1)
 {
 }
@@ -179,11 +178,12 @@ void BackupTaskQuery::finishStopped()
 bool BackupTaskQuery::planWindow(const QDate &itemDay, Window &out)
 {
     std::memset(&out.cond, 0, sizeof(out.cond));
+    // The GUI thread may change the plans meanwhile: a copy taken under the
+    // store's plan lock.
     if (m_kind == 0) {
-        m_group = g_dataCenter->group(m_plan);
-        if (!m_group)
+        GROUP_INFO plan;
+        if (!g_dataCenter->copyGroup(m_plan, plan))
             return false;
-        const GROUP_INFO plan = *m_group;
         int row = 0;
         if (!plan.Schedule[0].IsEanbel) {
             row = itemDay.dayOfWeek();
@@ -200,9 +200,9 @@ bool BackupTaskQuery::planWindow(const QDate &itemDay, Window &out)
         out.cond.streamType = static_cast<uint8_t>(streamTypeToSearchStream(plan.StreamType));
         std::copy(std::begin(plan.Channels), std::end(plan.Channels), out.channels);
     } else {
-        const MANUAL_PLAN_INFO plan = g_dataCenter->m_manualPlans[m_plan];
         // A free slot holds no plan (and zeroed channel entries).
-        if (plan.GroupName[0] == '\0')
+        MANUAL_PLAN_INFO plan;
+        if (!g_dataCenter->copyManualPlan(m_plan, plan))
             return false;
         out.start = plan.FileStartTime;
         out.end = plan.FileEndTime;

@@ -142,7 +142,6 @@ private:
     std::atomic<bool> m_loginFailed;
     int m_plan;
     bool m_past;
-    GROUP_INFO *m_group;
     int m_loginId;
     bool m_gaveUp = false;
     // A resumed search whose item's failure is already reported stays silent.

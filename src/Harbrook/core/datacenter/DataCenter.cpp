@@ -52,6 +52,34 @@ void removeDeviceEntries(PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int sl
     }
 }
 
+// Entry of the device's channel with that camera index; -1 when it has none.
+int channelEntry(const DEVICE_INFO &device, int cameraIndex)
+{
+    const int count = channelCount(device);
+    for (int i = 0; i < count; ++i)
+        if (device.Channels[i].CameraIndex == cameraIndex)
+            return i;
+    return -1;
+}
+
+// Moves a plan's entries of oldSlot to newSlot, or drops them when the device
+// has no such channel; later entries move up over a dropped one.
+void moveDeviceEntries(PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int oldSlot, int newSlot,
+                       const DEVICE_INFO &device)
+{
+    int kept = 0;
+    PLAN_CHANNEL out[MAX_GROUP_CHANNEL_NUM];
+    for (const PLAN_CHANNEL &c : channels) {
+        if (c.DeviceID == oldSlot && channelEntry(device, c.CameraIndex) < 0)
+            continue;
+        out[kept] = c;
+        if (c.DeviceID == oldSlot)
+            out[kept].DeviceID = static_cast<int16_t>(newSlot);
+        ++kept;
+    }
+    std::copy(std::begin(out), std::end(out), std::begin(channels));
+}
+
 bool holdsDevice(const PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int slot)
 {
     for (const PLAN_CHANNEL &c : channels)
@@ -154,6 +182,7 @@ int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
 
 void DataCenter::removeDeviceFromPlans(int slot)
 {
+    QMutexLocker lock(&m_planMutex);
     for (GROUP_INFO &plan : m_groups)
         if (plan.IsUsed == 1)
             removeDeviceEntries(plan.Channels, slot);
@@ -174,8 +203,11 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
         QMutexLocker lock(&m_deviceMutex);
         saved->device = m_devices[slot];
     }
-    std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
-    std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
+    {
+        QMutexLocker lock(&m_planMutex);
+        std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
+        std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
+    }
 
     // The delete and the add are one transaction: a failure rolls the
     // database back to the stored device, and memory is put back here.
@@ -191,6 +223,7 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
                 resetDevice(m_devices[added]);
             m_devices[saved->slot] = saved->device;
         }
+        QMutexLocker lock(&m_planMutex);
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
         return code;
@@ -203,6 +236,84 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     added = target;
     if (!::commitTransaction())
         return fail(DC_ADD_NEW_FAILED, false); // the failed commit rolled back
+    return DC_OK;
+}
+
+int DataCenter::replaceDevice(const char *oldName, const DEVICE_INFO &device)
+{
+    const int oldSlot = findDevice(oldName);
+    if (oldSlot < 0)
+        return DC_NO_SUCH_DEVICE;
+    std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(device));
+    // The new record starts without a shared login: a record taken from the
+    // store while runs were logged in still names their session.
+    record->LoginHandle = -1;
+    record->LoginShareCount = 0;
+    std::unique_ptr<DeviceSnapshot> saved(new DeviceSnapshot);
+    {
+        // The channels it keeps carry the plans' marks into its new rows.
+        QMutexLocker lock(&m_planMutex);
+        for (int plan = 0; plan < MAX_GROUP_NUM; ++plan) {
+            if (!named(m_groups[plan].GroupName))
+                continue;
+            for (const PLAN_CHANNEL &c : m_groups[plan].Channels) {
+                const int entry = c.DeviceID == oldSlot ? channelEntry(*record, c.CameraIndex) : -1;
+                if (entry >= 0) {
+                    record->Channels[entry].IsAddToGroup = 1;
+                    record->Channels[entry].GroupID = static_cast<int16_t>(plan);
+                }
+            }
+        }
+        for (int plan = 0; plan < MAX_MANUAL_PLAN_NUM; ++plan) {
+            if (!named(m_manualPlans[plan].GroupName))
+                continue;
+            for (const PLAN_CHANNEL &c : m_manualPlans[plan].Channels) {
+                const int entry = c.DeviceID == oldSlot ? channelEntry(*record, c.CameraIndex) : -1;
+                if (entry >= 0)
+                    record->Channels[entry].IsAddToManual = plan;
+            }
+        }
+        std::copy(std::begin(m_groups), std::end(m_groups), saved->groups);
+        std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), saved->manualPlans);
+    }
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        saved->slot = oldSlot;
+        saved->device = m_devices[oldSlot];
+    }
+
+    // The delete, the add and the move of the plans' entries are one change.
+    if (!::beginTransaction())
+        return DC_REMOVE_OLD_FAILED;
+    const int code = modifyDevice(oldName, *record, false);
+    if (code != DC_OK) {
+        // modifyDevice has put memory back; its rollback doomed this transaction.
+        ::rollbackTransaction();
+        return code;
+    }
+    const int newSlot = findDevice(record->DeviceName);
+    {
+        QMutexLocker lock(&m_planMutex);
+        for (GROUP_INFO &plan : m_groups)
+            if (named(plan.GroupName))
+                moveDeviceEntries(plan.Channels, oldSlot, newSlot, *record);
+        for (MANUAL_PLAN_INFO &plan : m_manualPlans)
+            if (named(plan.GroupName))
+                moveDeviceEntries(plan.Channels, oldSlot, newSlot, *record);
+    }
+    if (!::commitTransaction()) {
+        // The failed commit rolled the database back: memory follows it.
+        {
+            QMutexLocker lock(&m_deviceMutex);
+            if (newSlot >= 0)
+                resetDevice(m_devices[newSlot]);
+            m_devices[saved->slot] = saved->device;
+        }
+        QMutexLocker lock(&m_planMutex);
+        std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
+        std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
+        return DC_ADD_NEW_FAILED;
+    }
     return DC_OK;
 }
 
@@ -288,20 +399,20 @@ QString DataCenter::channelNameOfSlot(int plan, int kind, int entry) const
 {
     if (!validPlanSlot(plan) || entry < 0 || entry >= MAX_GROUP_CHANNEL_NUM)
         return QString();
-    // A free plan slot is zeroed; its entries would read as device 0.
-    if (kind == 0) {
-        const GROUP_INFO &g = m_groups[plan];
-        if (!named(g.GroupName))
+    if (kind != 0 && kind != 1)
+        return QString();
+    // The entry is copied under the plans' lock, the name read under the
+    // devices' lock. A free plan slot is zeroed; its entries would read as
+    // device 0.
+    PLAN_CHANNEL pair;
+    {
+        QMutexLocker lock(&m_planMutex);
+        const bool isNamed = kind == 0 ? named(m_groups[plan].GroupName) : named(m_manualPlans[plan].GroupName);
+        if (!isNamed)
             return QString();
-        return channelName(g.Channels[entry].DeviceID, g.Channels[entry].CameraIndex);
+        pair = kind == 0 ? m_groups[plan].Channels[entry] : m_manualPlans[plan].Channels[entry];
     }
-    if (kind == 1) {
-        const MANUAL_PLAN_INFO &m = m_manualPlans[plan];
-        if (!named(m.GroupName))
-            return QString();
-        return channelName(m.Channels[entry].DeviceID, m.Channels[entry].CameraIndex);
-    }
-    return QString();
+    return channelName(pair.DeviceID, pair.CameraIndex);
 }
 
 QString DataCenter::osdChannelName(int slot, int cameraIndex) const
@@ -357,6 +468,7 @@ bool DataCenter::isDeviceInGroup(const char *name) const
     const int slot = findDevice(name);
     if (slot < 0)
         return false;
+    QMutexLocker lock(&m_planMutex);
     for (const GROUP_INFO &g : m_groups)
         if (g.IsUsed == 1 && holdsDevice(g.Channels, slot))
             return true;
@@ -368,6 +480,7 @@ bool DataCenter::isDeviceInManualPlan(const char *name) const
     const int slot = findDevice(name);
     if (slot < 0)
         return false;
+    QMutexLocker lock(&m_planMutex);
     for (const MANUAL_PLAN_INFO &m : m_manualPlans)
         if (named(m.GroupName) && holdsDevice(m.Channels, slot))
             return true;
@@ -396,6 +509,7 @@ int DataCenter::addGroup(const GROUP_INFO &plan, int slot)
     });
     if (!stored)
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     m_groups[slot] = plan;
     return DC_OK;
 }
@@ -406,6 +520,7 @@ int DataCenter::deleteGroup(int slot)
         return DC_DATABASE_FAILED;
     if (!inOneTransaction([slot] { return deleteGroupRows(slot); }))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     std::memset(static_cast<void *>(&m_groups[slot]), 0, sizeof m_groups[slot]);
     return DC_OK;
 }
@@ -419,6 +534,7 @@ GROUP_INFO *DataCenter::group(int slot)
 
 void DataCenter::namedGroups(std::vector<GROUP_INFO> &out) const
 {
+    QMutexLocker lock(&m_planMutex);
     for (const GROUP_INFO &g : m_groups)
         if (named(g.GroupName))
             out.push_back(g);
@@ -426,14 +542,28 @@ void DataCenter::namedGroups(std::vector<GROUP_INFO> &out) const
 
 void DataCenter::copyGroups(GROUP_INFO *out) const
 {
-    if (out)
-        std::copy(std::begin(m_groups), std::end(m_groups), out);
+    if (!out)
+        return;
+    QMutexLocker lock(&m_planMutex);
+    std::copy(std::begin(m_groups), std::end(m_groups), out);
+}
+
+bool DataCenter::copyGroup(int slot, GROUP_INFO &out) const
+{
+    if (!validPlanSlot(slot))
+        return false;
+    QMutexLocker lock(&m_planMutex);
+    if (m_groups[slot].IsUsed == 0)
+        return false;
+    out = m_groups[slot];
+    return true;
 }
 
 void DataCenter::groupsOfDevice(int slot, std::vector<int> &out) const
 {
     if (!validDeviceSlot(slot))
         return;
+    QMutexLocker lock(&m_planMutex);
     for (int plan = 0; plan < MAX_GROUP_NUM; ++plan)
         if (m_groups[plan].IsUsed != 0 && holdsDevice(m_groups[plan].Channels, slot))
             out.push_back(plan);
@@ -445,6 +575,7 @@ int DataCenter::setGroupState(unsigned plan, int state)
         return DC_PLAN_OUT_OF_RANGE;
     if (!updateGroupState(static_cast<int>(plan), state))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     m_groups[plan].State = state;
     return DC_OK;
 }
@@ -455,6 +586,7 @@ int DataCenter::setGroupOrderIndex(unsigned plan, int value)
         return DC_PLAN_OUT_OF_RANGE;
     if (!updateGroupOrderIndex(static_cast<int>(plan), value))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     m_groups[plan].OrderIndex = value;
     return DC_OK;
 }
@@ -469,6 +601,7 @@ int DataCenter::addManualPlan(const MANUAL_PLAN_INFO &plan, int slot)
     // The plan row and its channel marks: all or nothing.
     if (!inOneTransaction([&] { return insertManualPlan(plan, slot); }))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     m_manualPlans[slot] = plan;
     return DC_OK;
 }
@@ -479,12 +612,14 @@ int DataCenter::deleteManualPlan(int slot)
         return DC_DATABASE_FAILED;
     if (!inOneTransaction([slot] { return deleteManualPlanRows(slot); }))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     std::memset(static_cast<void *>(&m_manualPlans[slot]), 0, sizeof m_manualPlans[slot]);
     return DC_OK;
 }
 
 void DataCenter::namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const
 {
+    QMutexLocker lock(&m_planMutex);
     for (const MANUAL_PLAN_INFO &m : m_manualPlans)
         if (named(m.GroupName))
             out.push_back(m);
@@ -492,14 +627,36 @@ void DataCenter::namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const
 
 void DataCenter::copyManualPlans(MANUAL_PLAN_INFO *out) const
 {
-    if (out)
-        std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), out);
+    if (!out)
+        return;
+    QMutexLocker lock(&m_planMutex);
+    std::copy(std::begin(m_manualPlans), std::end(m_manualPlans), out);
+}
+
+bool DataCenter::copyManualPlan(int slot, MANUAL_PLAN_INFO &out) const
+{
+    if (!validPlanSlot(slot))
+        return false;
+    QMutexLocker lock(&m_planMutex);
+    if (!named(m_manualPlans[slot].GroupName))
+        return false;
+    out = m_manualPlans[slot];
+    return true;
+}
+
+int DataCenter::manualPlanState(int slot) const
+{
+    if (!validPlanSlot(slot))
+        return 0;
+    QMutexLocker lock(&m_planMutex);
+    return m_manualPlans[slot].State;
 }
 
 void DataCenter::manualPlansOfDevice(int slot, std::vector<int> &out) const
 {
     if (!validDeviceSlot(slot))
         return;
+    QMutexLocker lock(&m_planMutex);
     for (int plan = 0; plan < MAX_MANUAL_PLAN_NUM; ++plan)
         if (named(m_manualPlans[plan].GroupName) && holdsDevice(m_manualPlans[plan].Channels, slot))
             out.push_back(plan);
@@ -511,6 +668,7 @@ int DataCenter::setManualPlanState(unsigned plan, int state)
         return DC_PLAN_OUT_OF_RANGE;
     if (!updateManualPlanState(static_cast<int>(plan), state))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     if (!named(m_manualPlans[plan].GroupName))
         return DC_UNNAMED_MANUAL_PLAN;
     m_manualPlans[plan].State = state;
@@ -523,6 +681,7 @@ int DataCenter::setManualPlanOrderIndex(unsigned plan, int value)
         return DC_PLAN_OUT_OF_RANGE;
     if (!updateManualPlanOrderIndex(static_cast<int>(plan), value))
         return DC_DATABASE_FAILED;
+    QMutexLocker lock(&m_planMutex);
     if (!named(m_manualPlans[plan].GroupName))
         return DC_UNNAMED_MANUAL_PLAN;
     m_manualPlans[plan].OrderIndex = value;

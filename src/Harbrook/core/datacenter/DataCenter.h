@@ -3,16 +3,26 @@
 // the work lists of all plans with one mutex per list. One store exists,
 // created on the heap before main and reached through g_dataCenter.
 //
-// Only the GUI thread changes devices and plans; the one exception is the
-// channel thumbnail thread, which records picture paths with setChannelText.
+// Only the GUI thread changes devices and plans; the exceptions are the
+// channel thumbnail thread, which records picture paths with setChannelText,
+// and the plan runs, which set their plan's state (setGroupState,
+// setManualPlanState) from the scheduler's threads.
 // The device table has a lock: every operation below that reads or changes
 // m_devices takes it, so the thumbnail thread (and any other thread that
 // reads devices) uses those operations (findDevice, copyDevice, usedDevices,
 // channelName, setChannelText, ...) and never device() or m_devices itself,
 // whose records the GUI thread may change at any time. The GUI thread may
-// read m_devices directly. Plans take no lock. Changing operations write the
-// database first and memory only after success. Every slot, plan and channel
-// index is range-checked; an index outside the arrays is refused.
+// read m_devices directly.
+// The plans have a lock of their own, in the same way: every operation below
+// that changes m_groups or m_manualPlans, or copies or reads whole records,
+// takes it; threads other than the GUI thread read plans only through
+// copies taken under it (copyGroup, copyManualPlan, channelNameOfSlot, ...).
+// The GUI thread may read single fields of m_groups and m_manualPlans
+// directly, except State, which other threads write (manualPlanState).
+// The two locks are never held together.
+// Changing operations write the database first and memory only after
+// success. Every slot, plan and channel index is range-checked; an index
+// outside the arrays is refused.
 //
 // Work lists: each of the 96 lists has its own non-recursive QMutex, which
 // the callers take (the store never does) before they read or change the list
@@ -88,6 +98,15 @@ public:
     int firstFreeDeviceSlot() const;
     bool isDeviceInGroup(const char *name) const;
     bool isDeviceInManualPlan(const char *name) const;
+    // Replaces the named device by the record (a modification that keeps
+    // the device's place in the plans): the channels that the record still
+    // has (by camera index) keep their plan marks and the plans' entries,
+    // which follow the device to its new slot (the first free one, the old
+    // slot unless a lower one is free); entries of channels it no longer has
+    // leave the plans. The database change is one transaction and memory
+    // changes only after its commit: 0, or 3, 4, 5 as modifyDevice, with the
+    // store and the database left as they were.
+    int replaceDevice(const char *oldName, const DEVICE_INFO &device);
 
     // ---- Scheduled plans (slots 0..31) -----------------------------------
 
@@ -102,6 +121,9 @@ public:
     void namedGroups(std::vector<GROUP_INFO> &out) const;
     void copyGroups(GROUP_INFO *out) const;
     void groupsOfDevice(int slot, std::vector<int> &out) const;
+    // A copy of the plan taken under the plans' lock; false, out left as it
+    // was, when the slot is out of range or its IsUsed is not set.
+    bool copyGroup(int slot, GROUP_INFO &out) const;
     int setGroupState(unsigned plan, int state);
     int setGroupOrderIndex(unsigned plan, int value);
 
@@ -113,6 +135,11 @@ public:
     void namedManualPlans(std::vector<MANUAL_PLAN_INFO> &out) const;
     void copyManualPlans(MANUAL_PLAN_INFO *out) const;
     void manualPlansOfDevice(int slot, std::vector<int> &out) const;
+    // A copy of the manual plan taken under the plans' lock; false, out left
+    // as it was, when the slot is out of range or the plan has no name.
+    bool copyManualPlan(int slot, MANUAL_PLAN_INFO &out) const;
+    // The manual plan's State; 0 for a slot out of range.
+    int manualPlanState(int slot) const;
     int setManualPlanState(unsigned plan, int state);
     int setManualPlanOrderIndex(unsigned plan, int value);
 
@@ -172,6 +199,8 @@ private:
     // Guards m_devices against readers on other threads (see above). Never
     // held while calling another operation of the store or the database.
     mutable QMutex m_deviceMutex;
+    // The same for m_groups and m_manualPlans; never held with m_deviceMutex.
+    mutable QMutex m_planMutex;
 };
 
 // The one store, created before main and never destroyed.

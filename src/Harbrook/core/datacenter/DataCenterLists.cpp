@@ -56,8 +56,10 @@ int DataCenter::loadFromDatabase()
             ok = false;
             continue;
         }
-        if (plan.GroupName[0] != '\0')
+        if (plan.GroupName[0] != '\0') {
+            QMutexLocker lock(&m_planMutex);
             m_groups[slot] = plan;
+        }
     }
 
     for (int slot = 0; slot < MAX_MANUAL_PLAN_NUM; ++slot) {
@@ -66,8 +68,10 @@ int DataCenter::loadFromDatabase()
             ok = false;
             continue;
         }
-        if (plan.GroupName[0] != '\0')
+        if (plan.GroupName[0] != '\0') {
+            QMutexLocker lock(&m_planMutex);
             m_manualPlans[slot] = plan;
+        }
     }
     return ok ? DC_OK : DC_DATABASE_FAILED;
 }

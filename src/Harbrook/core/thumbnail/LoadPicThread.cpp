@@ -1,7 +1,11 @@
 #include "thumbnail/LoadPicThread.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -157,17 +161,78 @@ std::string channelPicturePath(const CHANNEL_INFO &channel, const char *address,
 
 // ---- The picture thread -------------------------------------------------------------
 
+// One request's login, snapshot and logout, on a helper thread of its own.
+// The helper holds the only other reference; it touches nothing but this
+// record, the data store (never destroyed) and the device SDK.
+struct CLoadPicThread::Capture {
+    PICTURE_REQUEST request;
+    std::unique_ptr<DEVICE_INFO> device{new DEVICE_INFO};
+    int slot = -1;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;        // the helper has finished
+    bool loginFailed = false; // set before done
+    bool released = false;    // the picture thread no longer waits for it
+
+    void run()
+    {
+        const std::string address = fieldText(device->DeviceIP);
+        KVX_LOGIN_INFO info;
+        std::memset(&info, 0, sizeof info);
+        const int32_t loginId = KVX_Login_V30(address.c_str(), device->Port, fieldText(device->Username).c_str(),
+                                              fieldText(device->Password).c_str(), &info);
+        if (loginId < 0)
+            qDebug() << "CLoadPicThread: login failed, error" << KVX_GetLastError();
+        channelPicturePath(request.Channel, address.c_str(), loginId);
+        if (loginId >= 0)
+            KVX_Logout_V30(loginId);
+        std::lock_guard<std::mutex> lock(mutex);
+        loginFailed = loginId < 0;
+        done = true;
+        changed.notify_all();
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// The captures of one picture thread that are still running.
+struct CLoadPicThread::Captures {
+    std::mutex mutex;
+    std::condition_variable none;
+    int running = 0;
+};
+
 CLoadPicThread::CLoadPicThread(QObject *parent)
-    : QThread(parent), m_running(false)
+    : QThread(parent), m_wake(QRM_CreateEvent(0)), m_captures(std::make_shared<Captures>())
 {
 }
 
 CLoadPicThread::~CLoadPicThread()
 {
-    m_running = false;
+    std::shared_ptr<Capture> capture;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ending = true;
+        m_stopRequested = true;
+        m_queue.clear();
+        capture = m_capture;
+    }
+    QRM_SetEvent(m_wake);
+    if (capture)
+        capture->release();
+    // The thread never waits for a device: it ends within moments.
     wait();
-    QMutexLocker queue(&m_queueMutex);
-    m_queue.clear();
+    QRM_CloseEvent(m_wake);
+    // The captures still running get a short while; then they go on alone.
+    std::unique_lock<std::mutex> lock(m_captures->mutex);
+    m_captures->none.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
+                              [this] { return m_captures->running == 0; });
 }
 
 bool CLoadPicThread::addRequest(const char *deviceName, CHANNEL_INFO channel)
@@ -177,53 +242,74 @@ bool CLoadPicThread::addRequest(const char *deviceName, CHANNEL_INFO channel)
         std::memcpy(request.DeviceName, deviceName, strnlen(deviceName, sizeof request.DeviceName));
     request.Channel = channel;
 
-    QMutexLocker control(&m_controlMutex);
-    {
-        QMutexLocker queue(&m_queueMutex);
-        m_queue.push_back(request);
+    QMutexLocker lock(&m_mutex);
+    m_queue.push_back(request);
+    if (m_running) {
+        QRM_SetEvent(m_wake);
+        return true;
     }
-    if (!m_running) {
-        // A run stopped by clearRequests takes the control mutex before it
-        // ends: wait for it without holding that mutex.
-        control.unlock();
-        wait();
-        control.relock();
-        m_running = true;
-        start();
-    }
+    // A run that found nothing more to do is returning: wait for it without
+    // the lock (it takes the lock on its way out).
+    lock.unlock();
+    wait();
+    lock.relock();
+    m_running = true;
+    start();
     return true;
 }
 
 void CLoadPicThread::clearRequests()
 {
-    QMutexLocker queue(&m_queueMutex);
-    m_running = false;
-    m_queue.clear();
+    std::shared_ptr<Capture> capture;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_queue.clear();
+        if (!m_running)
+            return;
+        m_stopRequested = true;
+        capture = m_capture;
+    }
+    QRM_SetEvent(m_wake);
+    if (capture)
+        capture->release();
+}
+
+bool CLoadPicThread::nextRequest(PICTURE_REQUEST &request, int &lastFailedSlot)
+{
+    QMutexLocker lock(&m_mutex);
+    for (bool paused = false;; paused = true) {
+        if (m_stopRequested) {
+            // Requests queued after the stop are served afresh.
+            m_stopRequested = m_ending;
+            lastFailedSlot = -1;
+            if (m_queue.empty() || m_ending) {
+                m_running = false;
+                return false;
+            }
+        }
+        if (!m_queue.empty()) {
+            request = m_queue.front();
+            m_queue.pop_front();
+            return true;
+        }
+        if (paused) {
+            m_running = false;
+            return false;
+        }
+        // The idle pause: a new request or a stop ends it.
+        QRM_ResetEvent(m_wake);
+        lock.unlock();
+        QRM_WaitForSingleObject(m_wake, kIdlePauseMs);
+        lock.relock();
+    }
 }
 
 void CLoadPicThread::run()
 {
     int lastFailedSlot = -1;
-    while (m_running) {
-        while (m_running) {
-            PICTURE_REQUEST request;
-            {
-                QMutexLocker queue(&m_queueMutex);
-                if (m_queue.empty())
-                    break;
-                request = m_queue.front();
-                m_queue.pop_front();
-            }
-            serve(request, lastFailedSlot);
-        }
-        qrm::sleepMs(1000);
-
-        // Same order as addRequest: control, then queue.
-        QMutexLocker control(&m_controlMutex);
-        QMutexLocker queue(&m_queueMutex);
-        if (m_queue.empty())
-            m_running = false;
-    }
+    PICTURE_REQUEST request;
+    while (nextRequest(request, lastFailedSlot))
+        serve(request, lastFailedSlot);
 }
 
 void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
@@ -235,26 +321,49 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
     // device stored without a name (the earlier build's device page adds
     // devices so) is the one in the slot its channel names, provided that
     // device has no name either.
+    auto capture = std::make_shared<Capture>();
+    capture->request = request;
     const int slot = name[0] != '\0' ? g_dataCenter->findDevice(name) : request.Channel.DeviceID;
-    std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
-    if (slot < 0 || !g_dataCenter->copyDevice(slot, *device) ||
-        std::strncmp(device->DeviceName, name, sizeof device->DeviceName) != 0 || slot == lastFailedSlot)
+    if (slot < 0 || !g_dataCenter->copyDevice(slot, *capture->device) ||
+        std::strncmp(capture->device->DeviceName, name, sizeof capture->device->DeviceName) != 0 ||
+        slot == lastFailedSlot)
         return;
-
-    const std::string address = fieldText(device->DeviceIP);
-    if (!isThumbnailAddress(address.c_str())) {
+    if (!isThumbnailAddress(fieldText(capture->device->DeviceIP).c_str())) {
         qDebug() << "CLoadPicThread: request skipped, the address is not a numeric IPv4 address";
         return;
     }
-    KVX_LOGIN_INFO info;
-    std::memset(&info, 0, sizeof info);
-    const int32_t loginId = KVX_Login_V30(address.c_str(), device->Port, fieldText(device->Username).c_str(),
-                                          fieldText(device->Password).c_str(), &info);
-    if (loginId < 0) {
-        qDebug() << "CLoadPicThread: login failed, error" << KVX_GetLastError();
-        lastFailedSlot = slot;
+    capture->slot = slot;
+
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopRequested)
+            return;
+        m_capture = capture;
     }
-    channelPicturePath(request.Channel, address.c_str(), loginId);
-    if (loginId >= 0)
-        KVX_Logout_V30(loginId);
+    {
+        std::lock_guard<std::mutex> lock(m_captures->mutex);
+        ++m_captures->running;
+    }
+    const std::shared_ptr<Captures> captures = m_captures;
+    std::thread([capture, captures] {
+        capture->run();
+        std::lock_guard<std::mutex> lock(captures->mutex);
+        if (--captures->running == 0)
+            captures->none.notify_all();
+    }).detach();
+
+    // Until it is done, or until the thread is told to stop: a stop never
+    // waits for the capture.
+    bool loginFailed = false;
+    {
+        std::unique_lock<std::mutex> lock(capture->mutex);
+        capture->changed.wait(lock, [&capture] { return capture->done || capture->released; });
+        loginFailed = capture->done && capture->loginFailed;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_capture.reset();
+    }
+    if (loginFailed)
+        lastFailedSlot = slot;
 }

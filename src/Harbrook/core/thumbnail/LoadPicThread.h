@@ -17,16 +17,27 @@
 // DeviceID, when that slot's device has no name either), logs in to it, takes
 // the snapshot when the file is missing, records the path in the data store
 // and logs out. Widgets poll the files; there is no signal.
+//
+// A device that accepts and then stalls holds a login or a snapshot for up to
+// the device SDK's time-outs. So that the GUI thread never waits for that,
+// each request's login, snapshot and logout (a capture) run on a helper
+// thread of their own, and the picture thread only waits for it: told to
+// stop, it lets go of the capture in hand at once and ends; the capture then
+// finishes on its own (it holds nothing of the picture thread, only its copy
+// of the request and the device), and nobody waits for its result. Only the
+// destructor waits for the captures still running, and only a short while.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include <QMutex>
 #include <QThread>
 
 #include "korvex.h"
+#include "qrm_event.h"
 #include "records/records.h"
 
 // One queued thumbnail request.
@@ -43,29 +54,49 @@ class CLoadPicThread : public QThread
 
 public:
     explicit CLoadPicThread(QObject *parent = nullptr);
-    // Lets the request in hand finish, waits for the thread, then drops the
-    // requests still queued.
+    // Drops the queued requests and stops the thread; gives the captures
+    // still running (also those a stop let go of) up to kEndWaitMs to end,
+    // then lets them finish on their own. Returns within about that time.
     ~CLoadPicThread() override;
 
+    // How long the destructor lets captures go on.
+    static constexpr int kEndWaitMs = 1000;
+    // After the last request the thread waits this long (on the clock seam)
+    // for more before it ends; a stop ends the wait at once.
+    static constexpr int kIdlePauseMs = 1000;
+
     // Queues a copy of the request (at most 33 bytes of the name) and starts
-    // the thread when it is not running; waits first for a run that is still
-    // ending. Always true.
+    // the thread when it is not running; waits first for a run that has
+    // decided to end (which never waits for a capture). Always true.
     bool addRequest(const char *deviceName, CHANNEL_INFO channel);
-    // Discards every queued request; the thread ends after the one in hand.
+    // Discards every queued request and stops the thread without waiting for
+    // the capture in hand, whose late result nobody takes. Returns at once;
+    // the thread then ends within moments.
     void clearRequests();
 
 protected:
     void run() override;
 
 private:
+    struct Capture;
+    struct Captures;
+
+    // Takes the next request, or false when the thread is to end (after the
+    // idle pause, or at once when it was told to stop); clears lastFailedSlot
+    // after a stop.
+    bool nextRequest(PICTURE_REQUEST &request, int &lastFailedSlot);
     // Serves one request; lastFailedSlot is the slot of the last device whose
-    // login failed in this run.
+    // login failed since the last stop.
     void serve(const PICTURE_REQUEST &request, int &lastFailedSlot);
 
-    QMutex m_queueMutex;                  // guards m_queue
-    QMutex m_controlMutex;                // appending and starting vs. finding the queue empty and stopping
+    QMutex m_mutex;                       // guards everything below
     std::deque<PICTURE_REQUEST> m_queue;  // oldest first
-    std::atomic<bool> m_running;
+    bool m_running = false;               // the run loop looks at the queue again before it ends
+    bool m_stopRequested = false;         // clearRequests or the destructor asked the run to end
+    bool m_ending = false;                // the destructor runs
+    std::shared_ptr<Capture> m_capture;   // the capture in hand
+    QRM_EVENT m_wake = 0;                 // ends the idle pause
+    std::shared_ptr<Captures> m_captures; // how many of this thread's captures still run
 };
 
 // Path of the channel's thumbnail: builds it, creates the folder, takes the

@@ -39,6 +39,20 @@ bool sameStoredAddress(const DEVICE_INFO &a, const DEVICE_INFO &b)
     return a.Port == b.Port && std::strncmp(a.DeviceIP, b.DeviceIP, sizeof(a.DeviceIP)) == 0;
 }
 
+// Holds the running-backup panel's restarts of the runs that the plan
+// reports stop, until the store change that follows them is done.
+class PlanStartHold
+{
+public:
+    explicit PlanStartHold(DeviceManagementWidget *page) : m_page(page) { emit m_page->signalHoldPlanStarts(true); }
+    ~PlanStartHold() { emit m_page->signalHoldPlanStarts(false); }
+    PlanStartHold(const PlanStartHold &) = delete;
+    PlanStartHold &operator=(const PlanStartHold &) = delete;
+
+private:
+    DeviceManagementWidget *m_page;
+};
+
 } // namespace
 
 DeviceManagementWidget::DeviceManagementWidget(QWidget *parent)
@@ -229,81 +243,6 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
     }
 }
 
-// A replaced device keeps its place in the plans: the channels it still has
-// carry the plans' marks into its new channel rows, and the plans' entries
-// follow it to its new slot. Entries of channels it no longer has leave the
-// plans.
-namespace {
-
-int channelEntry(const DEVICE_INFO &device, int cameraIndex)
-{
-    const int count = device.ChannelCount < 0 ? 0 : std::min<int>(device.ChannelCount, MAX_CHANNEL_NUM);
-    for (int i = 0; i < count; ++i)
-        if (device.Channels[i].CameraIndex == cameraIndex)
-            return i;
-    return -1;
-}
-
-// Moves the entries of oldSlot to newSlot, or drops them when the device has
-// no such channel; later entries move up over a dropped one.
-void moveEntries(PLAN_CHANNEL (&channels)[MAX_GROUP_CHANNEL_NUM], int oldSlot, int newSlot,
-                 const DEVICE_INFO &device)
-{
-    int kept = 0;
-    PLAN_CHANNEL out[MAX_GROUP_CHANNEL_NUM];
-    for (const PLAN_CHANNEL &c : channels) {
-        if (c.DeviceID == oldSlot && channelEntry(device, c.CameraIndex) < 0)
-            continue;
-        out[kept] = c;
-        if (c.DeviceID == oldSlot)
-            out[kept].DeviceID = static_cast<int16_t>(newSlot);
-        ++kept;
-    }
-    std::copy(std::begin(out), std::end(out), std::begin(channels));
-}
-
-} // namespace
-
-void DeviceManagementWidget::markPlanChannels(int oldSlot, DEVICE_INFO &record)
-{
-    if (oldSlot < 0)
-        return;
-    for (int plan = 0; plan < MAX_GROUP_NUM; ++plan) {
-        const GROUP_INFO &group = g_dataCenter->m_groups[plan];
-        if (group.GroupName[0] == '\0')
-            continue;
-        for (const PLAN_CHANNEL &c : group.Channels) {
-            const int entry = c.DeviceID == oldSlot ? channelEntry(record, c.CameraIndex) : -1;
-            if (entry >= 0) {
-                record.Channels[entry].IsAddToGroup = 1;
-                record.Channels[entry].GroupID = static_cast<int16_t>(plan);
-            }
-        }
-    }
-    for (int plan = 0; plan < MAX_MANUAL_PLAN_NUM; ++plan) {
-        const MANUAL_PLAN_INFO &manual = g_dataCenter->m_manualPlans[plan];
-        if (manual.GroupName[0] == '\0')
-            continue;
-        for (const PLAN_CHANNEL &c : manual.Channels) {
-            const int entry = c.DeviceID == oldSlot ? channelEntry(record, c.CameraIndex) : -1;
-            if (entry >= 0)
-                record.Channels[entry].IsAddToManual = plan;
-        }
-    }
-}
-
-void DeviceManagementWidget::movePlanChannels(int oldSlot, int newSlot, const DEVICE_INFO &record)
-{
-    if (oldSlot < 0 || newSlot < 0)
-        return;
-    for (GROUP_INFO &group : g_dataCenter->m_groups)
-        if (group.GroupName[0] != '\0')
-            moveEntries(group.Channels, oldSlot, newSlot, record);
-    for (MANUAL_PLAN_INFO &manual : g_dataCenter->m_manualPlans)
-        if (manual.GroupName[0] != '\0')
-            moveEntries(manual.Channels, oldSlot, newSlot, record);
-}
-
 void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
 {
     if (code > 0) {
@@ -316,18 +255,21 @@ void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
     }
     // The plans that hold the device are reset as for a deletion, before the
     // store changes; they keep those of its channels that the device still
-    // has.
+    // has. Their runs start again only once the store change is done.
     const int oldSlot = g_dataCenter->findDevice(m_changing->DeviceName);
-    reportPlansOfDevice(oldSlot, false);
     std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(device));
-    markPlanChannels(oldSlot, *record);
-    if (g_dataCenter->modifyDevice(m_changing->DeviceName, *record, false) != DC_OK) {
+    int replaced;
+    {
+        const PlanStartHold hold(this);
+        reportPlansOfDevice(oldSlot, false);
+        replaced = g_dataCenter->replaceDevice(m_changing->DeviceName, *record);
+    }
+    if (replaced != DC_OK) {
         showTip("error.png", tr("Modify failed."));
         refresh();
         return;
     }
     const int slot = g_dataCenter->findDevice(record->DeviceName);
-    movePlanChannels(oldSlot, slot, *record);
     const DEVICE_INFO *kept = g_dataCenter->device(static_cast<unsigned>(slot));
     m_mainPage->replaceDevice(*m_changing, kept ? *kept : *record);
     *m_changing = kept ? *kept : *record;
@@ -424,8 +366,13 @@ void DeviceManagementWidget::reportPlansOfDevice(int slot, bool always)
 void DeviceManagementWidget::onDeviceDel(const QString &deviceName)
 {
     const QByteArray name = DeviceFields::localBytes(deviceName, sizeof(DEVICE_INFO::DeviceName));
-    reportPlansOfDevice(g_dataCenter->findDevice(name.constData()), true);
-    if (g_dataCenter->deleteDevice(name.constData(), true) != DC_OK) {
+    int deleted;
+    {
+        const PlanStartHold hold(this);
+        reportPlansOfDevice(g_dataCenter->findDevice(name.constData()), true);
+        deleted = g_dataCenter->deleteDevice(name.constData(), true);
+    }
+    if (deleted != DC_OK) {
         showTip("error.png", tr("Delete failed."));
         // The list follows the store once the caller has finished with it.
         QTimer::singleShot(0, this, [this]() { refresh(); });

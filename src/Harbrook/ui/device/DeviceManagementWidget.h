@@ -4,7 +4,8 @@
 // importer's login tasks and stored; the outcome is a tip (single modes 0 and
 // 4) or a row of the "Add Result" dialog (batch modes 1 and 3). Before a
 // device leaves the store, or a change drops its channels from plans, the
-// plans that held it are reported to the running-backup panel.
+// plans that held it are reported to the running-backup panel, which holds
+// their runs until the store change is done (signalHoldPlanStarts).
 
 #include "frame/ToolWidget.h"
 #include "records/group_changed.h"
@@ -48,6 +49,10 @@ signals:
     void signalModifyDevice(const DEVICE_INFO &deviceInfo);
     void signalManualIdOfDelDevice(std::vector<GROUP_CHANGED> &groupChannelVec);
     void signalPlanIdOfDelDevice(std::vector<GROUP_CHANGED> &groupChannelVec);
+    // True before the two plan reports of a device that is deleted or
+    // replaced, false once the store change is done: the running-backup panel
+    // starts the runs it stopped for those reports only then.
+    void signalHoldPlanStarts(bool hold);
 
 public slots:
     void onAddDeviceFinished();
@@ -69,10 +74,6 @@ private:
     void reportAdd(const DEVICE_INFO &device, int code, int stored);
     void reportModify(const DEVICE_INFO &device, int code);
     static QString checkText(int code);
-    // Plan marks of the channels that a replaced device keeps, and the move
-    // of the plans' entries to the device's new slot.
-    static void markPlanChannels(int oldSlot, DEVICE_INFO &record);
-    static void movePlanChannels(int oldSlot, int newSlot, const DEVICE_INFO &record);
     void showTip(const char *iconName, const QString &text);
     // Emits the two plan lists of the device in that slot (manual first).
     void reportPlansOfDevice(int slot, bool always);

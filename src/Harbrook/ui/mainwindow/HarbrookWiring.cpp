@@ -68,6 +68,8 @@ void Harbrook::initConnection()
     HARBROOK_CHECK_CONNECT(connect(m_deviceManagementWidget,
                                    SIGNAL(signalManualIdOfDelDevice(std::vector<GROUP_CHANGED>&)), m_planWidget,
                                    SLOT(onResetManualBackup(std::vector<GROUP_CHANGED>&))));
+    HARBROOK_CHECK_CONNECT(connect(m_deviceManagementWidget, SIGNAL(signalHoldPlanStarts(bool)), m_planWidget,
+                                   SLOT(onHoldPlanStarts(bool))));
     HARBROOK_CHECK_CONNECT(connect(m_planBackupWidget, SIGNAL(signalAddChannel()), this, SLOT(onShowAddChannelWidget())));
     HARBROOK_CHECK_CONNECT(connect(m_planBackupWidget, SIGNAL(signalShowMore()), this, SLOT(onShowChannelMoreInfo())));
     HARBROOK_CHECK_CONNECT(connect(m_planBackupWidget, SIGNAL(signalPlanChanged(std::vector<GROUP_CHANGED>&)),

@@ -9,6 +9,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QButtonGroup>
+#include <QGraphicsProxyWidget>
 #include <QProgressBar>
 #include <QTime>
 #include <QTimer>
@@ -30,6 +31,24 @@ QString iconPath(const char* name)
 }
 
 } // namespace
+
+// Marks a button slot of the card as under way; at its end, a card that its
+// list dropped meanwhile is deleted (later, with its proxy).
+class PlanItemBusy
+{
+public:
+    explicit PlanItemBusy(PlanItem* card) : m_card(card) { ++m_card->m_busy; }
+    ~PlanItemBusy()
+    {
+        if (--m_card->m_busy == 0 && m_card->m_released)
+            m_card->disposeWhenIdle();
+    }
+    PlanItemBusy(const PlanItemBusy&) = delete;
+    PlanItemBusy& operator=(const PlanItemBusy&) = delete;
+
+private:
+    PlanItem* m_card;
+};
 
 PlanItem::PlanItem(const PLAN_ITEM_INFO& info, QWidget* parent)
     : QWidget(parent)
@@ -194,12 +213,36 @@ bool PlanItem::isOnButton(const QPoint& point) const
     return child && (child == m_ui->deleteBtn || child == m_ui->detailBtn || child == m_ui->m_pauseBtn);
 }
 
+void PlanItem::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_timer->stop();
+    if (m_busy == 0)
+        disposeWhenIdle();
+}
+
+void PlanItem::disposeWhenIdle()
+{
+    // The proxy takes its card with it.
+    if (QGraphicsProxyWidget* proxy = graphicsProxyWidget())
+        proxy->deleteLater();
+    else
+        deleteLater();
+}
+
 void PlanItem::onClickButton(QAbstractButton* button)
 {
+    // The question runs an event loop and deleting the run waits with events
+    // processed: the card stays until this returns, and after the question
+    // it acts only when its list still holds it (its run may have reached
+    // 100 % and left meanwhile).
+    PlanItemBusy busy(this);
     if (button == m_ui->deleteBtn) {
         const int answer = velui::TipDialogWithButtom::showMessageInfo(
             iconPath("tip.png"), tr("Confirm to Delete Schedule?"), nullptr);
-        if (answer == 1) {
+        if (answer == 1 && !m_released) {
             emit signalDelete(m_info.planId, m_info.backupType, m_info.flag);
             m_timer->stop();
         }
@@ -210,6 +253,10 @@ void PlanItem::onClickButton(QAbstractButton* button)
 
 void PlanItem::onClickPauseBtn()
 {
+    // Pausing a run waits for it with events processed.
+    PlanItemBusy busy(this);
+    if (m_released)
+        return;
     if (m_ui->m_pauseBtn->isChecked())
         emit signalPause(m_info.planId, m_info.backupType, m_info.flag);
     else
@@ -219,8 +266,9 @@ void PlanItem::onClickPauseBtn()
 void PlanItem::onUpdateTime()
 {
     const int plan = m_info.planId;
+    // The runs set the state from their own threads.
     const bool stopped = plan >= 0 && plan < MAX_MANUAL_PLAN_NUM && g_dataCenter
-                         && g_dataCenter->m_manualPlans[plan].State != 0;
+                         && g_dataCenter->manualPlanState(plan) != 0;
     if (stopped) {
         ++m_pausedSeconds;
         return;

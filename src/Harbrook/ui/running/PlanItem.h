@@ -67,6 +67,13 @@ public:
     void applyProgress(const PlanProgress& progress);
     // True when the point (card coordinates) is on a visible button.
     bool isOnButton(const QPoint& point) const;
+    // Takes the card out of service once its list has dropped it: it and the
+    // proxy that carries it are deleted later, but only once none of its
+    // button slots is running. Those wait with events processed (the delete
+    // question, a pause), and whatever arrives meanwhile may drop the card.
+    void release();
+    // True once release has been called.
+    bool isReleased() const { return m_released; }
 
 signals:
     void signalDelete(int planId, int backupType, int flag);
@@ -88,6 +95,10 @@ private:
     // The state look: the icon's sheet (as a QLabel rule, or a bare
     // declaration) and the strip's colour.
     void setLook(const char* icon, const char* color, bool asRule);
+    // Deletes the card with its proxy (later), unless a button slot runs.
+    void disposeWhenIdle();
+
+    friend class PlanItemBusy;
 
     Ui::PlanItem* m_ui;
     PLAN_ITEM_INFO m_info;
@@ -100,4 +111,7 @@ private:
     int m_backupMB = 0;
     int m_totalMB = 0;
     int m_state = StateRunning;
+    // Button slots under way, and whether the list has dropped the card.
+    int m_busy = 0;
+    bool m_released = false;
 };

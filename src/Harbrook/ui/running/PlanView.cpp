@@ -49,6 +49,9 @@ void GraphicsProxyWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void GraphicsProxyWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    // A button's slot may process events (the delete question) and the card
+    // may leave the list meanwhile; the card keeps this proxy until its slot
+    // has returned, so the proxy is still here afterwards.
     if (onButton(event))
         QGraphicsProxyWidget::mouseReleaseEvent(event);
     setZValue(0);
@@ -124,8 +127,12 @@ void PlanScene::addPlan(const PLAN_ITEM_INFO& info)
 void PlanScene::removeProxy(GraphicsProxyWidget* proxy)
 {
     removeItem(proxy);
-    // The proxy takes its card with it.
-    proxy->deleteLater();
+    // The card goes with its proxy, once none of its button slots (which
+    // wait with events processed) is under way any more.
+    if (PlanItem* card = proxy->card())
+        card->release();
+    else
+        proxy->deleteLater();
 }
 
 void PlanScene::clearPlans()

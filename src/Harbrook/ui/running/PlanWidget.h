@@ -18,7 +18,15 @@
 //
 // Nested event loops: quitting a run and the busy dialog both process events,
 // so queued slots may run meanwhile. Maps are never walked while runs are
-// quit: each run is taken out of its map first.
+// quit: each run is taken out of its map first. A reset that arrives while
+// another reset waits is queued and carried out when that one is over, so no
+// reset ever finds a thread started again that it stopped and waits for.
+//
+// Store changes: the device page holds the starts (onHoldPlanStarts) while it
+// replaces or deletes a device. The resets it sends meanwhile stop the runs
+// and control threads of the plans that hold the device at once, but start
+// them again only when the hold ends, so that no engine thread reads the
+// plans or the device while the store changes them.
 //
 // Everything runs on the GUI thread.
 
@@ -116,8 +124,12 @@ private slots:
     void onUpdateDetail();
 
 public slots:
-    // Declared last, as the configuration window's receiver.
+    // After the private slots: the configuration window's receiver, then the
+    // device page's.
     void onResetManualParaNum(int num);
+    // From the device page around a store change. True: the resets that
+    // follow stop runs but start them again only at false (holds nest).
+    void onHoldPlanStarts(bool hold);
 
 protected:
     // Storage write errors go out as signalConnectDeviceFail(-1, -1, -1, -1, text).
@@ -134,6 +146,13 @@ private:
         QPointer<BackupTaskExecute> run;
         std::shared_ptr<std::atomic<bool>> started;
         bool deleting = false;
+    };
+
+    // A reset that came while another one was under way.
+    struct QueuedReset {
+        enum Kind { Plan, Manual, Storage };
+        Kind kind;
+        std::vector<GROUP_CHANGED> changed;
     };
 
     void initUi();
@@ -181,6 +200,20 @@ private:
     // The stored name of a scheduled (kind 0) or manual (kind 1) plan.
     static QString storedPlanName(int kind, int slot);
     void recreateStorage();
+    // The three resets proper; the slots queue a reset that comes while
+    // another one is under way (deferReset) and run the queue when the
+    // outermost one is over (runQueuedResets).
+    void resetPlanBackup(const std::vector<GROUP_CHANGED>& changed);
+    void resetManualBackup(const std::vector<GROUP_CHANGED>& changed);
+    void resetStorage();
+    // True when the reset must not run now: queued inside another reset,
+    // dropped during shut-down.
+    bool deferReset(QueuedReset::Kind kind, const std::vector<GROUP_CHANGED>& changed);
+    void runQueuedResets();
+    // A manual run as a reset starts it: it searches its recordings afresh.
+    void startResetManualRun(int slot);
+    // Starts the control threads and manual runs held during a store change.
+    void startHeldRuns();
 
     Ui::PlanWidget* m_ui;
     PlanView* m_planView = nullptr;
@@ -214,4 +247,12 @@ private:
     int m_manualResetDepth = 0;
     // While runs are being stopped for good (storage reset, destruction): no run starts.
     int m_stopDepth = 0;
+    // Inside a reset slot, and the resets that came meanwhile.
+    int m_resetDepth = 0;
+    QList<QueuedReset> m_queuedResets;
+    // While the device page changes the store: control threads and manual
+    // runs that resets stopped start again only once the hold ends.
+    int m_startHold = 0;
+    QSet<int> m_heldThreadStarts;
+    QSet<int> m_heldManualStarts;
 };

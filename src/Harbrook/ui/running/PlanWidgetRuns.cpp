@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char kTipIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/tip.png";
@@ -163,8 +165,11 @@ void PlanWidget::startPlanBackup()
         return;
     }
     setBackupMode(ModeScheduled);
-    for (AutoBackupControlThread* thread : m_controlThreads)
-        thread->start(QThread::InheritPriority);
+    for (int slot = 0; slot < kPlanSlots; ++slot) {
+        // A thread held until a store change is done starts then.
+        if (!m_heldThreadStarts.contains(slot))
+            m_controlThreads[slot]->start(QThread::InheritPriority);
+    }
 }
 
 void PlanWidget::setBackupMode(int mode)
@@ -443,8 +448,12 @@ void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why
                 emit signalConnectDeviceFail(iGroupID, ModeManual, 0, -1, text);
             }
         }
-        // A reset resumes scheduled backup itself once all its entries are handled.
-        if (m_manualRuns.isEmpty() && m_manualResetDepth == 0)
+        // A reset resumes scheduled backup itself once all its entries are
+        // handled; runs held until a store change is done still come. The
+        // mode is looked at again: the run's quit processed events, and the
+        // end of another plan may have resumed scheduled backup meanwhile.
+        if (m_backupMode == ModeManual && m_manualRuns.isEmpty() && m_manualResetDepth == 0
+            && m_heldManualStarts.isEmpty())
             resumeScheduledBackup();
     }
     m_planView->deletePlan(iGroupID, backupType, flag);
@@ -555,8 +564,17 @@ void PlanWidget::onContinue(int iGroupID, int /*backupType*/, int flag)
 
 void PlanWidget::onResetPlanBackup(std::vector<GROUP_CHANGED>& changed)
 {
-    if (changed.empty() || m_stopDepth > 0)
+    if (changed.empty() || deferReset(QueuedReset::Plan, changed))
         return;
+    {
+        DepthGuard resetting(m_resetDepth);
+        resetPlanBackup(changed);
+    }
+    runQueuedResets();
+}
+
+void PlanWidget::resetPlanBackup(const std::vector<GROUP_CHANGED>& changed)
+{
     // The change takes effect when scheduled backup starts again.
     if (hasNamedManualPlan())
         return;
@@ -571,6 +589,9 @@ void PlanWidget::onResetPlanBackup(std::vector<GROUP_CHANGED>& changed)
     for (int slot : planSlots)
         m_resettingSlots.insert(slot);
 
+    // Quitting a run processes events; a reset that arrives meanwhile waits
+    // in the queue, so nothing starts these threads again before the waits
+    // below, which are therefore bounded: the threads were told to stop.
     for (int slot : planSlots) {
         m_controlThreads[slot]->stop();
         releaseRun(m_currentRuns.take(slot));
@@ -593,7 +614,11 @@ void PlanWidget::onResetPlanBackup(std::vector<GROUP_CHANGED>& changed)
         m_planView->deletePlan(slot, 0, 1);
         g_dataCenter->setGroupState(static_cast<unsigned>(slot), 0);
         m_resettingSlots.remove(slot);
-        m_controlThreads[slot]->start(QThread::InheritPriority);
+        // While the store is being changed, the thread starts once it is done.
+        if (m_startHold > 0)
+            m_heldThreadStarts.insert(slot);
+        else
+            m_controlThreads[slot]->start(QThread::InheritPriority);
     }
     refreshCount(false);
 }
@@ -609,9 +634,17 @@ void PlanWidget::onResetManualBackup(std::vector<GROUP_CHANGED>& changed)
 {
     // A device deletion sends an empty list when no manual plan used the
     // device: the scheduled plans go on.
-    if (changed.empty() || m_stopDepth > 0)
+    if (changed.empty() || deferReset(QueuedReset::Manual, changed))
         return;
-    const std::vector<GROUP_CHANGED> entries = changed;
+    {
+        DepthGuard resetting(m_resetDepth);
+        resetManualBackup(changed);
+    }
+    runQueuedResets();
+}
+
+void PlanWidget::resetManualBackup(const std::vector<GROUP_CHANGED>& entries)
+{
     DepthGuard reset(m_manualResetDepth);
 
     if (m_backupMode == ModeScheduled) {
@@ -630,6 +663,7 @@ void PlanWidget::onResetManualBackup(std::vector<GROUP_CHANGED>& changed)
         manualScheduler();
         if (g_dataCenter->m_manualPlans[slot].GroupName[0] == '\0') {
             // The plan was deleted: its run and card go.
+            m_heldManualStarts.remove(slot);
             onDeletePlan(slot, 1, 0);
             continue;
         }
@@ -639,16 +673,100 @@ void PlanWidget::onResetManualBackup(std::vector<GROUP_CHANGED>& changed)
         }
         m_planView->deletePlan(slot, 1, 0);
         g_dataCenter->setManualPlanState(static_cast<unsigned>(slot), 0);
-        BackupTaskExecute* run = createRun(slot, 0, 1, Wiring::ManualAfterReset);
-        run->setNeedQuery(true);
-        startManualRun(slot, run);
+        // While the store is being changed, the run starts once it is done.
+        if (m_startHold > 0) {
+            m_heldManualStarts.insert(slot);
+            continue;
+        }
+        startResetManualRun(slot);
     }
 
     // Every entry is handled: scheduled backup resumes only when no manual
     // plan is left to run.
-    if (m_manualRuns.isEmpty())
+    if (m_manualRuns.isEmpty() && m_heldManualStarts.isEmpty())
         resumeScheduledBackup();
     refreshCount(true);
+}
+
+void PlanWidget::startResetManualRun(int slot)
+{
+    BackupTaskExecute* run = createRun(slot, 0, 1, Wiring::ManualAfterReset);
+    run->setNeedQuery(true);
+    startManualRun(slot, run);
+}
+
+bool PlanWidget::deferReset(QueuedReset::Kind kind, const std::vector<GROUP_CHANGED>& changed)
+{
+    if (m_resetDepth == 0 && m_stopDepth == 0)
+        return false;
+    // Inside another reset (or its stop): carried out once that one is over.
+    // During shut-down (a stop outside any reset) it is dropped.
+    if (m_resetDepth > 0)
+        m_queuedResets.append(QueuedReset{kind, changed});
+    return true;
+}
+
+void PlanWidget::runQueuedResets()
+{
+    if (m_resetDepth > 0 || m_stopDepth > 0)
+        return;
+    while (!m_queuedResets.isEmpty()) {
+        const QueuedReset next = m_queuedResets.takeFirst();
+        DepthGuard resetting(m_resetDepth);
+        switch (next.kind) {
+        case QueuedReset::Plan:
+            resetPlanBackup(next.changed);
+            break;
+        case QueuedReset::Manual:
+            resetManualBackup(next.changed);
+            break;
+        case QueuedReset::Storage:
+            resetStorage();
+            break;
+        }
+    }
+    if (m_startHold == 0)
+        startHeldRuns();
+}
+
+void PlanWidget::onHoldPlanStarts(bool hold)
+{
+    if (hold) {
+        ++m_startHold;
+        return;
+    }
+    if (m_startHold > 0)
+        --m_startHold;
+    // Inside a reset's wait the held starts come once the reset is over.
+    if (m_startHold == 0 && m_resetDepth == 0 && m_stopDepth == 0)
+        startHeldRuns();
+}
+
+void PlanWidget::startHeldRuns()
+{
+    const QSet<int> threads = m_heldThreadStarts;
+    const QSet<int> manual = m_heldManualStarts;
+    m_heldThreadStarts.clear();
+    m_heldManualStarts.clear();
+    if (m_backupMode == ModeScheduled) {
+        for (int slot : threads) {
+            AutoBackupControlThread* thread = m_controlThreads[slot];
+            if (thread && !thread->isRunning())
+                thread->start(QThread::InheritPriority);
+        }
+    }
+    if (m_backupMode == ModeManual && !manual.isEmpty()) {
+        DepthGuard reset(m_manualResetDepth);
+        QList<int> held = manual.values();
+        std::sort(held.begin(), held.end());
+        for (int slot : held) {
+            if (g_dataCenter->m_manualPlans[slot].GroupName[0] != '\0' && !m_manualRuns.contains(slot))
+                startResetManualRun(slot);
+        }
+        if (m_manualRuns.isEmpty())
+            resumeScheduledBackup();
+        refreshCount(true);
+    }
 }
 
 void PlanWidget::onResetManualParaNum(int num)
@@ -681,8 +799,17 @@ void PlanWidget::restartDeviceSdk()
 
 void PlanWidget::onResetStorage()
 {
-    if (m_stopDepth > 0)
+    if (deferReset(QueuedReset::Storage, std::vector<GROUP_CHANGED>()))
         return;
+    {
+        DepthGuard resetting(m_resetDepth);
+        resetStorage();
+    }
+    runQueuedResets();
+}
+
+void PlanWidget::resetStorage()
+{
     armStorageErrorNotice();
     if (hasNamedManualPlan()) {
         {

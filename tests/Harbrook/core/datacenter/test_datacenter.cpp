@@ -337,6 +337,39 @@ TEST_F(DataCenterTest, ModifyWhoseDeleteFailsKeepsTheDevice)
     EXPECT_EQ(count("Camera_Table WHERE DeviceID = 0"), 4);
 }
 
+TEST_F(DataCenterTest, ReplaceTakesThePlansEntriesAlongOrLeavesEverythingAsItWas)
+{
+    for (const char *name : {"D0", "D1"})
+        ASSERT_EQ(store->addDevice(*makeDevice(name)), DC_OK);
+    ASSERT_EQ(store->addGroup(makeGroup("Plan", {{1, 2}, {0, 1}, {1, 4}}), 3), DC_OK);
+    ASSERT_EQ(store->addManualPlan(makeManual("Once", {{1, 3}}), 4), DC_OK);
+    ASSERT_EQ(store->deleteDevice("D0", true), DC_OK); // a lower slot is free now
+    const std::string before = rowsOf("Device_Table") + rowsOf("Camera_Table");
+
+    // The new record (one channel less) cannot be stored: nothing changes.
+    ASSERT_TRUE(testenv::refuse("no_new", "INSERT", "Device_Table", "NEW.DeviceName = 'Renamed'"));
+    EXPECT_EQ(store->replaceDevice("D1", *makeDevice("Renamed", 3)), DC_ADD_NEW_FAILED);
+    ASSERT_TRUE(sql("DROP TRIGGER no_new"));
+    EXPECT_EQ(rowsOf("Device_Table") + rowsOf("Camera_Table"), before);
+    EXPECT_EQ(store->findDevice("D1"), 1);
+    EXPECT_EQ(pairsOf(store->m_groups[3].Channels), expectedPairs({{1, 2}, {1, 4}}));
+    EXPECT_EQ(pairsOf(store->m_manualPlans[4].Channels), expectedPairs({{1, 3}}));
+    EXPECT_EQ(CSQLite3DB::instance()->transactionDepth(), 0);
+
+    // Stored: the device moves to slot 0 and the entries of the channels it
+    // still has follow it, in memory and in the database.
+    ASSERT_EQ(store->replaceDevice("D1", *makeDevice("Renamed", 3)), DC_OK);
+    EXPECT_EQ(store->findDevice("Renamed"), 0);
+    EXPECT_EQ(store->findDevice("D1"), -1);
+    EXPECT_EQ(pairsOf(store->m_groups[3].Channels), expectedPairs({{0, 2}}));
+    EXPECT_EQ(pairsOf(store->m_manualPlans[4].Channels), expectedPairs({{0, 3}}));
+    std::unique_ptr<DataCenter> reloaded(new DataCenter);
+    ASSERT_EQ(reloaded->loadFromDatabase(), DC_OK);
+    EXPECT_EQ(reloaded->findDevice("Renamed"), 0);
+    EXPECT_EQ(pairsOf(reloaded->m_groups[3].Channels), expectedPairs({{0, 2}}));
+    EXPECT_EQ(pairsOf(reloaded->m_manualPlans[4].Channels), expectedPairs({{0, 3}}));
+}
+
 TEST_F(DataCenterTest, ChannelNames)
 {
     ASSERT_EQ(store->addDevice(*makeDevice("Gate", 40)), DC_OK);

@@ -314,6 +314,16 @@ TEST_F(Thumbnails, ClearThenAddStartsANewRunWithoutDeadlock)
     loader.addRequest("b", channel(41, 2));
     ASSERT_TRUE(loader.wait(60000));
     EXPECT_TRUE(exists(picturePath(sim.address("b").c_str(), sim.port("b"), 2)));
+
+    // A1's capture, let go of by the stop, finishes on its own (read under
+    // the store's lock: it records its path from its own thread).
+    char path[256] = {};
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (g_dataCenter->channelText(40, 0, path) && path[0] != '\0')
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(fieldText(path), picturePath(sim.address("a").c_str(), sim.port("a"), 1));
 }
 
 } // namespace

@@ -394,4 +394,53 @@ TEST(EarlierPictureThreads, ClosingAndDestroyingWhileLoadingReturnPromptly)
     earlier_device_test::resetStore();
 }
 
+TEST(EarlierPictureThreads, DestructionWaitsForACaptureInHandOnlyBriefly)
+{
+    // The device accepts the login and answers it only after 3 s; on the
+    // real clock, so that the picture thread's waits are real too.
+    qrm::ClockSeam *fast = qrm::currentClock();
+    qrm::setClock(nullptr);
+    earlier_device_test::resetStore();
+    RecorderSim sim("device slow password=pw analog=2\nfault slow login_delay_ms=3000\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    // The path the capture records, read under the store's lock.
+    auto recorded = [] {
+        std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+        return g_dataCenter->copyDevice(0, *device) ? QString::fromLocal8Bit(device->Channels[0].PicturePath)
+                                                    : QString();
+    };
+
+    for (const bool picker : {true, false}) {
+        QDir(pictureFolder()).removeRecursively();
+        storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 2);
+        std::unique_ptr<QWidget> panel;
+        CLoadPicThread *thread = nullptr;
+        if (picker) {
+            auto *frame = new BaseRightPushWidget;
+            auto *channels = new AddChannelWidget(frame);
+            frame->addMainWidget(channels);
+            frame->show();
+            panel.reset(frame);
+            thread = channels->pictureThread();
+        } else {
+            auto *details = new ChannelShowMoreInfo;
+            details->findChild<QPushButton *>(QStringLiteral("refreshBtn"))->click();
+            panel.reset(details);
+            thread = details->pictureThread();
+        }
+        ASSERT_TRUE(thread->isRunning());
+        QTest::qWait(300); // the first login is under way
+        QElapsedTimer clock;
+        clock.start();
+        panel.reset();
+        EXPECT_LT(clock.elapsed(), CLoadPicThread::kEndWaitMs + 500) << (picker ? "picker" : "details");
+
+        // The capture finishes on its own and records its picture.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !recorded().isEmpty(); }, 10000));
+        EXPECT_TRUE(QFile::exists(recorded()));
+    }
+    qrm::setClock(fast);
+    earlier_device_test::resetStore();
+}
+
 } // namespace

@@ -6,11 +6,13 @@
 #include "current_build_peer_run.h"
 #include "earlier_program_folder.h"
 #include "recorder_sim_fixture.h"
+#include "smtp_test_server.h"
 #include "widget_input.h"
 
 #include "config/BasicParametersWidget.h"
 #include "config/ConfigMainPage.h"
 #include "config/ConfigWidget.h"
+#include "config/EmailNotifyThread.h"
 #include "config/EmailParametersWidget.h"
 #include "datacenter/DataCenter.h"
 #include "db/CSQLite3DB.h"
@@ -51,6 +53,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPluginLoader>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -384,6 +388,37 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
     EXPECT_EQ(settings.value("IsEnableEmail"), QStringLiteral("1"));
     EXPECT_EQ(settings.value("SMTPAddr"), QStringLiteral("smtp.walk.example"));
     EXPECT_EQ(settings.value("MailName"), QStringLiteral("walk-user"));
+}
+
+// A window closed while a test mail waits for a server that accepted the
+// connection and never answers: the mail ends with the window, before the
+// mail library is cleaned up.
+TEST(EarlierMainWindow, ClosingDuringATestMailEndsTheMailFirst)
+{
+    SmtpServerOptions options;
+    options.silent = true;
+    SmtpTestServer server(options);
+    auto session = std::make_unique<Session>();
+    EmailNotifyThread *thread = session->window->findChild<EmailNotifyThread *>();
+    ASSERT_NE(thread, nullptr);
+    SMTP_CLIENT_PARAM block;
+    TestMail mail;
+    mail.server = QStringLiteral("127.0.0.1");
+    mail.port = server.port();
+    mail.sender = QStringLiteral("quayhold@example.test");
+    mail.receiver = QStringLiteral("ops@example.test");
+    mail.subject = QStringLiteral("Test");
+    mail.body = QStringLiteral("Test mail");
+    thread->startTestMail(block, mail);
+    QTest::qWait(300); // connected; the server's greeting never comes
+    ASSERT_TRUE(thread->isRunning());
+
+    QPointer<QThread> sending(thread);
+    QElapsedTimer timer;
+    timer.start();
+    session.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sending.isNull(); }, 2000)) << "the test mail is still being sent";
 }
 
 } // namespace

@@ -614,4 +614,40 @@ TEST_F(Picker, ClosingWhileLoadingReturnsPromptlyAndStopsThePictureThread)
     EXPECT_TRUE(ended);
 }
 
+TEST_F(Picker, OkAndCloseNeverWaitForACaptureInHand)
+{
+    // The device accepts the login and answers it only after 1.5 s; on the
+    // real clock, so that the picture thread's waits are real too.
+    qrm::ClockSeam* fast = qrm::currentClock();
+    qrm::setClock(nullptr);
+    RecorderSim sim("device a address=127.0.0.1 port=0 password=pw analog=2\nfault a login_delay_ms=1500\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    storeDevice(1, "a", sim.address("a"), sim.port("a"), 2);
+    QObject::connect(m_panel.get(), &BaseRightPushWidget::signalOkWidget, m_panel.get(),
+                     [this] { m_panel->stopLoading(); });
+
+    for (const char* button : {"m_closeBtn", "m_okBtn"}) {
+        QDir(g_pictureFolder).removeRecursively();
+        open(1, -1);
+        ASSERT_TRUE(m_widget->pictureLoader()->isRunning());
+        QTest::qWait(300); // the first login is under way
+        QElapsedTimer clock;
+        clock.start();
+        if (std::strcmp(button, "m_closeBtn") == 0)
+            closeAsMainWindow();
+        else
+            m_panel->findChild<QPushButton*>(QStringLiteral("m_okBtn"))->click();
+        EXPECT_LT(clock.elapsed(), 200) << button;
+        EXPECT_FALSE(loading()) << button;
+
+        // The capture finishes on its own; the second channel is never asked for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(picturePath(sim.address("a"), sim.port("a"), 1)); },
+                                    10000))
+            << button;
+        QTest::qWait(200);
+        EXPECT_FALSE(QFile::exists(picturePath(sim.address("a"), sim.port("a"), 2))) << button;
+    }
+    qrm::setClock(fast);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // close question, resizing, and the shut-down with a backup running.
 #include "window_fixture.h"
 
+#include "config/EmailNotifyThread.h"
 #include "device/AddChannelWidget.h"
 #include "device/AddDeviceWidget.h"
 #include "device/AddPlanChannel.h"
@@ -35,10 +36,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include "smtp_test_server.h"
 
 #include <sys/stat.h>
 
@@ -704,6 +708,36 @@ TEST_F(WindowTest, ShutDownWithABackupRunningEndsPromptly)
     // The device SDK is released: nothing logs in any more.
     KVX_LOGIN_INFO info{};
     EXPECT_LT(KVX_Login_V30(sim.address("nvr1").c_str(), sim.port("nvr1"), "admin", "pw", &info), 0);
+}
+
+// A window closed while a test mail waits for a server that accepted the
+// connection and never answers: the mail ends with the window, before the
+// mail library is cleaned up.
+TEST_F(WindowTest, ClosingDuringATestMailEndsTheMailFirst)
+{
+    SmtpServerOptions options;
+    options.silent = true;
+    SmtpTestServer server(options);
+    EmailNotifyThread *thread = window().findChild<EmailNotifyThread *>();
+    ASSERT_NE(thread, nullptr);
+    SMTP_CLIENT_PARAM block;
+    TestMail mail;
+    mail.server = QStringLiteral("127.0.0.1");
+    mail.port = server.port();
+    mail.sender = QStringLiteral("quayhold@example.test");
+    mail.receiver = QStringLiteral("ops@example.test");
+    mail.subject = QStringLiteral("Test");
+    mail.body = QStringLiteral("Test mail");
+    thread->startTestMail(block, mail);
+    QTest::qWait(300); // connected; the server's greeting never comes
+    ASSERT_TRUE(thread->isRunning());
+
+    QPointer<QThread> sending(thread);
+    QElapsedTimer timer;
+    timer.start();
+    m_window.reset();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(waitUntil([&] { return sending.isNull(); }, 2000)) << "the test mail is still being sent";
 }
 
 } // namespace

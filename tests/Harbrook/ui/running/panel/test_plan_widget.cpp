@@ -3,14 +3,22 @@
 // and shut-down.
 #include "panel_support.h"
 
+#include "device/DeviceManagementWidget.h"
+
+#include <QGraphicsProxyWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegExp>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace paneltest {
 namespace {
@@ -62,6 +70,18 @@ protected:
     PLAN_CHANNEL channel(int device, int camera) const
     {
         return PLAN_CHANNEL(static_cast<int16_t>(device), static_cast<int16_t>(camera));
+    }
+
+    // A click on a card's button through the card list, as the user clicks.
+    void clickCardButton(PlanItem *card, const char *button)
+    {
+        QWidget *target = card->findChild<QWidget *>(QString::fromLatin1(button));
+        ASSERT_TRUE(target && target->isVisible()) << button;
+        QGraphicsProxyWidget *proxy = card->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        PlanView *view = panel().planView();
+        const QPoint at = view->mapFromScene(proxy->mapToScene(target->mapTo(card, target->rect().center())));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
     std::unique_ptr<harbrook_test::RecorderSim> m_sim;
@@ -539,6 +559,200 @@ TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
                              "onResetManualParaNum(int)"})
         EXPECT_GE(meta->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
     EXPECT_GE(meta->indexOfSignal(QMetaObject::normalizedSignature("signalConnectDeviceFail(int,int,int,int,QString)")), 0);
+}
+
+// ---- Waits that process events ---------------------------------------------
+
+TEST_F(PlanWidgetTest, ACardWhoseRunEndsWhileItsDeleteQuestionIsOpenStaysUntilTheQuestionCloses)
+{
+    addManualPlan(0, {channel(m_slow, 1)}); // stalls half-way
+    PlanWidget &p = panel();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return m_sim->counters("slow").bytes > 0 && cards().size() == 1; }));
+    QPointer<PlanItem> card = cards().first();
+
+    // While the question is open the stream flows again: the run reaches
+    // 100 %, its plan leaves the store and its card the list. Then "Yes".
+    velui::testing::pushAnswer(1, [&] {
+        m_sim->command("fault slow stall_at=-1");
+        m_sim->command("break slow");
+        EXPECT_TRUE(waitUntil([&] { return !manualPlanStored(0) && cards().isEmpty(); }));
+        EXPECT_TRUE(card) << "the card is kept while its question is open";
+    });
+    clickCardButton(card, "deleteBtn");
+    EXPECT_EQ(velui::testing::texts(Kind::Question), QStringList{"Confirm to Delete Schedule?"});
+
+    // The answer came for a card that is gone from the list: nothing more is
+    // deleted, and the card goes once its click is over.
+    EXPECT_TRUE(waitUntil([&] { return card.isNull(); }, 5000));
+    EXPECT_TRUE(stored("slow", 1));
+    EXPECT_EQ(logTexts().count("Delete manual plan manual0."), 1);
+    EXPECT_EQ(p.planView()->planCount(), 0);
+    EXPECT_EQ(p.manualRun(0), nullptr);
+}
+
+TEST_F(PlanWidgetTest, ACardDeletedWhileTheLastOtherManualRunEndsStaysUntilItsClickIsOver)
+{
+    // With a scheduled plan, the end of the last manual run brings scheduled
+    // backup back, which clears the cards.
+    addScheduledPlan(3, "Night", {channel(m_nvr, 2)}, QTime(23, 0), 60);
+    addManualPlan(0, {channel(m_slow, 1)});
+    addManualPlan(1, {channel(m_slow, 2)});
+    PlanWidget &p = panel();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return m_sim->counters("slow").bytes > 0 && cards().size() == 2; }));
+    QPointer<PlanItem> card = cards().at(0);
+    auto *other = static_cast<BackupTaskExecute *>(p.manualRun(1));
+    ASSERT_NE(other, nullptr);
+
+    // Deleting plan 0 waits for its run with events processed; meanwhile
+    // plan 1's run reports 100 %.
+    QTimer::singleShot(0, other, [other] { emit other->signalBackupProgress(1, 0, 1, 100, -1, -1); });
+    velui::testing::pushAnswer(1);
+    clickCardButton(card, "deleteBtn");
+
+    EXPECT_FALSE(manualPlanStored(0));
+    EXPECT_FALSE(manualPlanStored(1));
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeScheduled);
+    EXPECT_EQ(logTexts().count("Delete manual plan manual0."), 1);
+    EXPECT_EQ(logTexts().count("Delete manual plan manual1."), 1);
+    EXPECT_TRUE(waitUntil([&] { return card.isNull(); }, 5000));
+    EXPECT_EQ(p.planView()->planCount(), 0);
+}
+
+TEST_F(PlanWidgetTest, AResetThatComesWhileAnotherWaitsRunsAfterItAndNeitherHangs)
+{
+    addScheduledPlan(2, "Day plan", {channel(m_slow, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(2) && m_sim->counters("slow").bytes > 0; }));
+    AutoBackupControlThread *thread = p.controlThread(2);
+    std::atomic<int> starts{0};
+    QObject::connect(thread, &QThread::started, thread, [&starts] { ++starts; }, Qt::DirectConnection);
+
+    // A second change of the same plan arrives while the first reset waits
+    // for the plan's run to quit.
+    std::vector<GROUP_CHANGED> first{GROUP_CHANGED(2)};
+    std::vector<GROUP_CHANGED> second{GROUP_CHANGED(2)};
+    QTimer::singleShot(0, &p, [&] { p.onResetPlanBackup(second); });
+
+    // Should the reset wait for a thread nobody stopped, this stops it after
+    // a while, so that the test ends and reports it.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::atomic<bool> hung{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (cv.wait_for(lock, std::chrono::seconds(15), [&] { return done; }))
+            return;
+        hung = true;
+        while (!done) {
+            thread->stop();
+            cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    p.onResetPlanBackup(first);
+    const qint64 took = timer.elapsed();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(hung) << "the reset waited for a thread that another reset had started again";
+    EXPECT_LT(took, 10000);
+
+    // Both resets were carried out, one after the other: the plan's thread
+    // started again twice and runs the open window again.
+    EXPECT_TRUE(waitUntil([&] { return starts.load() == 2 && thread->isRunning(); }, 5000)) << starts.load();
+    EXPECT_TRUE(waitUntil([&] { return p.currentRun(2) != nullptr; }));
+}
+
+TEST_F(PlanWidgetTest, AStorageResetThatComesWhileRunsAreStoppedIsCarriedOutAfterwards)
+{
+    addScheduledPlan(2, "Day plan", {channel(m_slow, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(2) && m_sim->counters("slow").bytes > 0; }));
+    const std::shared_ptr<CellarixStorage> oldStorage = g_storage.get();
+    ASSERT_NE(oldStorage, nullptr);
+
+    // A manual plan is saved; while its reset stops the scheduled run, the
+    // backup disks change.
+    addManualPlan(5, {channel(m_nvr, 1)});
+    QTimer::singleShot(0, &p, [&p] { p.onResetStorage(); });
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(5)};
+    p.onResetManualBackup(changed);
+
+    EXPECT_NE(g_storage.get(), nullptr);
+    EXPECT_NE(g_storage.get(), oldStorage) << "the storage was made again";
+    EXPECT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    ASSERT_NE(p.manualRun(5), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(5); }, 60000));
+    EXPECT_TRUE(stored("nvr1", 1));
+}
+
+TEST_F(PlanWidgetTest, AModifyThatMovesADeviceRestartsItsPlanOnlyOnceTheStoreHasChanged)
+{
+    // The recorder "nvr1" in slot 1, slot 0 free; its channel 1 in the open
+    // window of scheduled plan 2, whose stream stalls half-way.
+    for (const char *name : {"nvr1", "slow"})
+        ASSERT_EQ(g_dataCenter->deleteDevice(name, true), DC_OK);
+    m_slow = addDevice(*m_sim, "slow");
+    m_nvr = addDevice(*m_sim, "nvr1");
+    ASSERT_EQ(g_dataCenter->deleteDevice("slow", true), DC_OK);
+    ASSERT_EQ(m_nvr, 1);
+    m_sim->command("fault nvr1 stall_at=50");
+    addScheduledPlan(2, "Day plan", {channel(m_nvr, 1)}, QTime(11, 59), 7200);
+
+    DeviceManagementWidget page;
+    PlanWidget &p = panel();
+    QObject::connect(&page, &DeviceManagementWidget::signalManualIdOfDelDevice, &p, &PlanWidget::onResetManualBackup);
+    QObject::connect(&page, &DeviceManagementWidget::signalPlanIdOfDelDevice, &p, &PlanWidget::onResetPlanBackup);
+    QObject::connect(&page, &DeviceManagementWidget::signalHoldPlanStarts, &p, &PlanWidget::onHoldPlanStarts);
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(2) && m_sim->counters("nvr1").bytes > 0; }));
+
+    // What the plan's thread finds in the store when it starts again.
+    AutoBackupControlThread *thread = p.controlThread(2);
+    std::atomic<bool> armed{false};
+    std::atomic<int> entrySlot{-2};
+    std::atomic<int> deviceSlot{-2};
+    QObject::connect(
+        thread, &QThread::started, thread,
+        [&] {
+            if (!armed.exchange(false))
+                return;
+            GROUP_INFO plan;
+            entrySlot = g_dataCenter->copyGroup(2, plan) ? plan.Channels[0].DeviceID : -1;
+            deviceSlot = g_dataCenter->findDevice("nvr1");
+        },
+        Qt::DirectConnection);
+
+    // The user modifies the device (same name and address): it moves to slot 0.
+    m_sim->command("fault nvr1 stall_at=-1");
+    DEVICE_INFO record;
+    ASSERT_TRUE(g_dataCenter->copyDevice(m_nvr, record));
+    page.onModifyDevice(record);
+    armed = true;
+    page.updateDevice(record);
+
+    EXPECT_TRUE(velui::testing::texts(Kind::Tip).filter("failed").isEmpty());
+    ASSERT_EQ(g_dataCenter->findDevice("nvr1"), 0);
+    EXPECT_EQ(g_dataCenter->m_groups[2].Channels[0].DeviceID, 0);
+    ASSERT_TRUE(waitUntil([&] { return !armed.load(); }, 10000)) << "the plan's thread started again";
+    EXPECT_EQ(entrySlot.load(), 0);
+    EXPECT_EQ(deviceSlot.load(), 0);
+
+    // The open window backs the device's channel up from its new slot.
+    ASSERT_TRUE(waitUntil([&] { return stored("nvr1", 1); }, 60000));
 }
 
 } // namespace
