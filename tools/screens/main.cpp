@@ -23,6 +23,7 @@
 #include "device/DeviceAddTask.h"
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
+#include "frame/AboutPopupDialog.h"
 #include "guide/GuideWidget.h"
 #include "mainwindow/Harbrook.h"
 #include "records/ErrorMessageWidget.h"
@@ -49,7 +50,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -98,6 +102,42 @@ void click(QWidget *parent, const char *name, int settleMs = 400)
     if (QAbstractButton *b = button(parent, name))
         b->click();
     pump(settleMs);
+}
+
+// Types the text into the named field key by key, as a hand would.
+void type(QWidget *parent, const char *name, const QString &text)
+{
+    QWidget *field = parent ? parent->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    if (!field) {
+        std::fprintf(stderr, "screens: no field %s\n", name);
+        return;
+    }
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+    }
+    pump(100);
+}
+
+// Clicks the header's tick box of a table (the box sits in the middle of
+// section 0).
+void clickHeaderBox(QWidget *page)
+{
+    QTreeView *view = page ? page->findChild<QTreeView *>() : nullptr;
+    if (!view || !view->header()) {
+        std::fprintf(stderr, "screens: no table with a header\n");
+        return;
+    }
+    QHeaderView *header = view->header();
+    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &press);
+    QCoreApplication::sendEvent(header->viewport(), &release);
+    pump(200);
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -315,6 +355,8 @@ void windowScreens()
     pump(600);
     click(window.logSearchWidget(), "searchBtn", 800);
     save(&window, "page-log");
+    clickHeaderBox(window.logSearchWidget());
+    save(&window, "page-log-all-ticked");
 
     window.onShowWidget(Harbrook::DeviceManagementPage);
     pump(600);
@@ -322,6 +364,24 @@ void windowScreens()
     window.onShowAddDeviceWidget();
     pump(400);
     save(&window, "panel-add-device");
+    // An address typed with a number that no address has, then OK.
+    type(window.addDeviceWidget(), "editDeviceName", QStringLiteral("North gate"));
+    type(window.addDeviceWidget(), "editIP", QStringLiteral("300.1.2.3"));
+    click(window.addDeviceWidget(), "m_okBtn");
+    save(&window, "panel-add-device-bad-address");
+    // A CSV file with an unclosed quote: the longest message of the form.
+    click(window.addDeviceWidget(), "radioBatchImport");
+    {
+        QFile bad(QDir::tempPath() + QStringLiteral("/screens-bad-devices.csv"));
+        if (bad.open(QIODevice::WriteOnly))
+            bad.write("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n\"North,127.0.0.1,8000,admin,pw,\n");
+        bad.close();
+        if (auto *path = window.addDeviceWidget()->findChild<velui::PathComboBox *>(QStringLiteral("pathComboBox")))
+            path->setEditText(bad.fileName());
+        click(window.addDeviceWidget(), "m_okBtn");
+        save(&window, "panel-add-device-csv-error");
+        bad.remove();
+    }
     window.onHideRightPushWidget();
     const int gate = g_dataCenter->findDevice("Gate NVR");
     if (gate >= 0) {
@@ -346,6 +406,12 @@ void windowScreens()
     pump(400);
     save(window.aboutDialog(), "about");
     window.aboutDialog()->hide();
+    if (AboutPopupDialog *popup = window.aboutDialog()->aboutPopupDialog()) {
+        popup->show();
+        pump(300);
+        save(popup, "about-popup");
+        popup->hide();
+    }
 }
 
 } // namespace
