@@ -9,6 +9,7 @@
 
 #include <velui_controls.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +105,23 @@ struct ShownMainPage {
     velui::testing::ScopedHook hook;
     DeviceManagementMainPage page;
 };
+
+// The header's box ticks every device and enables Delete; a second click
+// unticks them all.
+TEST(DeviceManagementMainPage, HeaderBoxTicksEveryDevice)
+{
+    ShownMainPage shown;
+    QHeaderView *header = shown.page.view()->header();
+    const QPoint box(header->sectionViewportPosition(DeviceListModel::CheckColumn) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.page.model()->item(row, DeviceListModel::CheckColumn)->checkState(), Qt::Checked) << row;
+    EXPECT_TRUE(shown.deleteButton()->isEnabled());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.page.model()->item(row, DeviceListModel::CheckColumn)->checkState(), Qt::Unchecked) << row;
+    EXPECT_FALSE(shown.deleteButton()->isEnabled());
+}
 
 TEST(DeviceManagementMainPage, DeletesTickedRowsFromTheLastAndNumbersTheRestAgain)
 {
