@@ -3067,6 +3067,22 @@
         <source>|</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No file manager found (xdg-open). The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No video player found (ffplay or xdg-open). The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording could not be played. It is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Player.exe is missing from the program folder. The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VideoRetrievalWidget</name>

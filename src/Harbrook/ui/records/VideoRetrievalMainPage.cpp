@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -35,6 +36,8 @@
 namespace {
 
 const char* const kIconFolder = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
+// Player.exe's exit status when it finds no player for the file.
+const int kNoPlayerExit = 3;
 
 // "yyyyMMddhhmmss" as "yyyy-MM-dd hh:mm:ss"; any other length gives "".
 QString storedTimeText(const QString& digits)
@@ -430,7 +433,9 @@ void VideoRetrievalMainPage::onResultClicked(const QModelIndex& index, int role)
         break;
     case velui::SecondPixmapRole: {
         const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            showTip(QStringLiteral("alarm"),
+                    tr("No file manager found (xdg-open). The recording is in %1").arg(QDir::toNativeSeparators(folder)));
         break;
     }
     case velui::ThirdPixmapRole:
@@ -446,12 +451,29 @@ void VideoRetrievalMainPage::playFile(const QString& path)
     if (path.isEmpty())
         return;
     auto* player = new QProcess(this);
-    // The launcher hands the file to the player and ends; it is not waited for.
+    // The launcher hands the file to the player and ends; it is not waited
+    // for. When it cannot play the file, a tip says why and where the file is.
+    const QString folder = QDir::toNativeSeparators(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    QPointer<VideoRetrievalMainPage> page(this);
     connect(player, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), player,
-            &QObject::deleteLater);
-    connect(player, &QProcess::errorOccurred, player, [player](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            player->deleteLater();
+            [page, player, folder](int code, QProcess::ExitStatus status) {
+                player->deleteLater();
+                if (!page || (status == QProcess::NormalExit && code == 0))
+                    return;
+                if (status == QProcess::NormalExit && code == kNoPlayerExit)
+                    page->showTip(QStringLiteral("alarm"),
+                                  tr("No video player found (ffplay or xdg-open). The recording is in %1").arg(folder));
+                else
+                    page->showTip(QStringLiteral("alarm"),
+                                  tr("The recording could not be played. It is in %1").arg(folder));
+            });
+    connect(player, &QProcess::errorOccurred, player, [page, player, folder](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        player->deleteLater();
+        if (page)
+            page->showTip(QStringLiteral("alarm"),
+                          tr("Player.exe is missing from the program folder. The recording is in %1").arg(folder));
     });
     player->start(UiUtils::appDirPath() + QStringLiteral("Player.exe"), QStringList{path}, QIODevice::ReadWrite);
 }
