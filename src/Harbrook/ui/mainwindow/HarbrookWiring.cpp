@@ -30,6 +30,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QMetaType>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 namespace {
@@ -354,10 +355,17 @@ void Harbrook::onAddDevice()
     hideRightPushWidget(m_addDeviceWidget);
     if (devices.isEmpty())
         return;
-    if (m_guideWidget && m_guideWidget->isVisible())
+    // The add runs behind a busy dialog that processes events.
+    QPointer<DeviceManagementWidget> page = m_deviceManagementWidget;
+    if (m_guideWidget && m_guideWidget->isVisible()) {
+        page = m_guideWidget->devicePage();
         m_guideWidget->importDevice(devices, mode);
-    else
+    } else {
         m_deviceManagementWidget->importDevice(devices, mode);
+    }
+    // Nothing added: the panel opens again with what was typed.
+    if (page && page->addedByLastImport() == 0)
+        m_addDeviceWidget->keepEntries();
 }
 
 void Harbrook::onUpdateDevice()
