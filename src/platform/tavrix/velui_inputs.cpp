@@ -1,6 +1,7 @@
 #include "velui_inputs.h"
 
 #include "share_tools.h"
+#include "velui_controls.h"
 #include "velui_dialogs.h"
 
 #include <QDateTimeEdit>
@@ -181,6 +182,7 @@ RangeDateTimeEdit::RangeDateTimeEdit(QWidget* parent)
     for (QDateTimeEdit* e : {m_start, m_end}) {
         e->setDisplayFormat(format);
         e->setCalendarPopup(true);
+        selectSectionOnClick(e);
     }
     const QDate today = QDate::currentDate();
     m_start->setDateTime(QDateTime(today, QTime(0, 0, 0)));
