@@ -751,7 +751,7 @@
     </message>
     <message>
         <source>Device Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Device Name</translation>
     </message>
     <message>
         <source>IP Address</source>
@@ -779,6 +779,10 @@
     </message>
     <message>
         <source>Refresh OSD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh OSD (last refreshed %1)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -751,7 +751,7 @@
     </message>
     <message>
         <source>Device Type</source>
-        <translation>设备类型</translation>
+        <translation>设备名称</translation>
     </message>
     <message>
         <source>IP Address</source>
@@ -780,6 +780,10 @@
     <message>
         <source>Refresh OSD</source>
         <translation>刷新 OSD</translation>
+    </message>
+    <message>
+        <source>Refresh OSD (last refreshed %1)</source>
+        <translation>刷新 OSD（上次刷新 %1）</translation>
     </message>
 </context>
 <context>

@@ -60,8 +60,12 @@ TEST(DeviceListModel, ARowTurnsBackIntoTheRecordItShows)
     EXPECT_TRUE(model.item(1, DeviceListModel::FlowColumn)->text().isEmpty());
     EXPECT_EQ(model.item(0, DeviceListModel::OperationColumn)->data(Qt::UserRole + 1).toString(),
               field("2019-03-02 09:05:03"));
+    // The refresh time goes with the refresh icon, not into the column.
     EXPECT_EQ(model.item(0, DeviceListModel::OperationColumn)->data(velui::ThirdPixmapTipRole).toString(),
+              field("Refresh OSD (last refreshed 2019-03-02 09:05:03)"));
+    EXPECT_EQ(model.item(1, DeviceListModel::OperationColumn)->data(velui::ThirdPixmapTipRole).toString(),
               field("Refresh OSD"));
+    EXPECT_TRUE(model.item(0, DeviceListModel::OperationColumn)->text().isEmpty());
 
     const DEVICE_INFO first = model.device(0);
     EXPECT_EQ(first.ConnectMode, CONNECT_MODE_DOMAIN);
