@@ -7,6 +7,7 @@
 #include "datacenter/DataCenter.h"
 #include "settings/settings.h"
 #include "storage/StorageSetup.h"
+#include "utils/utils.h"
 
 #include <qrm_drives.h>
 #include <velui.h>
@@ -53,13 +54,10 @@ QString storedTimeText(const QString& digits)
     return text;
 }
 
-// Whole megabytes; a file with any byte shows at least 1.
+// Whole megabytes, as every size is shown.
 QString sizeInMegabytes(qint64 bytes)
 {
-    if (bytes <= 0)
-        return QStringLiteral("0");
-    const qint64 megabytes = bytes / 1024 / 1024;
-    return QString::number(megabytes == 0 ? 1 : megabytes);
+    return QString::number(wholeUnits(bytes, kBytesPerMB));
 }
 
 // The roots ("D:/") of the drives that are present and readable, as one text.

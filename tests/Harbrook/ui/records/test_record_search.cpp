@@ -328,8 +328,9 @@ TEST_F(RecordSearch, DeviceAndCameraTicksStayConsistent)
 
 TEST_F(RecordSearch, FindsTheTickedCamerasRecordingsInTheRange)
 {
+    // 7,200,000 bytes are 6.87 MB: shown as 7, as every size is rounded.
     const QString first = writeRecording("10.1.2.3_8000_1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", 1,
-                                         pattern(3 * 1024 * 1024, 'a'));
+                                         pattern(7200000, 'a'));
     const QString second = writeRecording("127.0.0.1_80_1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", 1,
                                           QByteArray("x"));
     writeRecording("10.1.2.3_8000_1", "2018-10-21 09:00:00", "2018-10-21 09:10:00", 1, "late");   // out of range
@@ -349,9 +350,9 @@ TEST_F(RecordSearch, FindsTheTickedCamerasRecordingsInTheRange)
         QString path;
     };
     const Row rows[] = {
-        {"0001", "North_Camera 01", "North Osd 1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", "3", first},
+        {"0001", "North_Camera 01", "North Osd 1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", "7", first},
         {"0002", "North_Camera 01", "North Osd 1", "2018-10-20 12:00:00", "2018-10-20 12:15:00", "0", empty},
-        {"0003", "South_Camera 01", "South Osd 1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", "1", second},
+        {"0003", "South_Camera 01", "South Osd 1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", "0", second},
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
