@@ -234,6 +234,14 @@ KVX_TIME at(const QDate &day, int h, int m, int s)
     return KVX_TIME{day.year(), day.month(), day.day(), h, m, s};
 }
 
+// The camera number of the device's entry i (the demo recorder's cameras are
+// IP cameras from 33 on).
+int16_t cameraOf(int slot, int i)
+{
+    const DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(slot));
+    return device ? device->Channels[i].CameraIndex : static_cast<int16_t>(i + 1);
+}
+
 void addPlans(int gate, int yard, int silent)
 {
     const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -243,21 +251,21 @@ void addPlans(int gate, int yard, int silent)
     manual.FileEndTime = at(yesterday, 23, 59, 59);
     manual.FileType = 255;
     int n = 0;
-    for (int camera = 1; camera <= 4 && gate >= 0; ++camera)
-        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+    for (int i = 0; i < 4 && gate >= 0; ++i)
+        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), cameraOf(gate, i));
     if (silent >= 0)
         manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(silent), 1);
     g_dataCenter->addManualPlan(manual, 0);
 
     GROUP_INFO weekly;
     weekly.IsUsed = 1;
-    copyTextCut(weekly.GroupName, "Nightly");
+    copyTextCut(weekly.GroupName, "Nightly backup of both gates");
     n = 0;
-    for (int camera = 1; camera <= 2; ++camera) {
+    for (int i = 0; i < 2; ++i) {
         if (gate >= 0)
-            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), cameraOf(gate, i));
         if (yard >= 0)
-            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(yard), static_cast<int16_t>(camera));
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(yard), cameraOf(yard, i));
     }
     for (int row = 0; row < WEEKDAY_SCHEDULE_NUM; ++row) {
         WEEKDAY_SCHEDULE &s = weekly.Schedule[row];
