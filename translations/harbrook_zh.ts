@@ -2882,7 +2882,7 @@
     </message>
     <message>
         <source>Configuration</source>
-        <translation>配置</translation>
+        <translation>系统配置</translation>
     </message>
 </context>
 <context>
