@@ -13,6 +13,11 @@ TipMessageItem::TipMessageItem(QWidget* parent)
 {
     m_ui->setupUi(this);
     m_ui->iconLabel->setPixmap(QPixmap(QString::fromLatin1(kIconPath)));
+    // The line keeps its room while hidden, so that a message appearing
+    // does not move the fields below it under the pointer.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
 }
 
 TipMessageItem::~TipMessageItem()

@@ -83,7 +83,9 @@ PathComboBox::PathComboBox(QWidget* parent)
     setEditable(true);
     setProperty("errorState", false);
     m_browse->setObjectName(QStringLiteral("browseButton"));
+    // The skin draws a folder; without a skin the three dots stand for it.
     m_browse->setText(QStringLiteral("..."));
+    m_browse->setToolTip(tr("Select File"));
     m_browse->setCursor(Qt::PointingHandCursor);
     connect(m_browse, &QToolButton::clicked, this, &PathComboBox::onBrowse);
     connect(this, &QComboBox::currentTextChanged, this, &PathComboBox::signalPathChanged);
@@ -92,6 +94,7 @@ PathComboBox::PathComboBox(QWidget* parent)
 void PathComboBox::SetFileMode(int mode)
 {
     m_mode = mode;
+    m_browse->setToolTip(mode == Directory ? tr("Select Folder") : tr("Select File"));
 }
 
 void PathComboBox::SetFilter(const QString& filter)

@@ -122,7 +122,7 @@ void VideoRetrievalMainPage::initUi()
 
     const char* const icons[][2] = {
         {"camera", "ic_tree_camera_nor.png"}, {"device", "ic_tree_device_nor.png"},
-        {"playback", "ic_playback.png"},      {"list", "ic_list.png"},
+        {"playback", "ic_playback.png"},      {"list", "ic_folder.png"},
         {"export", "ic_export.png"},          {"exportDisable", "ic_export_dis.png"},
         {"waiting", "waiting.gif"},           {"alarm", "alarm.png"},
         {"success", "success.png"},           {"error", "error.png"},
