@@ -197,6 +197,17 @@ TEST(SingleIPWidget, TheAddressFieldNeverYieldsAnAddressThatWasNotTyped)
     EXPECT_NE(state(&form, "editIP"), velui::MultiStateLineEdit::ErrorState);
     EXPECT_TRUE(shownTips(&form).isEmpty());
 
+    // A message under a field does not move the fields below it.
+    form.resize(500, 600);
+    form.clearErrors();
+    QApplication::processEvents();
+    const int portAt = child<QLineEdit>(&form, "editPort")->y();
+    type(&form, "editIP", QString());
+    EXPECT_FALSE(form.validate());
+    QApplication::processEvents();
+    EXPECT_EQ(shownTips(&form).keys(), QStringList{field("ipErrorFrame")});
+    EXPECT_EQ(child<QLineEdit>(&form, "editPort")->y(), portAt);
+
     // The range form's address fields do the same.
     IPSegmentWidget range;
     range.show();
