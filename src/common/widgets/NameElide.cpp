@@ -1,6 +1,10 @@
 #include "NameElide.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
@@ -161,6 +165,33 @@ void show(QAbstractButton* button, const QString& name)
 QString fullName(const QWidget* widget)
 {
     return widget ? widget->property(kFullNameProperty).toString() : QString();
+}
+
+void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.isEmpty())
+        return;
+    const QWidget* widget = option->widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
+    option->text = elided(option->text, option->fontMetrics, room);
+}
+
+bool ItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (!name.isEmpty() && shown.text != name && index.data(Qt::ToolTipRole).isNull()) {
+            QToolTip::showText(event->globalPos(), name, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace NameElide

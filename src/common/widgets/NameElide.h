@@ -14,6 +14,7 @@
 // it is cut.
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QAbstractButton;
 class QFontMetrics;
@@ -33,5 +34,20 @@ void show(QAbstractButton* button, const QString& name);
 
 // The whole name last shown in the widget through show (empty when none).
 QString fullName(const QWidget* widget);
+
+// Shows the names of a view's cells this way, the whole name as the cell's
+// tool tip while it is cut.
+class ItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 } // namespace NameElide

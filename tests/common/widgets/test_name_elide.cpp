@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -92,6 +94,37 @@ TEST(NameElide, WidgetsFollowTheirWidthAndCarryTheWholeName)
     NameElide::show(label, QStringLiteral("Yard_Camera 02"));
     EXPECT_EQ(label->text(), QStringLiteral("Yard_Camera 02"));
     EXPECT_EQ(NameElide::fullName(label), QStringLiteral("Yard_Camera 02"));
+}
+
+// What a view's cell shows through the delegate.
+struct ShownDelegate : NameElide::ItemDelegate {
+    using NameElide::ItemDelegate::ItemDelegate;
+    QString shown(QAbstractItemView *view, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view;
+        option.rect = view->visualRect(index);
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+
+TEST(NameElide, ViewsShowNamesTheSameWay)
+{
+    QTreeView view;
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Gate NVR_IPCamera 01")));
+    model.appendRow(new QStandardItem(QStringLiteral("Yard")));
+    view.setModel(&model);
+    auto *delegate = new ShownDelegate(&view);
+    view.setItemDelegate(delegate);
+    view.resize(110, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString cut = delegate->shown(&view, model.index(0, 0));
+    EXPECT_TRUE(cut.contains(QChar(0x2026)) && cut.endsWith(QStringLiteral("01"))) << cut.toStdString();
+    EXPECT_EQ(delegate->shown(&view, model.index(1, 0)), QStringLiteral("Yard"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <core/velui_core.h>
 #include <core/velui_singleton.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 #include <widgets/UiUtils.h>
 
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ void VideoRetrievalMainPage::initUi()
     m_ui->channelTreeLayout->addWidget(m_treeView, 0, 0);
     m_treeView->setHeaderHidden(true);
     // Camera names differ at their end ("..._Camera 02").
-    m_treeView->setTextElideMode(Qt::ElideMiddle);
+    m_treeView->setItemDelegate(new NameElide::ItemDelegate(m_treeView));
     m_treeModel = new QStandardItemModel(0, 1, m_treeView);
     m_treeView->setModel(m_treeModel);
     m_treeView->setIconSize(QSize(24, 24));
