@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>User Manual(F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>User Manual (F1)</translation>
     </message>
     <message>
         <source>About</source>
@@ -322,7 +322,7 @@
     </message>
     <message>
         <source>days ago</source>
-        <translation> days ago</translation>
+        <translation> day(s) ago</translation>
     </message>
 </context>
 <context>
@@ -768,7 +768,7 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>Flow control(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>Modify</source>
@@ -1427,7 +1427,7 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>FlowCtrl(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>A number larger than 32.</source>
@@ -2771,7 +2771,7 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>FlowCtrl(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>A number larger than 32.</source>

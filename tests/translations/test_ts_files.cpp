@@ -77,7 +77,7 @@ TEST(TsFiles, EnglishMendsTheTextsThatMislead)
          "Changing the backup disks restarts the backup. Continue?"},
         {"EmailParametersWidget", "failed. ", "The test mail was not sent. "},
         {"EmailParametersWidget", "The mail server cannot be reached (%1).", "The mail server cannot be reached (error %1)."},
-        {"BackupTimeTable", "days ago", " days ago"},
+        {"BackupTimeTable", "days ago", " day(s) ago"},
         {"PlanEditorPage", "showMore", "Show More"},
         {"PlanBackupMainPage", "showMore", "Show More"},
         {"BackupTimeTable", "FileTime", "File Time"},

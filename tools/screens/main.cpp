@@ -275,6 +275,7 @@ void addPlans(int gate, int yard, int silent)
         s.TaskStartTime = {1, 0, 0};
         s.Duration = 4 * 3600;
         s.FileDate = 1;
+        s.FileType = 0; // all recordings, as the plan page stores it
     }
     g_dataCenter->addGroup(weekly, 0);
 }
