@@ -520,8 +520,11 @@ void Harbrook::onShowAboutDialog()
     if (vel::ToolApplicationHull::instance()->language() == 0) {
         m_aboutDialog->move(at.x() + width() - 334, at.y() + 26);
     } else {
-        m_aboutDialog->setFixedWidth(128);
-        m_aboutDialog->move(at.x() + width() - 237, at.y() + 26);
+        // 128 pixels, or what the entries' texts need in the font at hand;
+        // the right edge stays where it is at 128.
+        const int boxWidth = qMax(128, m_aboutDialog->sizeHint().width());
+        m_aboutDialog->setFixedWidth(boxWidth);
+        m_aboutDialog->move(at.x() + width() - 109 - boxWidth, at.y() + 26);
     }
 }
 
