@@ -360,6 +360,17 @@ TEST(CsvDeviceWidget, ChecksThePathAndTheHeaderLine)
     EXPECT_EQ(out.size(), 1);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), field("Open the file failed."));
+
+    // A message of two lines shows both, in a form as narrow as the panel's.
+    const QString unclosed = files.write("unclosed.csv", "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n\"North,x\n");
+    form.resize(560, 300);
+    path->setEditText(unclosed);
+    ASSERT_TRUE(form.validate());
+    EXPECT_FALSE(form.collectDevices(out));
+    QApplication::processEvents();
+    auto *text = error->findChild<QLabel *>(QStringLiteral("textLabel"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
 }
 
 TEST(CsvDeviceWidget, TheTemplateReadsBack)
