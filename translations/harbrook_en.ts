@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>User Manual(F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>User Manual (F1)</translation>
     </message>
     <message>
         <source>About</source>
@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>Open User&apos;s Manual fail.</source>
-        <translation type="unfinished"></translation>
+        <translation>The user manual could not be opened.</translation>
     </message>
     <message>
         <source>Open Source Software Licenses file directory failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>The folder of open source licenses could not be opened.</translation>
     </message>
 </context>
 <context>
@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>this channel have been add to plan %1</source>
-        <translation type="unfinished"></translation>
+        <translation>This channel is in plan %1 already.</translation>
     </message>
 </context>
 <context>
@@ -162,11 +162,11 @@
     </message>
     <message>
         <source>Immediate Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Now</translation>
     </message>
     <message>
         <source>Schedule Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan Backup</translation>
     </message>
 </context>
 <context>
@@ -188,7 +188,7 @@
     </message>
     <message>
         <source> Error:</source>
-        <translation type="unfinished"></translation>
+        <translation>, error </translation>
     </message>
     <message>
         <source>Plan %1 finished</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>Download File Exceptional.Reconnect </source>
-        <translation type="unfinished"></translation>
+        <translation>Download failed. Reconnect </translation>
     </message>
     <message>
         <source>Disk cannot be writen.</source>
@@ -216,34 +216,34 @@
     </message>
     <message>
         <source>connect device %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot connect to device %1.</translation>
     </message>
 </context>
 <context>
     <name>BackupTaskQuery</name>
     <message>
         <source>Get Backup Task Work List Failed.Connect Device </source>
-        <translation type="unfinished"></translation>
+        <translation>Listing the recordings failed. Cannot connect to device </translation>
     </message>
     <message>
         <source> Error:</source>
-        <translation type="unfinished"></translation>
+        <translation>, error </translation>
     </message>
     <message>
         <source>Get Backup Task Work List Failed.Search Incomplete </source>
-        <translation type="unfinished"></translation>
+        <translation>Listing the recordings failed. The search stopped early </translation>
     </message>
     <message>
         <source>no video to backup</source>
-        <translation type="unfinished"></translation>
+        <translation>No recordings to back up</translation>
     </message>
     <message>
         <source>connect device %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot connect to device %1.</translation>
     </message>
     <message>
         <source>Find file error! ERROR: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Searching the recordings failed (error %1).</translation>
     </message>
 </context>
 <context>
@@ -254,19 +254,19 @@
     </message>
     <message>
         <source>FileTime</source>
-        <translation type="unfinished"></translation>
+        <translation>File Time</translation>
     </message>
     <message>
         <source>FileType</source>
-        <translation type="unfinished"></translation>
+        <translation>File Type</translation>
     </message>
     <message>
         <source>BackupTime</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Time</translation>
     </message>
     <message>
         <source>BackupDate</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Date</translation>
     </message>
     <message>
         <source>Whole Week</source>
@@ -302,7 +302,7 @@
     </message>
     <message>
         <source>all</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>Schedule</source>
@@ -322,7 +322,7 @@
     </message>
     <message>
         <source>days ago</source>
-        <translation type="unfinished"></translation>
+        <translation> day(s) ago</translation>
     </message>
 </context>
 <context>
@@ -372,15 +372,16 @@
     </message>
     <message>
         <source>Number of immediately backup thread</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual Backups at a Time</translation>
     </message>
     <message>
         <source>Switch to plan backup mode when the immediately backup finishes</source>
-        <translation type="unfinished"></translation>
+        <translation>Switch to plan backup when the manual backups finish</translation>
     </message>
     <message>
         <source>The maximum number of attempts to connect to the device in the backup will not be connected to the device after the number of configurations.</source>
-        <translation type="unfinished"></translation>
+        <translation>How many times a backup tries again to connect to a device that does not answer.
+After that many failed attempts the backup skips the device.</translation>
     </message>
 </context>
 <context>
@@ -434,7 +435,7 @@
     </message>
     <message>
         <source>this channel have been add to plan %1</source>
-        <translation type="unfinished"></translation>
+        <translation>This channel is in plan %1 already.</translation>
     </message>
 </context>
 <context>
@@ -468,7 +469,7 @@
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>Del Channel</source>
@@ -480,7 +481,7 @@
     </message>
     <message>
         <source>Sure to delete selected channels?</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the ticked channels?</translation>
     </message>
 </context>
 <context>
@@ -621,11 +622,11 @@
     </message>
     <message>
         <source>Export failed:The file path is too long.</source>
-        <translation type="unfinished"></translation>
+        <translation>Export failed: the file path is too long.</translation>
     </message>
     <message>
         <source>The file name has been used; replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>The file exists already. Replace it?</translation>
     </message>
     <message>
         <source>Export failed.</source>
@@ -659,11 +660,11 @@
     <name>DeviceAddResultDelegate</name>
     <message>
         <source>succeed</source>
-        <translation type="unfinished"></translation>
+        <translation>Succeeded</translation>
     </message>
     <message>
         <source>failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Failed</translation>
     </message>
 </context>
 <context>
@@ -686,15 +687,15 @@
     </message>
     <message>
         <source>Device with the same name has been added</source>
-        <translation type="unfinished"></translation>
+        <translation>A device with this name is in the list already.</translation>
     </message>
     <message>
         <source>Device has been added</source>
-        <translation type="unfinished"></translation>
+        <translation>A device with this address and port is in the list already.</translation>
     </message>
     <message>
         <source>Flow control range error</source>
-        <translation type="unfinished"></translation>
+        <translation>The flow control value is out of range.</translation>
     </message>
     <message>
         <source>The IP address is invalid.</source>
@@ -706,11 +707,11 @@
     </message>
     <message>
         <source>Operate database failed</source>
-        <translation type="unfinished"></translation>
+        <translation>The device could not be stored.</translation>
     </message>
     <message>
         <source>Device count has up to upper.</source>
-        <translation type="unfinished"></translation>
+        <translation>The device list is full.</translation>
     </message>
 </context>
 <context>
@@ -740,7 +741,7 @@
     </message>
     <message>
         <source>Flow control can not be smaller than 32, or input nothing do not limit the speed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow control must be at least 32 KB/s; leave it empty for no limit.</translation>
     </message>
 </context>
 <context>
@@ -751,7 +752,7 @@
     </message>
     <message>
         <source>Device Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Device Name</translation>
     </message>
     <message>
         <source>IP Address</source>
@@ -767,7 +768,7 @@
     </message>
     <message>
         <source>Flow control(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>Modify</source>
@@ -781,6 +782,10 @@
         <source>Refresh OSD</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Refresh OSD (last refreshed %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeviceListWidget</name>
@@ -790,7 +795,7 @@
     </message>
     <message>
         <source>slect channel</source>
-        <translation>select channel</translation>
+        <translation>Selected Channels</translation>
     </message>
     <message>
         <source>0</source>
@@ -829,7 +834,7 @@
     </message>
     <message>
         <source>Do you want to delete device?</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the ticked devices?</translation>
     </message>
 </context>
 <context>
@@ -844,11 +849,11 @@
     </message>
     <message>
         <source>Add failed.Device count has up to upper.</source>
-        <translation type="unfinished"></translation>
+        <translation>Add failed. The device list is full.</translation>
     </message>
     <message>
         <source>Add failed.The device %1 could not be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Add failed. The device %1 could not be saved.</translation>
     </message>
     <message>
         <source>Loading...</source>
@@ -864,7 +869,7 @@
     </message>
     <message>
         <source>Add failed.%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Add failed. %1</translation>
     </message>
     <message>
         <source>Add device %1 failed.%2</source>
@@ -872,7 +877,7 @@
     </message>
     <message>
         <source>Modify failed.%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Modify failed. %1</translation>
     </message>
     <message>
         <source>Modify failed.</source>
@@ -907,7 +912,7 @@
     </message>
     <message>
         <source>The disk space of user backup must be greater than 2G, otherwise there will be no problem of video storage. </source>
-        <translation type="unfinished"></translation>
+        <translation>A backup disk needs more than 2 GB of free space, otherwise recordings cannot be stored.</translation>
     </message>
     <message>
         <source>See the System Configuration page for more details</source>
@@ -935,7 +940,7 @@
     </message>
     <message>
         <source>Modify Disk need to reboot Backup,Are you sure?</source>
-        <translation type="unfinished"></translation>
+        <translation>Changing the backup disks restarts the backup. Continue?</translation>
     </message>
 </context>
 <context>
@@ -982,7 +987,7 @@
     </message>
     <message>
         <source>Past download is not completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Past Download Incomplete</translation>
     </message>
     <message>
         <source>Receiver&apos;s Address</source>
@@ -1082,7 +1087,7 @@
     </message>
     <message>
         <source>please choose the notification type first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please choose the notification type first.</translation>
     </message>
     <message>
         <source>Receiver&apos;s address cannot be empty.</source>
@@ -1090,7 +1095,7 @@
     </message>
     <message>
         <source>SMTP Address cannot be empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>The SMTP server cannot be empty.</translation>
     </message>
     <message>
         <source>Sender&apos;s address cannot be empty.</source>
@@ -1110,31 +1115,31 @@
     </message>
     <message>
         <source>sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>The test mail was sent.</translation>
     </message>
     <message>
         <source>failed. </source>
-        <translation type="unfinished"></translation>
+        <translation>The test mail was not sent. </translation>
     </message>
     <message>
         <source>The mail server cannot be reached (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The mail server cannot be reached (error %1).</translation>
     </message>
     <message>
         <source>The connection to the mail server broke (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The connection to the mail server broke (error %1).</translation>
     </message>
     <message>
         <source>The mail server did not answer in time (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The mail server did not answer in time (error %1).</translation>
     </message>
     <message>
         <source>The mail settings are not valid (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The mail settings are not valid (error %1).</translation>
     </message>
     <message>
         <source>The secure connection to the mail server failed (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The secure connection to the mail server failed (error %1).</translation>
     </message>
     <message>
         <source>The mail server answered %1.</source>
@@ -1265,7 +1270,7 @@
     </message>
     <message>
         <source>To facilitate your use of the software, please complete the following four steps according to the wizard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Four steps set the software up; the wizard leads you through them.</translation>
     </message>
     <message>
         <source>Exit Wizard</source>
@@ -1281,7 +1286,7 @@
     </message>
     <message>
         <source>Backup Model</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Mode</translation>
     </message>
     <message>
         <source>Backup Configuration</source>
@@ -1363,15 +1368,15 @@
     </message>
     <message>
         <source>Please select disk first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please select a backup disk first.</translation>
     </message>
     <message>
         <source>Please add device first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please add a device first.</translation>
     </message>
     <message>
         <source>Channel number must less than 32</source>
-        <translation type="unfinished"></translation>
+        <translation>A plan can hold at most 32 channels.</translation>
     </message>
     <message>
         <source>Add Channel</source>
@@ -1418,7 +1423,7 @@
     </message>
     <message>
         <source>FlowCtrl(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>A number larger than 32.</source>
@@ -1457,7 +1462,7 @@
     </message>
     <message>
         <source>No data, please add a plan</source>
-        <translation type="unfinished"></translation>
+        <translation>No plan yet. Please add one.</translation>
     </message>
     <message>
         <source>Backup Camera</source>
@@ -1497,11 +1502,11 @@
     </message>
     <message>
         <source>%1 had been added other Schedule.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is in another plan already.</translation>
     </message>
     <message>
         <source>starttime must before endtime in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>In %1 the start time must be before the end time.</translation>
     </message>
     <message>
         <source>Save</source>
@@ -1517,15 +1522,15 @@
     </message>
     <message>
         <source>FileType</source>
-        <translation type="unfinished"></translation>
+        <translation>File Type</translation>
     </message>
     <message>
         <source>FileTime</source>
-        <translation type="unfinished"></translation>
+        <translation>File Time</translation>
     </message>
     <message>
         <source>StreamType</source>
-        <translation type="unfinished"></translation>
+        <translation>Stream Type</translation>
     </message>
 </context>
 <context>
@@ -1625,7 +1630,7 @@
     </message>
     <message>
         <source>Time Segment:</source>
-        <translation type="unfinished"></translation>
+        <translation>Time Range:</translation>
     </message>
     <message>
         <source>Search</source>
@@ -1679,7 +1684,7 @@
     <name>LogSearchWidget</name>
     <message>
         <source>Log Retrieval</source>
-        <translation type="unfinished"></translation>
+        <translation>Log Search</translation>
     </message>
     <message>
         <source>Searching...</source>
@@ -1719,7 +1724,7 @@
     </message>
     <message>
         <source>No data, please add a plan</source>
-        <translation type="unfinished"></translation>
+        <translation>No plan yet. Please add one.</translation>
     </message>
     <message>
         <source>Stream Type</source>
@@ -1739,11 +1744,11 @@
     </message>
     <message>
         <source> had been added other Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation> is in another plan already</translation>
     </message>
     <message>
         <source>WholeWeek</source>
-        <translation type="unfinished"></translation>
+        <translation>Whole Week</translation>
     </message>
     <message>
         <source>Monday</source>
@@ -1775,27 +1780,27 @@
     </message>
     <message>
         <source>file starttime and file endtime conflict at Plan %1 on %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan %1, %2: the file start and end times conflict.</translation>
     </message>
     <message>
         <source>Schedule starttime and file endtime conflict at plan %1 on %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan %1, %2: the backup start time conflicts with the file end time.</translation>
     </message>
     <message>
         <source>Schedule starttime and Schedule endtime conflict at plan %1 on %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan %1, %2: the backup start and end times conflict.</translation>
     </message>
     <message>
         <source>At plan %1 ,schedule time must be config.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan %1: set a backup time.</translation>
     </message>
     <message>
         <source>At plan %1 ,the schedule end time of %2 is earlier than the Schedule start time of %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan %1: the backup end time of %2 is earlier than the backup start time of %3.</translation>
     </message>
     <message>
         <source>backup schedule success.</source>
-        <translation type="unfinished"></translation>
+        <translation>The plans were saved.</translation>
     </message>
     <message>
         <source>Main Stream</source>
@@ -1815,7 +1820,7 @@
     </message>
     <message>
         <source>showMore</source>
-        <translation type="unfinished"></translation>
+        <translation>Show More</translation>
     </message>
     <message>
         <source>The plans could not be saved. Nothing was changed.</source>
@@ -1845,7 +1850,7 @@
     </message>
     <message>
         <source>Backup time</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Time</translation>
     </message>
     <message>
         <source>00:15:30</source>
@@ -1853,7 +1858,7 @@
     </message>
     <message>
         <source>Parallel num</source>
-        <translation type="unfinished"></translation>
+        <translation>Running at Once</translation>
     </message>
     <message>
         <source>4</source>
@@ -1865,7 +1870,7 @@
     </message>
     <message>
         <source>backup size/Total Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Size/Total Size</translation>
     </message>
     <message>
         <source>613MB/5707MB</source>
@@ -1881,7 +1886,7 @@
     </message>
     <message>
         <source>Immediate Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Now</translation>
     </message>
 </context>
 <context>
@@ -1896,7 +1901,7 @@
     </message>
     <message>
         <source>showMore</source>
-        <translation type="unfinished"></translation>
+        <translation>Show More</translation>
     </message>
     <message>
         <source>Main Stream</source>
@@ -1916,11 +1921,11 @@
     </message>
     <message>
         <source>Please select a Plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please select a plan.</translation>
     </message>
     <message>
         <source>Sure to delete?</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the ticked channels?</translation>
     </message>
     <message>
         <source>Please select an channel.</source>
@@ -1928,7 +1933,7 @@
     </message>
     <message>
         <source>Modify Schedule need to reboot Backup,Are you sure?</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving restarts the backup of the changed plans. Continue?</translation>
     </message>
     <message>
         <source>Save failed.</source>
@@ -2011,7 +2016,7 @@
     </message>
     <message>
         <source>Confirm to Delete Schedule?</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete this plan?</translation>
     </message>
 </context>
 <context>
@@ -2041,7 +2046,7 @@
     </message>
     <message>
         <source>No plan, Please add one</source>
-        <translation type="unfinished"></translation>
+        <translation>No plan yet. Please add one.</translation>
     </message>
     <message>
         <source>Add Plan</source>
@@ -2049,19 +2054,19 @@
     </message>
     <message>
         <source>32 schedules are already added. No more schedules can be added.</source>
-        <translation type="unfinished"></translation>
+        <translation>There are 32 plans already; no more can be added.</translation>
     </message>
     <message>
         <source>The backup plan cannot exceed 32.</source>
-        <translation type="unfinished"></translation>
+        <translation>There can be at most 32 plans.</translation>
     </message>
     <message>
         <source>Confirm to Delete Schedule?</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete this plan?</translation>
     </message>
     <message>
         <source>You can sort by dragging plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Drag a plan to change the order.</translation>
     </message>
     <message>
         <source>No more plans can be added.</source>
@@ -2080,7 +2085,7 @@
     </message>
     <message>
         <source>Plan Backup..</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan Backup running</translation>
     </message>
     <message>
         <source>Backup plan number</source>
@@ -2120,7 +2125,7 @@
     </message>
     <message>
         <source>Search...</source>
-        <translation type="unfinished"></translation>
+        <translation>Searching...</translation>
     </message>
     <message>
         <source>Start to download scheduled Plan %1.</source>
@@ -2140,7 +2145,7 @@
     </message>
     <message>
         <source>Immediate Backup..</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Now running</translation>
     </message>
     <message>
         <source>Scheduled plan %1 finished.</source>
@@ -2164,7 +2169,7 @@
     </message>
     <message>
         <source>Start scheduled backup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Start Scheduled Backup.</translation>
     </message>
     <message>
         <source>Create Storage Error!</source>
@@ -2235,7 +2240,7 @@
     </message>
     <message>
         <source>The data transmitted is incorrect. The data send to equipment or received from the device error.</source>
-        <translation type="unfinished"></translation>
+        <translation>The data sent to or received from the device is incorrect.</translation>
     </message>
     <message>
         <source>The called order error.</source>
@@ -2657,19 +2662,19 @@
     </message>
     <message>
         <source>Schedule name cannot be empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>The plan name cannot be empty.</translation>
     </message>
     <message>
         <source>Nick name is Invalid.</source>
-        <translation type="unfinished"></translation>
+        <translation>The name is not valid.</translation>
     </message>
     <message>
         <source>Nick name is repeat.</source>
-        <translation type="unfinished"></translation>
+        <translation>A plan with this name exists already.</translation>
     </message>
     <message>
         <source>The name already exists, please rename</source>
-        <translation type="unfinished"></translation>
+        <translation>The name exists already. Please choose another.</translation>
     </message>
 </context>
 <context>
@@ -2734,7 +2739,7 @@
     </message>
     <message>
         <source>FlowCtrl(KB/S)</source>
-        <translation type="unfinished"></translation>
+        <translation>Flow Control (KB/s)</translation>
     </message>
     <message>
         <source>A number larger than 32.</source>
@@ -2796,7 +2801,7 @@
     </message>
     <message>
         <source>(+1Day)</source>
-        <translation type="unfinished"></translation>
+        <translation>(+1 day)</translation>
     </message>
 </context>
 <context>
@@ -2838,15 +2843,15 @@
     </message>
     <message>
         <source>Immediate backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup Now</translation>
     </message>
     <message>
         <source>Plan backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan Backup</translation>
     </message>
     <message>
         <source>Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>System Configuration</translation>
     </message>
 </context>
 <context>
@@ -2913,35 +2918,35 @@
     </message>
     <message>
         <source>select backup channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Select Channels</translation>
     </message>
     <message>
         <source>select file type</source>
-        <translation type="unfinished"></translation>
+        <translation>Select File Type</translation>
     </message>
     <message>
         <source>all</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>fixed time</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuous</translation>
     </message>
     <message>
         <source>motion detection</source>
-        <translation type="unfinished"></translation>
+        <translation>Motion Detection</translation>
     </message>
     <message>
         <source>alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm</translation>
     </message>
     <message>
         <source>Manual video</source>
-        <translation type="unfinished"></translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>select time slot</source>
-        <translation type="unfinished"></translation>
+        <translation>Select Time Range</translation>
     </message>
     <message>
         <source>Search</source>
@@ -2949,7 +2954,7 @@
     </message>
     <message>
         <source>Current video retrieval：</source>
-        <translation type="unfinished"></translation>
+        <translation>Recordings found:</translation>
     </message>
     <message>
         <source>Export File</source>
@@ -2981,7 +2986,7 @@
     </message>
     <message>
         <source>Operator</source>
-        <translation type="unfinished"></translation>
+        <translation>Operation</translation>
     </message>
     <message>
         <source>Please select camera.</source>
@@ -2997,15 +3002,15 @@
     </message>
     <message>
         <source>playback</source>
-        <translation type="unfinished"></translation>
+        <translation>Play</translation>
     </message>
     <message>
         <source>list</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Folder</translation>
     </message>
     <message>
         <source>export</source>
-        <translation type="unfinished"></translation>
+        <translation>Export</translation>
     </message>
     <message>
         <source>Please select the list first.</source>
@@ -3021,11 +3026,11 @@
     </message>
     <message>
         <source>exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Exported.</translation>
     </message>
     <message>
         <source>export failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Export failed.</translation>
     </message>
     <message>
         <source>0</source>
@@ -3035,12 +3040,28 @@
         <source>|</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No file manager found (xdg-open). The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No video player found (ffplay or xdg-open). The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording could not be played. It is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Player.exe is missing from the program folder. The recording is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VideoRetrievalWidget</name>
     <message>
         <source>Video Retrieval</source>
-        <translation type="unfinished"></translation>
+        <translation>Record Search</translation>
     </message>
     <message>
         <source>Record Search</source>

@@ -751,7 +751,7 @@
     </message>
     <message>
         <source>Device Type</source>
-        <translation>设备类型</translation>
+        <translation>设备名称</translation>
     </message>
     <message>
         <source>IP Address</source>
@@ -780,6 +780,10 @@
     <message>
         <source>Refresh OSD</source>
         <translation>刷新 OSD</translation>
+    </message>
+    <message>
+        <source>Refresh OSD (last refreshed %1)</source>
+        <translation>刷新 OSD（上次刷新 %1）</translation>
     </message>
 </context>
 <context>
@@ -2846,7 +2850,7 @@
     </message>
     <message>
         <source>Configuration</source>
-        <translation>配置</translation>
+        <translation>系统配置</translation>
     </message>
 </context>
 <context>
@@ -3034,6 +3038,22 @@
     <message>
         <source>|</source>
         <translation>|</translation>
+    </message>
+    <message>
+        <source>No file manager found (xdg-open). The recording is in %1</source>
+        <translation>未找到文件管理器（xdg-open）。录像所在文件夹：%1</translation>
+    </message>
+    <message>
+        <source>No video player found (ffplay or xdg-open). The recording is in %1</source>
+        <translation>未找到视频播放器（ffplay 或 xdg-open）。录像所在文件夹：%1</translation>
+    </message>
+    <message>
+        <source>The recording could not be played. It is in %1</source>
+        <translation>无法播放该录像。录像所在文件夹：%1</translation>
+    </message>
+    <message>
+        <source>Player.exe is missing from the program folder. The recording is in %1</source>
+        <translation>程序文件夹中缺少 Player.exe。录像所在文件夹：%1</translation>
     </message>
 </context>
 <context>

@@ -56,7 +56,8 @@ const Folder kImageFolders[] = {
      "Off_dis.png, Off_hov.png, On.png, On_dis.png"},
     {":/Tapestra/ComboBox/Images/Public/Control/ComboBox/",
      "dropdown_btn.png, dropdown_btn_click.png, dropdown_btn_dis.png, dropdown_btn_hover.png, ic_arrowdown.png, "
-     "icon_drop-down.png, icon_drop-down_click.png, icon_drop-down_dis.png, icon_drop-down_hover.png"},
+     "icon_drop-down.png, icon_drop-down_click.png, icon_drop-down_dis.png, icon_drop-down_hover.png, "
+     "browse_btn.png, browse_btn_click.png, browse_btn_dis.png, browse_btn_hover.png"},
     {":/Tapestra/Dialog/Images/Public/Control/Dialog/",
      "bg.png, system-info_bg.png, tipbox_close.png, tipbox_close_hover.png"},
     {":/Tapestra/Harbrook/Images/Harbrook/", "ic_calendar.png, logo.png, 96.png"},
@@ -75,7 +76,7 @@ const Folder kImageFolders[] = {
      // named by the program beyond the toolkit's set
      "ic_stop_3_dis.png, ic_play_1_dis.png, ic_empty_dis.png, refreshWating.gif, ic_waiting.png, ic_past.png, "
      "ic_minutes.png, ic_source.png, ic_Open.png, ic_noOpen.png, ic_abnormal.png, ic_delete_white.png, "
-     "ic_edit_white.png, ic_export_dis.png, 1_click.png, 2_click.png, 2_nor.png, 3_click.png, 3_nor.png, "
+     "ic_edit_white.png, ic_export_dis.png, ic_close.png, ic_folder.png, 1_click.png, 2_click.png, 2_nor.png, 3_click.png, 3_nor.png, "
      "4_click.png, 4_nor.png, title_success.png"},
     {":/Tapestra/Harbrook/Images/Harbrook/img/",
      "anchor_nor.png, anchorselected.png, img_empty.png, img_noplan.png, img_resouce_empty_34x42.png, "
@@ -214,8 +215,10 @@ TEST_F(TapestraTest, EveryNamedPictureOpensAsAnImage)
 TEST_F(TapestraTest, StyleSheetFolders)
 {
     EXPECT_EQ(QDir(":/Quayhold/Qss/Quayhold/").entryList(QDir::Files),
-              (QStringList{"GuideWidget.qss", "Quayhold.qss"}));
+              (QStringList{"BackupPlan.qss", "GuideWidget.qss", "Quayhold.qss"}));
     EXPECT_FALSE(readAll(":/Quayhold/Qss/Quayhold/Quayhold.qss").isEmpty());
+    // The about box's sheet: its pop-up's close button.
+    EXPECT_TRUE(readAll(":/Quayhold/Qss/Quayhold/BackupPlan.qss").contains("AboutPopupDialog_CloseButton"));
     EXPECT_FALSE(readAll(":/Quayhold/Qss/Quayhold/GuideWidget.qss").isEmpty());
 
     EXPECT_EQ(sorted(QDir(":/Tavrix/Qss/Tavrix/").entryList(QDir::Files)), sorted(names(kToolkitSheets)));

@@ -60,6 +60,71 @@ TEST(TsFiles, ChineseIsCompleteAndEnglishOnlyMendsMisspellings)
     EXPECT_EQ(catalog.englishFixes.value(QStringLiteral("Thusday")), QStringLiteral("Thursday"));
 }
 
+// What an English reader sees of the texts whose source wording misleads or
+// reads unfinished: the English file says what they mean (the sources stay as
+// they are; the Chinese file translates them as any other).
+TEST(TsFiles, EnglishMendsTheTextsThatMislead)
+{
+    const struct {
+        const char *context, *source, *shown;
+    } mended[] = {
+        {"DiskParametersWidget",
+         "The disk space of user backup must be greater than 2G, otherwise there will be no problem of video storage. ",
+         "A backup disk needs more than 2 GB of free space, otherwise recordings cannot be stored."},
+        {"PlanEditorPage", "Modify Schedule need to reboot Backup,Are you sure?",
+         "Saving restarts the backup of the changed plans. Continue?"},
+        {"DiskParametersWidget", "Modify Disk need to reboot Backup,Are you sure?",
+         "Changing the backup disks restarts the backup. Continue?"},
+        {"EmailParametersWidget", "failed. ", "The test mail was not sent. "},
+        {"EmailParametersWidget", "The mail server cannot be reached (%1).", "The mail server cannot be reached (error %1)."},
+        {"BackupTimeTable", "days ago", " day(s) ago"},
+        {"PlanEditorPage", "showMore", "Show More"},
+        {"PlanBackupMainPage", "showMore", "Show More"},
+        {"BackupTimeTable", "FileTime", "File Time"},
+        {"BackupTimeTable", "FileType", "File Type"},
+        {"BackupTimeTable", "BackupTime", "Backup Time"},
+        {"BackupTimeTable", "BackupDate", "Backup Date"},
+        {"BasicParametersWidget", "Number of immediately backup thread", "Manual Backups at a Time"},
+        {"PlanListWidget", "No plan, Please add one", "No plan yet. Please add one."},
+        {"DeviceManagementWidget", "Add failed.%1", "Add failed. %1"},
+        {"QObject", "The data transmitted is incorrect. The data send to equipment or received from the device error.",
+         "The data sent to or received from the device is incorrect."},
+        {"DeviceAddResultModel", "Device has been added", "A device with this address and port is in the list already."},
+        {"PlanWidget", "Start scheduled backup.", "Start Scheduled Backup."},
+        {"VideoRetrievalMainPage", "select backup channel", "Select Channels"},
+        {"VideoRetrievalMainPage", "Current video retrieval：", "Recordings found:"},
+        {"DeviceListModel", "Device Type", "Device Name"},
+        // Tool-bar names and page titles agree.
+        {"ToolBar", "Immediate backup", "Backup Now"},
+        {"ImmediateBackupWidget", "Backup Now", "Backup Now"},
+        {"ToolBar", "Record Search", "Record Search"},
+        {"VideoRetrievalWidget", "Video Retrieval", "Record Search"},
+        {"ToolBar", "Log Search", "Log Search"},
+        {"LogSearchWidget", "Log Retrieval", "Log Search"},
+        {"ToolBar", "Plan backup", "Plan Backup"},
+        {"PlanBackupWidget", "Plan Backup", "Plan Backup"},
+    };
+    QHash<QString, QString> english;
+    for (const TsMessage &m : readTs(tsPath("harbrook_en.ts")))
+        english.insert(key(m), m.unfinished || m.translation.isEmpty() ? m.source : m.translation);
+    for (const auto &m : mended) {
+        const QString k = QString::fromLatin1(m.context) + QLatin1Char('\x1f') + QString::fromUtf8(m.source);
+        ASSERT_TRUE(english.contains(k)) << m.context << ": " << m.source;
+        EXPECT_EQ(english.value(k), QString::fromUtf8(m.shown)) << m.context << ": " << m.source;
+    }
+
+    // The tool tip of the reconnection setting says what it does, in lines
+    // that a tool tip can show.
+    const QString tip = english.value(QStringLiteral("BasicParametersWidget\x1f") +
+                                      QStringLiteral("The maximum number of attempts to connect to the device in the "
+                                                     "backup will not be connected to the device after the number of "
+                                                     "configurations."));
+    ASSERT_FALSE(tip.isEmpty());
+    for (const QString &line : tip.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << qPrintable(line);
+    EXPECT_TRUE(tip.contains(QStringLiteral("tries again"))) << qPrintable(tip);
+}
+
 // The file named after the application is loaded first and the program's last:
 // where both hold a text, they must agree, or the language would depend on
 // which file a text happens to sit in.

@@ -5,9 +5,12 @@
 // Uses ffplay when it is installed, otherwise xdg-open (the desktop's choice
 // for the file). The player is started with the path as its one argument
 // (an argument list, no shell), in a session of its own with its standard
-// streams on /dev/null, and is not waited for: Player.exe ends as soon as the
-// player has started. Exit status 0 when a player started, 1 when the file or
-// a player is missing or the start failed, 2 for a wrong command line.
+// streams on /dev/null. ffplay is not waited for: Player.exe ends as soon as
+// it has started. xdg-open is waited for, since it ends once it has handed
+// the file on and says by its status whether some program took it. Exit
+// status 0 when a player took the file, 1 when the file is missing or the
+// start failed, 2 for a wrong command line, 3 when no player was found
+// (neither program is installed, or xdg-open found no program for the file).
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,11 +21,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace {
+
+const int kNoPlayer = 3;
 
 // Full path of an executable found through PATH; empty when there is none.
 std::string findInPath(const char *name)
@@ -74,11 +80,12 @@ int main(int argc, char **argv)
     }
 
     std::string program = findInPath("ffplay");
-    if (program.empty())
+    const bool desktopChoice = program.empty();
+    if (desktopChoice)
         program = findInPath("xdg-open");
     if (program.empty()) {
         std::fprintf(stderr, "Player.exe: no video player found (ffplay or xdg-open)\n");
-        return 1;
+        return kNoPlayer;
     }
 
     posix_spawn_file_actions_t actions;
@@ -98,5 +105,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Player.exe: cannot start %s: %s\n", program.c_str(), std::strerror(error));
         return 1;
     }
-    return 0;
+    if (!desktopChoice)
+        return 0;
+    int status = 0;
+    pid_t ended = -1;
+    do {
+        ended = ::waitpid(pid, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return 0;
+    std::fprintf(stderr, "Player.exe: xdg-open found no program for %s\n", file.c_str());
+    return kNoPlayer;
 }

@@ -23,6 +23,7 @@
 #include "device/DeviceAddTask.h"
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
+#include "frame/AboutPopupDialog.h"
 #include "guide/GuideWidget.h"
 #include "mainwindow/Harbrook.h"
 #include "records/ErrorMessageWidget.h"
@@ -49,7 +50,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -98,6 +102,42 @@ void click(QWidget *parent, const char *name, int settleMs = 400)
     if (QAbstractButton *b = button(parent, name))
         b->click();
     pump(settleMs);
+}
+
+// Types the text into the named field key by key, as a hand would.
+void type(QWidget *parent, const char *name, const QString &text)
+{
+    QWidget *field = parent ? parent->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    if (!field) {
+        std::fprintf(stderr, "screens: no field %s\n", name);
+        return;
+    }
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+    }
+    pump(100);
+}
+
+// Clicks the header's tick box of a table (the box sits in the middle of
+// section 0).
+void clickHeaderBox(QWidget *page)
+{
+    QTreeView *view = page ? page->findChild<QTreeView *>() : nullptr;
+    if (!view || !view->header()) {
+        std::fprintf(stderr, "screens: no table with a header\n");
+        return;
+    }
+    QHeaderView *header = view->header();
+    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &press);
+    QCoreApplication::sendEvent(header->viewport(), &release);
+    pump(200);
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -194,6 +234,14 @@ KVX_TIME at(const QDate &day, int h, int m, int s)
     return KVX_TIME{day.year(), day.month(), day.day(), h, m, s};
 }
 
+// The camera number of the device's entry i (the demo recorder's cameras are
+// IP cameras from 33 on).
+int16_t cameraOf(int slot, int i)
+{
+    const DEVICE_INFO *device = g_dataCenter->device(static_cast<unsigned>(slot));
+    return device ? device->Channels[i].CameraIndex : static_cast<int16_t>(i + 1);
+}
+
 void addPlans(int gate, int yard, int silent)
 {
     const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -203,21 +251,21 @@ void addPlans(int gate, int yard, int silent)
     manual.FileEndTime = at(yesterday, 23, 59, 59);
     manual.FileType = 255;
     int n = 0;
-    for (int camera = 1; camera <= 4 && gate >= 0; ++camera)
-        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+    for (int i = 0; i < 4 && gate >= 0; ++i)
+        manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), cameraOf(gate, i));
     if (silent >= 0)
         manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(silent), 1);
     g_dataCenter->addManualPlan(manual, 0);
 
     GROUP_INFO weekly;
     weekly.IsUsed = 1;
-    copyTextCut(weekly.GroupName, "Nightly");
+    copyTextCut(weekly.GroupName, "Nightly backup of both gates");
     n = 0;
-    for (int camera = 1; camera <= 2; ++camera) {
+    for (int i = 0; i < 2; ++i) {
         if (gate >= 0)
-            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), static_cast<int16_t>(camera));
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(gate), cameraOf(gate, i));
         if (yard >= 0)
-            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(yard), static_cast<int16_t>(camera));
+            weekly.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(yard), cameraOf(yard, i));
     }
     for (int row = 0; row < WEEKDAY_SCHEDULE_NUM; ++row) {
         WEEKDAY_SCHEDULE &s = weekly.Schedule[row];
@@ -227,6 +275,7 @@ void addPlans(int gate, int yard, int silent)
         s.TaskStartTime = {1, 0, 0};
         s.Duration = 4 * 3600;
         s.FileDate = 1;
+        s.FileType = 0; // all recordings, as the plan page stores it
     }
     g_dataCenter->addGroup(weekly, 0);
 }
@@ -315,6 +364,8 @@ void windowScreens()
     pump(600);
     click(window.logSearchWidget(), "searchBtn", 800);
     save(&window, "page-log");
+    clickHeaderBox(window.logSearchWidget());
+    save(&window, "page-log-all-ticked");
 
     window.onShowWidget(Harbrook::DeviceManagementPage);
     pump(600);
@@ -322,6 +373,24 @@ void windowScreens()
     window.onShowAddDeviceWidget();
     pump(400);
     save(&window, "panel-add-device");
+    // An address typed with a number that no address has, then OK.
+    type(window.addDeviceWidget(), "editDeviceName", QStringLiteral("North gate"));
+    type(window.addDeviceWidget(), "editIP", QStringLiteral("300.1.2.3"));
+    click(window.addDeviceWidget(), "m_okBtn");
+    save(&window, "panel-add-device-bad-address");
+    // A CSV file with an unclosed quote: the longest message of the form.
+    click(window.addDeviceWidget(), "radioBatchImport");
+    {
+        QFile bad(QDir::tempPath() + QStringLiteral("/screens-bad-devices.csv"));
+        if (bad.open(QIODevice::WriteOnly))
+            bad.write("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n\"North,127.0.0.1,8000,admin,pw,\n");
+        bad.close();
+        if (auto *path = window.addDeviceWidget()->findChild<velui::PathComboBox *>(QStringLiteral("pathComboBox")))
+            path->setEditText(bad.fileName());
+        click(window.addDeviceWidget(), "m_okBtn");
+        save(&window, "panel-add-device-csv-error");
+        bad.remove();
+    }
     window.onHideRightPushWidget();
     const int gate = g_dataCenter->findDevice("Gate NVR");
     if (gate >= 0) {
@@ -346,6 +415,12 @@ void windowScreens()
     pump(400);
     save(window.aboutDialog(), "about");
     window.aboutDialog()->hide();
+    if (AboutPopupDialog *popup = window.aboutDialog()->aboutPopupDialog()) {
+        popup->show();
+        pump(300);
+        save(popup, "about-popup");
+        popup->hide();
+    }
 }
 
 } // namespace

@@ -288,6 +288,14 @@ void list(QPainter &p, const QColor &c)
         p.drawLine(QPointF(9.5, 7 + i * 5), QPointF(19, 7 + i * 5));
 }
 
+// A closed folder with its tab: a place where files are.
+void folder(QPainter &p, const QColor &c)
+{
+    outline(p, c);
+    polyline(p, {{3.5, 6}, {9.5, 6}, {11.5, 8.5}, {20.5, 8.5}, {20.5, 18.5}, {3.5, 18.5}}, true);
+    p.drawLine(QPointF(3.5, 11), QPointF(20.5, 11));
+}
+
 void pie(QPainter &p, const QColor &c)
 {
     outline(p, c);

@@ -65,6 +65,7 @@ void videoCamera(QPainter &p, const QColor &c);
 void domeCamera(QPainter &p, const QColor &c);
 void recorder(QPainter &p, const QColor &c);
 void list(QPainter &p, const QColor &c);
+void folder(QPainter &p, const QColor &c);
 void pie(QPainter &p, const QColor &c);
 void playback(QPainter &p, const QColor &c);
 void play(QPainter &p, const QColor &c);

@@ -306,6 +306,14 @@ QHash<QString, Recipe> build()
             chevron(p, stateColour(s), Dir::Down, 3.2);
         });
         r[combo + "icon_drop-down" + st.first + ".png"] = smallArrow(QSize(12, 12), Dir::Down, stateColour(s));
+        // The browse button of a path field: it opens a file dialog.
+        r[combo + "browse_btn" + st.first + ".png"] = pixels(QSize(24, 30), [s](QPainter &p) {
+            p.setPen(QPen(colour::line, 1));
+            p.drawLine(QPointF(0.5, 6), QPointF(0.5, 24));
+            p.translate(3, 4);
+            p.scale(0.8, 0.8);
+            folder(p, stateColour(s));
+        });
     }
     r[combo + "ic_arrowdown.png"] = icon(12, [](QPainter &p) { chevron(p, colour::icon, Dir::Down); });
 
@@ -533,6 +541,9 @@ QHash<QString, Recipe> build()
     grey("ic_help.png", helpBook);
     grey("ic_light.png", bulb);
     grey("ic_list.png", list);
+    grey("ic_folder.png", folder);
+    // The close button of panels and pop-ups (not a delete).
+    r[ic + "ic_close.png"] = icon(24, [](QPainter &p) { cross(p, colour::icon); });
     grey("ic_liveview.png", videoCamera);
     grey("ic_video.png", videoCamera);
     grey("ic_piechart.png", pie);

@@ -9,11 +9,16 @@
 #include <velui_dialogs.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QStandardPaths>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -59,12 +64,53 @@ private:
 
 namespace {
 
+const int kDefaultTerminalLevel = 2;
+std::atomic<int> g_terminalLevel{kDefaultTerminalLevel};
+QtMessageHandler g_terminalHandler = nullptr;
+
+// Passes the messages that the level lets through on to the handler that
+// was there before (Qt's own, which prints them).
+void terminalMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (ToolApplicationHull::reachesTerminal(type, context.category) && g_terminalHandler)
+        g_terminalHandler(type, context, text);
+}
+
 bool singleInstanceWanted()
 {
     return qgetenv("HARBROOK_SINGLE_INSTANCE") != QByteArrayLiteral("0");
 }
 
 } // namespace
+
+int ToolApplicationHull::terminalLevel()
+{
+    return g_terminalLevel.load();
+}
+
+bool ToolApplicationHull::reachesTerminal(QtMsgType type, const char *category)
+{
+    int needed = 4;
+    switch (type) {
+    case QtFatalMsg:
+        return true;
+    case QtCriticalMsg:
+        needed = 1;
+        break;
+    case QtWarningMsg:
+        needed = 2;
+        break;
+    case QtInfoMsg:
+        needed = 3;
+        break;
+    case QtDebugMsg:
+        needed = 4;
+        break;
+    }
+    if (needed > 1 && category && std::strncmp(category, "qt.", 3) == 0)
+        needed = 4;
+    return needed <= g_terminalLevel.load();
+}
 
 QString ToolApplicationHull::skinFileName()
 {
@@ -123,6 +169,10 @@ bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &conf
         configDamaged = QFile::exists(configPath);
     }
     m_versionType = config->getVersionType();
+    const int level = config->getIntValue(ConfigureManager::LogLevel);
+    g_terminalLevel.store(level < 0 ? kDefaultTerminalLevel : level);
+    if (!g_terminalHandler)
+        g_terminalHandler = qInstallMessageHandler(terminalMessage);
 
     LanaguageManager *languages = LanaguageManager::instance();
     languages->loadTranslators(appName);
@@ -159,8 +209,8 @@ bool ToolApplicationHull::startApp()
     QDir().mkpath(QFileInfo(path).absolutePath());
     std::unique_ptr<InstanceLock> lock = InstanceLock::take(path);
     if (!lock) {
-        ShareTools::debugMessage(
-            QStringLiteral("ToolApplicationHull: another copy of the program is running (%1)").arg(path));
+        // Said on the terminal at the default level: the program ends at once.
+        qWarning().noquote() << QStringLiteral("ToolApplicationHull: another copy of the program is running (%1)").arg(path);
         return false;
     }
     m_lock = std::move(lock);

@@ -70,6 +70,8 @@ public:
     // Returns false only when no application could be made; a missing skin
     // is reported through the toolkit's debug messages and the program goes
     // on without it.
+    // From then on the program's messages reach the terminal as "LogLevel"
+    // of configFile says (see terminalLevel).
     bool initialize(int &argc, char **argv, const QString &configFile, const QString &appName,
                     bool loadSkin = true);
 
@@ -87,6 +89,15 @@ public:
     // (defaults 0 and 1 before).
     Language language() const { return m_language; }
     int versionType() const { return m_versionType; }
+
+    // How much reaches the terminal: 0 nothing, 1 errors, 2 warnings too (the
+    // shipped setting and the default), 3 notices too, 4 debug lines too.
+    // Qt's own categories ("qt.*", such as the window system's errors) count
+    // as debug lines below errors. Fatal messages always pass.
+    static int terminalLevel();
+    // Whether a message of that type and category reaches the terminal at
+    // the current level.
+    static bool reachesTerminal(QtMsgType type, const char *category);
 
     // The application object (null before initialize).
     QApplication *application() const;

@@ -323,6 +323,13 @@ size_t hexToBytes(const char *text, unsigned char *out, size_t outSize)
     return written;
 }
 
+int64_t wholeUnits(int64_t bytes, int64_t unit)
+{
+    if (bytes <= 0 || unit <= 0)
+        return 0;
+    return bytes / unit + (bytes % unit >= unit - unit / 2 ? 1 : 0);
+}
+
 std::string numberText(uint16_t value)
 {
     return std::to_string(static_cast<unsigned>(value));

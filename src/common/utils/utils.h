@@ -95,6 +95,13 @@ std::string toHexUpper(const unsigned char *bytes, size_t count);
 // Writes at most outSize bytes; returns the number written.
 size_t hexToBytes(const char *text, unsigned char *out, size_t outSize);
 
+// Sizes the program shows: whole units of MB (1,048,576 bytes) or GB
+// (1,073,741,824 bytes), rounded to the nearest unit (halves up); nothing or
+// less than nothing is 0.
+constexpr int64_t kBytesPerMB = 1048576;
+constexpr int64_t kBytesPerGB = 1073741824;
+int64_t wholeUnits(int64_t bytes, int64_t unit);
+
 std::string numberText(uint16_t value);
 std::string numberText(int value);
 

@@ -13,6 +13,15 @@ TipMessageItem::TipMessageItem(QWidget* parent)
 {
     m_ui->setupUi(this);
     m_ui->iconLabel->setPixmap(QPixmap(QString::fromLatin1(kIconPath)));
+    // The line keeps its room while hidden, so that a message appearing
+    // does not move the fields below it under the pointer; it takes the
+    // height of its text, no more.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Maximum);
+    // A message that wraps takes the lines it needs at the width it gets.
+    policy.setHeightForWidth(true);
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
 }
 
 TipMessageItem::~TipMessageItem()

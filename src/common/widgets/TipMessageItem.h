@@ -1,5 +1,6 @@
 #pragma once
 // The red hint line with a warning icon that input forms show under a field.
+// Its room stays reserved while it is hidden.
 
 #include <QFrame>
 

@@ -4,15 +4,16 @@
 
 #include <QStyle>
 #include <QWidget>
-#include <cstdio>
+#include <QDebug>
 
 namespace ShareTools {
 
 void debugMessage(const QString& text)
 {
     velui::testing::detail::record(velui::testing::Kind::Debug, QString(), text);
-    const QByteArray line = text.toUtf8();
-    std::fprintf(stderr, "%s\n", line.constData());
+    // A debug line: the application's message handler decides whether it
+    // reaches the terminal.
+    qDebug().noquote() << text;
 }
 
 void reloadStyle(QWidget* widget)

@@ -7,7 +7,9 @@ class QWidget;
 
 namespace ShareTools {
 
-// Writes one line to the debug log (standard error). While the test hook of
+// Writes one line to the debug log: a Qt debug message, which reaches
+// standard error as the application's message handler lets it (the program
+// prints debug lines only at "LogLevel" 4). While the test hook of
 // velui_testing.h is enabled the line is also recorded there.
 void debugMessage(const QString& text);
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace velui {
@@ -170,6 +171,41 @@ TimeEdit::TimeEdit(QWidget* parent)
 {
     setDisplayFormat(QStringLiteral("HH:mm:ss"));
     setButtonSymbols(QAbstractSpinBox::NoButtons);
+    selectSectionOnClick(this);
+}
+
+namespace {
+
+class SectionPicker : public QObject {
+public:
+    explicit SectionPicker(QDateTimeEdit* edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* text = static_cast<QLineEdit*>(watched);
+            // A dragged selection stays as the user made it.
+            if (!text->hasSelectedText() && m_edit->currentSection() != QDateTimeEdit::NoSection)
+                m_edit->setSelectedSection(m_edit->currentSection());
+        }
+        return false;
+    }
+
+private:
+    QDateTimeEdit* m_edit;
+};
+
+} // namespace
+
+void selectSectionOnClick(QDateTimeEdit* edit)
+{
+    if (QLineEdit* text = edit ? edit->findChild<QLineEdit*>() : nullptr)
+        text->installEventFilter(new SectionPicker(edit));
 }
 
 VerScrollBar::VerScrollBar(QWidget* parent)

@@ -90,6 +90,11 @@ public:
     explicit TimeEdit(QWidget* parent = nullptr);
 };
 
+// A click in the editor's text selects the section under the pointer (the
+// hours, the minutes, ...), so digits typed next replace it, as they do
+// after an arrow key.
+void selectSectionOnClick(QDateTimeEdit* edit);
+
 class VerScrollBar : public QScrollBar {
     Q_OBJECT
 public:

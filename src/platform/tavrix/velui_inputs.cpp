@@ -1,6 +1,7 @@
 #include "velui_inputs.h"
 
 #include "share_tools.h"
+#include "velui_controls.h"
 #include "velui_dialogs.h"
 
 #include <QDateTimeEdit>
@@ -83,7 +84,9 @@ PathComboBox::PathComboBox(QWidget* parent)
     setEditable(true);
     setProperty("errorState", false);
     m_browse->setObjectName(QStringLiteral("browseButton"));
+    // The skin draws a folder; without a skin the three dots stand for it.
     m_browse->setText(QStringLiteral("..."));
+    m_browse->setToolTip(tr("Select File"));
     m_browse->setCursor(Qt::PointingHandCursor);
     connect(m_browse, &QToolButton::clicked, this, &PathComboBox::onBrowse);
     connect(this, &QComboBox::currentTextChanged, this, &PathComboBox::signalPathChanged);
@@ -92,6 +95,7 @@ PathComboBox::PathComboBox(QWidget* parent)
 void PathComboBox::SetFileMode(int mode)
 {
     m_mode = mode;
+    m_browse->setToolTip(mode == Directory ? tr("Select Folder") : tr("Select File"));
 }
 
 void PathComboBox::SetFilter(const QString& filter)
@@ -185,6 +189,7 @@ RangeDateTimeEdit::RangeDateTimeEdit(QWidget* parent)
     for (QDateTimeEdit* e : {m_start, m_end}) {
         e->setDisplayFormat(format);
         e->setCalendarPopup(true);
+        selectSectionOnClick(e);
     }
     const QDate today = QDate::currentDate();
     m_start->setDateTime(QDateTime(today, QTime(0, 0, 0)));

@@ -166,35 +166,112 @@ HeaderView::HeaderView(Qt::Orientation orientation, QWidget* parent)
     setSectionsClickable(true);
 }
 
+void HeaderView::setModel(QAbstractItemModel* newModel)
+{
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    QHeaderView::setModel(newModel);
+    forgetStates();
+    if (!newModel)
+        return;
+    // Any change of the rows may change what the boxes show.
+    connect(newModel, &QAbstractItemModel::dataChanged, this, &HeaderView::forgetStates);
+    connect(newModel, &QAbstractItemModel::rowsInserted, this, &HeaderView::forgetStates);
+    connect(newModel, &QAbstractItemModel::rowsRemoved, this, &HeaderView::forgetStates);
+    connect(newModel, &QAbstractItemModel::modelReset, this, &HeaderView::forgetStates);
+    connect(newModel, &QAbstractItemModel::layoutChanged, this, &HeaderView::forgetStates);
+}
+
+void HeaderView::forgetStates()
+{
+    m_states.clear();
+    viewport()->update();
+}
+
+bool HeaderView::hasCheckBox(int section) const
+{
+    return section >= 0 && model() && model()->headerData(section, orientation(), HeaderCheckBoxRole).toBool();
+}
+
+Qt::CheckState HeaderView::sectionCheckState(int section) const
+{
+    if (!hasCheckBox(section))
+        return Qt::Unchecked;
+    const auto known = m_states.constFind(section);
+    if (known != m_states.constEnd())
+        return known.value();
+    int boxes = 0;
+    int ticked = 0;
+    const QAbstractItemModel* rows = model();
+    const int count = orientation() == Qt::Horizontal ? rows->rowCount() : rows->columnCount();
+    for (int i = 0; i < count; ++i) {
+        const QModelIndex index =
+            orientation() == Qt::Horizontal ? rows->index(i, section) : rows->index(section, i);
+        if (!(rows->flags(index) & Qt::ItemIsUserCheckable))
+            continue;
+        ++boxes;
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            ++ticked;
+    }
+    const Qt::CheckState state = boxes == 0 || ticked == 0 ? Qt::Unchecked
+                                 : ticked == boxes         ? Qt::Checked
+                                                           : Qt::PartiallyChecked;
+    m_states.insert(section, state);
+    return state;
+}
+
+void HeaderView::setRowsChecked(int section, bool checked)
+{
+    QAbstractItemModel* rows = model();
+    const int count = orientation() == Qt::Horizontal ? rows->rowCount() : rows->columnCount();
+    const QVariant value = checked ? Qt::Checked : Qt::Unchecked;
+    // Ticking goes from the first row down and unticking from the last row
+    // up, so that a page that looks for the first ticked row after each
+    // change finds it (or its absence) at once.
+    for (int n = 0; n < count; ++n) {
+        const int i = checked ? n : count - 1 - n;
+        const QModelIndex index =
+            orientation() == Qt::Horizontal ? rows->index(i, section) : rows->index(section, i);
+        const Qt::ItemFlags flags = rows->flags(index);
+        if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+            continue;
+        if (index.data(Qt::CheckStateRole) != value)
+            rows->setData(index, value, Qt::CheckStateRole);
+    }
+}
+
 void HeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
-    if (!model() || !model()->headerData(logicalIndex, orientation(), HeaderCheckBoxRole).toBool()) {
+    if (!hasCheckBox(logicalIndex)) {
         return;
     }
-    QStyleOptionButton box;
-    const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    box.rect = QRect(rect.left() + (rect.width() - side) / 2, rect.top() + (rect.height() - side) / 2,
-                     side, side);
-    const bool checked =
-        model()->headerData(logicalIndex, orientation(), Qt::CheckStateRole).toInt() == Qt::Checked;
-    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+    // The rows' boxes are the view's item check indicators: the same style,
+    // size and place in the cell.
+    const QWidget* view = parentWidget() ? parentWidget() : this;
+    QStyleOptionViewItem box;
+    box.initFrom(view);
+    box.rect = rect;
+    box.features = QStyleOptionViewItem::HasCheckIndicator;
+    box.checkState = sectionCheckState(logicalIndex);
+    box.state |= QStyle::State_Enabled;
+    box.state |= box.checkState == Qt::Checked     ? QStyle::State_On
+                 : box.checkState == Qt::Unchecked ? QStyle::State_Off
+                                                   : QStyle::State_NoChange;
+    box.rect = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, view);
+    view->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, view);
 }
 
 void HeaderView::mousePressEvent(QMouseEvent* event)
 {
     const int section = logicalIndexAt(event->pos());
-    if (section >= 0 && model()
-        && model()->headerData(section, orientation(), HeaderCheckBoxRole).toBool()) {
-        const bool checked =
-            model()->headerData(section, orientation(), Qt::CheckStateRole).toInt() == Qt::Checked;
-        model()->setHeaderData(section, orientation(), checked ? Qt::Unchecked : Qt::Checked,
-                               Qt::CheckStateRole);
-        viewport()->update();
-        emit signalCheckStateChanged(section, !checked);
+    if (hasCheckBox(section)) {
+        const bool checked = sectionCheckState(section) != Qt::Checked;
+        setRowsChecked(section, checked);
+        forgetStates();
+        emit signalCheckStateChanged(section, checked);
         return;
     }
     QHeaderView::mousePressEvent(event);

@@ -7,6 +7,7 @@
 // delegate's "OnMouseEvent" by name; it answers the role of the pixmap under
 // the pointer, or 356 when there is none.
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMetaType>
 #include <QStandardItem>
@@ -78,18 +79,34 @@ protected:
 };
 
 // A header that shows a tick box in sections whose header data holds true
-// under HeaderCheckBoxRole; a click toggles Qt::CheckStateRole.
+// under HeaderCheckBoxRole. The box stands for the tick boxes of the rows in
+// that column: it shows them all ticked, none, or some (partly ticked), and a
+// click ticks every row, or unticks every row when all were ticked. It is
+// drawn as the view draws the rows' boxes.
 class HeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit HeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
 
+    void setModel(QAbstractItemModel* model) override;
+    // What the box of the section shows, from the rows' boxes of its column.
+    Qt::CheckState sectionCheckState(int section) const;
+
 signals:
+    // After a click on the box has ticked (true) or unticked every row.
     void signalCheckStateChanged(int section, bool checked);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool hasCheckBox(int section) const;
+    void setRowsChecked(int section, bool checked);
+    void forgetStates();
+
+    // Known states of the sections, until the model changes.
+    mutable QHash<int, Qt::CheckState> m_states;
 };
 
 // A table on a tree view (no root decoration, rows of equal height).

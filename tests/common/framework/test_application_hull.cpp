@@ -38,16 +38,19 @@ public:
 
     QString path(const QString &name = QString()) const { return m_dir.filePath(name); }
 
-    void writeSetup(int translator, int versionType) const
+    void writeSetup(int translator, int versionType, int logLevel = -1) const
     {
         QFile file(path(QStringLiteral("setup.xml")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString level =
+            logLevel < 0 ? QString() : QStringLiteral("  <LogLevel><Value>%1</Value></LogLevel>\n").arg(logLevel);
         file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Setup>\n"
                                   "  <Translator><Value>%1</Value></Translator>\n"
-                                  "  <VersionType><Value>%2</Value></VersionType>\n"
+                                  "  <VersionType><Value>%2</Value></VersionType>\n%3"
                                   "  <FirstStart><Value>1</Value></FirstStart>\n</Setup>\n")
                        .arg(translator)
                        .arg(versionType)
+                       .arg(level)
                        .toUtf8());
     }
 
@@ -170,6 +173,37 @@ TEST(ToolApplicationHull, ADamagedSetupIsNamedOnceAndLeftAsItIs)
     initializedHull(false);
     EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Warning).isEmpty());
     hull->distory();
+}
+
+// "LogLevel" decides what reaches the terminal: at the shipped 2 warnings
+// and errors pass, debug lines and Qt's own notices (the window system's
+// errors among them) do not.
+TEST(ToolApplicationHull, LogLevelDecidesWhatReachesTheTerminal)
+{
+    using Hull = vel::ToolApplicationHull;
+    const char *const own = "default";
+    const char *const qt = "qt.qpa.xcb";
+    const struct {
+        int level;
+        QtMsgType type;
+        const char *category;
+        bool passes;
+    } cases[] = {
+        {2, QtDebugMsg, own, false},   {2, QtWarningMsg, own, true},  {2, QtWarningMsg, qt, false},
+        {2, QtCriticalMsg, qt, true},  {2, QtInfoMsg, own, false},    {0, QtCriticalMsg, own, false},
+        {0, QtFatalMsg, own, true},    {1, QtCriticalMsg, own, true}, {1, QtWarningMsg, own, false},
+        {3, QtInfoMsg, own, true},     {3, QtDebugMsg, own, false},   {4, QtDebugMsg, own, true},
+        {4, QtWarningMsg, qt, true},   {-1, QtDebugMsg, own, false},  {-1, QtWarningMsg, own, true},
+    };
+    for (const auto &c : cases) {
+        ProgramFolder folder;
+        folder.writeSetup(0, 1, c.level);
+        initializedHull(false);
+        EXPECT_EQ(Hull::terminalLevel(), c.level < 0 ? 2 : c.level);
+        EXPECT_EQ(Hull::reachesTerminal(c.type, c.category), c.passes)
+            << "level " << c.level << ", type " << c.type << ", " << c.category;
+        Hull::instance()->distory();
+    }
 }
 
 TEST(ToolApplicationHull, LoadsTheSkinSoImagesAndToolkitSheetsResolve)

@@ -274,3 +274,25 @@ TEST(CodePages, ConvertBetweenUtf8GbkAndWideText)
     EXPECT_TRUE(utf8ToCp936("").empty());
     EXPECT_EQ(localTextToQString("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
 }
+
+// Every size the program shows: whole MB or GB, rounded to the nearest unit.
+TEST(WholeUnits, RoundsToTheNearestUnit)
+{
+    const struct {
+        int64_t bytes, unit, expected;
+    } cases[] = {
+        {0, kBytesPerMB, 0},
+        {-1, kBytesPerMB, 0},
+        {1, kBytesPerMB, 0},
+        {kBytesPerMB / 2 - 1, kBytesPerMB, 0},
+        {kBytesPerMB / 2, kBytesPerMB, 1},           // halves up
+        {600000, kBytesPerMB, 1},                    // a 0.6 MB clip
+        {7200000, kBytesPerMB, 7},                   // 6.87 MB
+        {3 * kBytesPerMB, kBytesPerMB, 3},
+        {(int64_t(12) << 30) + (int64_t(600) << 20), kBytesPerGB, 13},
+        {(int64_t(12) << 30) + (int64_t(400) << 20), kBytesPerGB, 12},
+        {int64_t(1) << 62, kBytesPerGB, int64_t(1) << 32},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wholeUnits(c.bytes, c.unit), c.expected) << c.bytes << " / " << c.unit;
+}

@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(TableWidget, CellsAreAddressedByRowAndColumnAndClearedWithTheRows)
@@ -101,4 +103,36 @@ TEST(PaintedBases, StyleSheetsReachTheVeluiClassSelectors)
     shadow.render(&framed, QPoint(), QRegion(), QWidget::RenderFlags());
     EXPECT_EQ(framed.pixelColor(20, 20), QColor("#00ff00"));
     EXPECT_NE(framed.pixelColor(2, 20), QColor("#00ff00"));
+}
+
+// Digits typed right after a click in a time or date editor go into the
+// section that was clicked, without an arrow key first.
+TEST(DateTimeEditors, DigitsTypedAfterAClickReplaceTheClickedSection)
+{
+    velui::TimeEdit time;
+    time.setTime(QTime(0, 0, 0));
+    time.resize(120, 30);
+    time.show();
+    QLineEdit* timeText = time.findChild<QLineEdit*>();
+    ASSERT_NE(timeText, nullptr);
+    const int charWidth = timeText->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    // Into the minutes ("00:|0|0:00"), then into the hours.
+    QTest::mouseClick(timeText, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(charWidth * 4, timeText->height() / 2));
+    QTest::keyClicks(&time, QStringLiteral("45"));
+    EXPECT_EQ(time.time(), QTime(0, 45, 0));
+    QTest::mouseClick(timeText, Qt::LeftButton, Qt::NoModifier, QPoint(charWidth, timeText->height() / 2));
+    QTest::keyClicks(&time, QStringLiteral("7"));
+    EXPECT_EQ(time.time().hour(), 7);
+
+    velui::RangeDateTimeEdit range;
+    range.resize(420, 30);
+    range.show();
+    range.startEdit()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0)));
+    QLineEdit* dateText = range.startEdit()->findChild<QLineEdit*>();
+    ASSERT_NE(dateText, nullptr);
+    // Into the year ("20|2|4-03-05 08:00:00").
+    QTest::mouseClick(dateText, Qt::LeftButton, Qt::NoModifier, QPoint(charWidth * 2, dateText->height() / 2));
+    QTest::keyClicks(range.startEdit(), QStringLiteral("2023"));
+    EXPECT_EQ(range.startEdit()->date(), QDate(2023, 3, 5));
 }

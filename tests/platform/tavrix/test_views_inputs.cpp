@@ -104,10 +104,19 @@ TEST(TableDelegate, ReportsThePixmapUnderThePointerWhenInvokedByName)
     EXPECT_EQ(view.viewport()->toolTip(), QString("Delete"));
 }
 
-TEST(TableView, HeaderCheckBoxTogglesItsCheckState)
+// The header's box stands for the rows' boxes of its column: a click ticks
+// every row (unticks every row when all were ticked), and the box follows
+// the rows when they are ticked one by one.
+TEST(TableView, HeaderCheckBoxTicksEveryRowAndFollowsTheRows)
 {
     velui::TableView view;
-    QStandardItemModel model(2, 2);
+    QStandardItemModel model(0, 2);
+    for (int row = 0; row < 3; ++row) {
+        auto* box = new QStandardItem;
+        box->setCheckable(true);
+        box->setCheckState(Qt::Unchecked);
+        model.appendRow({box, new QStandardItem(QString::number(row))});
+    }
     view.setModel(&model);
     model.setHeaderData(0, Qt::Horizontal, true, velui::HeaderCheckBoxRole);
     model.setHeaderData(0, Qt::Horizontal, QString(), Qt::CheckStateRole);
@@ -116,13 +125,44 @@ TEST(TableView, HeaderCheckBoxTogglesItsCheckState)
     auto* header = qobject_cast<velui::HeaderView*>(view.header());
     ASSERT_NE(header, nullptr);
     QSignalSpy spy(header, &velui::HeaderView::signalCheckStateChanged);
+    QSignalSpy changes(&model, &QStandardItemModel::itemChanged);
+    const auto ticked = [&] {
+        QString marks;
+        for (int row = 0; row < model.rowCount(); ++row)
+            marks += model.item(row, 0)->checkState() == Qt::Checked ? QLatin1Char('x') : QLatin1Char('.');
+        return marks;
+    };
     const QPoint inFirst(header->sectionPosition(0) + 5, header->height() / 2);
+
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inFirst);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_TRUE(spy.at(0).at(1).toBool());
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(ticked(), QString("xxx"));
+    EXPECT_EQ(changes.count(), 3); // the pages learn of every row
+    EXPECT_EQ(header->sectionCheckState(0), Qt::Checked);
+
+    model.item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(header->sectionCheckState(0), Qt::PartiallyChecked);
+    // A click on a partly ticked box ticks the rest.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inFirst);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(ticked(), QString("xxx"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inFirst);
+    EXPECT_EQ(ticked(), QString("..."));
+    EXPECT_FALSE(spy.last().at(1).toBool());
+    EXPECT_EQ(header->sectionCheckState(0), Qt::Unchecked);
+
+    // A row that cannot be ticked is left alone; new rows count at once.
+    model.item(2, 0)->setEnabled(false);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inFirst);
+    EXPECT_EQ(ticked(), QString("xx."));
+    auto* added = new QStandardItem;
+    added->setCheckable(true);
+    model.appendRow({added, new QStandardItem});
+    EXPECT_EQ(header->sectionCheckState(0), Qt::PartiallyChecked);
+    model.removeRows(2, 2);
+    EXPECT_EQ(header->sectionCheckState(0), Qt::Checked);
+    model.removeRows(0, 2);
+    EXPECT_EQ(header->sectionCheckState(0), Qt::Unchecked);
 
     view.setAlternativeParams(36, QColor("#F7F7F7"), QColor("#FEFEFE"));
     EXPECT_TRUE(view.alternatingRowColors());

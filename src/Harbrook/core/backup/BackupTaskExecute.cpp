@@ -25,7 +25,6 @@ std::atomic<int> BackupTaskExecute::s_failedWrites{0};
 
 namespace {
 
-constexpr int64_t kMegabyte = 1048576;
 // Waits of stop and quit: 100 steps of 10 ms.
 constexpr int kStopWaitSteps = 100;
 constexpr int kStopWaitStepMs = 10;
@@ -45,9 +44,7 @@ BackupTaskExecute::~BackupTaskExecute() = default;
 
 int BackupTaskExecute::megabytes(int64_t bytes)
 {
-    if (bytes <= 0)
-        return 0;
-    const int64_t mb = bytes / kMegabyte;
+    const int64_t mb = wholeUnits(bytes, kBytesPerMB);
     return mb > INT_MAX ? INT_MAX : static_cast<int>(mb);
 }
 

@@ -70,7 +70,7 @@ public:
                                  void *user);
     void onDiskFull();
 
-    // Whole megabytes of a byte count (truncated).
+    // Whole megabytes of a byte count, as every size is shown (wholeUnits).
     static int megabytes(int64_t bytes);
     // Whole percent of done against total, computed in 64 bits; at most
     // limit (99 for a run still going on, 100 for an item).

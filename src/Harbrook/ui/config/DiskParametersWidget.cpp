@@ -22,10 +22,10 @@ namespace {
 const char kTipIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/tip.png";
 const char kStyleFolder[] = ":/Quayhold/Qss/Quayhold/";
 
-// Whole GB, rounded down.
+// Whole GB, as every size is shown.
 int wholeGigabytes(qint64 bytes)
 {
-    return static_cast<int>(bytes >> 30);
+    return static_cast<int>(wholeUnits(bytes, kBytesPerGB));
 }
 
 QString sizeText(int gigabytes)

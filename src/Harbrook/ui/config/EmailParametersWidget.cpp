@@ -87,8 +87,11 @@ void EmailParametersWidget::init()
 
     for (int i = 0; i < FieldCount; ++i) {
         field(i).edit->installEventFilter(this);
-        // A shown tip takes the height of its text, no more.
-        field(i).tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // A shown tip takes the height of its text, no more; hidden, it
+        // keeps its room, so that the fields below stay where they are.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        policy.setRetainSizeWhenHidden(true);
+        field(i).tip->setSizePolicy(policy);
     }
     hideAllTips();
 }

@@ -5,6 +5,8 @@
 
 #include <widgets/ConnectReport.h>
 
+#include <QHideEvent>
+
 AddDeviceWidget::AddDeviceWidget(QWidget *parent)
     : BaseRightPushWidget(parent)
     , m_ui(new Ui::AddDeviceWidget)
@@ -34,7 +36,15 @@ void AddDeviceWidget::getDevices(QVector<ADD_DEVICE_INFO> &devices, int &mode) c
 void AddDeviceWidget::reset()
 {
     setOkButtonEnabled(true);
-    m_modeWidget->reset();
+    if (!m_keepEntries)
+        m_modeWidget->reset();
+}
+
+void AddDeviceWidget::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_keepEntries = false;
+    BaseRightPushWidget::hideEvent(event);
 }
 
 void AddDeviceWidget::resetContent()

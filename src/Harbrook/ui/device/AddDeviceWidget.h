@@ -25,7 +25,11 @@ public:
     // The entries of the last confirmation and their add mode.
     void getDevices(QVector<ADD_DEVICE_INFO> &devices, int &mode) const;
     // OK enabled again, the address form empty; before every slide-in.
+    // After keepEntries only OK is enabled again until the panel next
+    // hides: the forms show what was typed, for another try after a failed
+    // add.
     void reset();
+    void keepEntries() { m_keepEntries = true; }
 
     AddModeWidget *modeWidget() const { return m_modeWidget; }
 
@@ -37,10 +41,12 @@ public slots:
 
 protected:
     void resetContent() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void initConnection();
 
     Ui::AddDeviceWidget *m_ui;
     AddModeWidget *m_modeWidget;
+    bool m_keepEntries = false;
 };

@@ -4,6 +4,7 @@
 
 #include <velui_views.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QFile>
 #include <QMovie>
@@ -49,7 +50,7 @@ void ChannelItem::initConnect()
 void ChannelItem::setChannel(const QString& name, const QString& picturePath)
 {
     m_channelName = name;
-    m_ui->checkBox->setText(name);
+    NameElide::show(m_ui->checkBox, name);
     setPicture(picturePath);
 }
 

@@ -3,6 +3,7 @@
 #include "ui_ChannelListItem.h"
 
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QPixmap>
 
@@ -19,7 +20,8 @@ ChannelListItem::ChannelListItem(QWidget* parent)
     m_ui->channelName->setStyleSheet(noBorder);
     m_ui->vedioLabel->setStyleSheet(noBorder);
     m_ui->channelCheckBox->setStyleSheet(noBorder);
-    setFixedSize(128, 32);
+    // Wide enough for a device's name and its camera on most chips.
+    setFixedSize(216, 32);
     // Without a look of its own the frame would draw a raised panel until
     // the pointer first leaves the card.
     showLook(false);
@@ -39,8 +41,7 @@ void ChannelListItem::initConnect()
 
 void ChannelListItem::setChannelName(QString name)
 {
-    m_ui->channelName->setText(name);
-    m_ui->channelName->setToolTip(name);
+    NameElide::show(m_ui->channelName, name);
 }
 
 bool ChannelListItem::isChecked() const

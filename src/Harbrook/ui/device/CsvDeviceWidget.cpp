@@ -38,6 +38,10 @@ CsvDeviceWidget::CsvDeviceWidget(QWidget *parent)
     m_ui->pathComboBox->SetFileMode(velui::PathComboBox::ExistingFile);
     m_ui->pathComboBox->SetFilter(QStringLiteral("*.csv"));
     m_ui->errorFrame->hide();
+    // The message may take two lines: the line grows to its text.
+    QSizePolicy grows = m_ui->errorFrame->sizePolicy();
+    grows.setVerticalPolicy(QSizePolicy::Preferred);
+    m_ui->errorFrame->setSizePolicy(grows);
     // The message spans the form's columns but starts under the path field.
     m_ui->errorFrame->setContentsMargins(m_ui->label_2->maximumWidth() + m_ui->gridLayout->horizontalSpacing(), 0, 0, 0);
     m_ui->pathComboBox->installEventFilter(this);
@@ -56,6 +60,9 @@ CsvDeviceWidget::~CsvDeviceWidget()
 bool CsvDeviceWidget::fail(const QString &message)
 {
     m_ui->errorFrame->setText(message);
+    // As high as the message's lines at the line's width.
+    if (m_ui->errorFrame->width() > 0)
+        m_ui->errorFrame->setMinimumHeight(qMax(20, m_ui->errorFrame->heightForWidth(m_ui->errorFrame->width())));
     m_ui->errorFrame->show();
     m_ui->pathComboBox->setErrorState(true);
     m_ui->hintLabel->clear();

@@ -8,12 +8,62 @@
 
 namespace DeviceFormSupport {
 
-QRegExpValidator *addressValidator(QObject *parent)
+namespace {
+
+const QRegExp &addressPattern()
 {
     static const QRegExp pattern(QStringLiteral(
         "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])[\\.]){3}"
         "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])"));
-    return new QRegExpValidator(pattern, parent);
+    return pattern;
+}
+
+class AddressValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return isAddress(input) ? Acceptable : Intermediate;
+    }
+};
+
+} // namespace
+
+bool isAddress(const QString &text)
+{
+    return addressPattern().exactMatch(text);
+}
+
+bool canBecomeAddress(const QString &text)
+{
+    const QStringList groups = text.trimmed().split(QLatin1Char('.'));
+    if (groups.size() > 4)
+        return false;
+    for (const QString &group : groups) {
+        for (const QChar c : group)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (group.size() > 3 || group.toInt() > 255 || (group.size() > 1 && group.startsWith(QLatin1Char('0'))))
+            return false;
+    }
+    return true;
+}
+
+QValidator *addressValidator(QObject *parent)
+{
+    return new AddressValidator(parent);
+}
+
+void markAddress(QLineEdit *field, TipMessageItem *tip, const QString &message)
+{
+    auto *edit = static_cast<velui::MultiStateLineEdit *>(field);
+    if (!canBecomeAddress(field->text())) {
+        fail(tip, field, message);
+    } else if (edit->lineEditState() == velui::MultiStateLineEdit::ErrorState) {
+        edit->setLineEditState(velui::MultiStateLineEdit::RestoreState);
+        tip->hide();
+    }
 }
 
 QRegExpValidator *userNameValidator(QObject *parent)

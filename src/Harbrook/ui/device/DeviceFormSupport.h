@@ -19,7 +19,17 @@ namespace DeviceFormSupport {
 using FieldTip = QPair<QLineEdit *, TipMessageItem *>;
 
 // Four numbers 0..255 without leading zeros, joined by dots.
-QRegExpValidator *addressValidator(QObject *parent);
+bool isAddress(const QString &text);
+// Text that is an address or can still become one by typing on (blanks at
+// either end aside).
+bool canBecomeAddress(const QString &text);
+// The validator of an address field: every key is taken, so the field holds
+// what was typed; only a whole address is acceptable input.
+QValidator *addressValidator(QObject *parent);
+// Called as the user edits an address field: text that can no longer become
+// an address shows the message in the tip line and the field's error look at
+// once; text that can takes them away again.
+void markAddress(QLineEdit *field, TipMessageItem *tip, const QString &message);
 // One or more characters, none of " / * : < > ? \ |.
 QRegExpValidator *userNameValidator(QObject *parent);
 

@@ -38,6 +38,4 @@ void DeviceListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                const QModelIndex &index) const
 {
     velui::TreeViewWithRightPixmapDelegate::paint(painter, selectionLook(option, index), index);
-    if (index.column() == DeviceListModel::OperationColumn)
-        drawNote(painter, option, index.data(Qt::UserRole + 1).toString());
 }

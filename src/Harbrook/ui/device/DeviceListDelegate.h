@@ -1,7 +1,6 @@
 #pragma once
-// Cell painter of the device list: a selected row looks hovered, and the
-// Operation column shows the time of the last channel-name refresh beside its
-// three icons.
+// Cell painter of the device list: a selected row looks hovered; the
+// Operation column shows its three icons.
 
 #include <velui_views.h>
 

@@ -98,7 +98,11 @@ void DeviceListModel::fillRow(int row, const DEVICE_INFO &device)
     operation->setData(tr("Delete"), velui::SecondPixmapTipRole);
     operation->setData(QPixmap(DeviceFeedback::icon("ic_refresh nor.png")),
                        velui::ThirdPixmapRole);
-    operation->setData(tr("Refresh OSD"), velui::ThirdPixmapTipRole);
+    // The column shows its operations only; the time of the last refresh of
+    // the channel names goes with the refresh icon.
+    const QString refreshed = DeviceFields::local(device.OsdUpdateTime);
+    operation->setData(refreshed.isEmpty() ? tr("Refresh OSD") : tr("Refresh OSD (last refreshed %1)").arg(refreshed),
+                       velui::ThirdPixmapTipRole);
 }
 
 QByteArray DeviceListModel::storedName(int row) const

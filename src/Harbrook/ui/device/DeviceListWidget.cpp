@@ -4,6 +4,7 @@
 
 #include <velui_views.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -28,6 +29,7 @@ DeviceListWidget::DeviceListWidget(QWidget* parent)
     m_ui->treeView->setIconSize(QSize(26, 26));
     m_ui->treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->treeView->setRootIsDecorated(false);
+    m_ui->treeView->setItemDelegate(new NameElide::ItemDelegate(m_ui->treeView));
     setFixedWidth(178);
 }
 

@@ -99,6 +99,7 @@ void DeviceManagementWidget::showTip(const char *iconName, const QString &text)
 void DeviceManagementWidget::importDevice(const QVector<ADD_DEVICE_INFO> &devices, int mode)
 {
     m_resultWidget->clear();
+    m_addedByImport = 0;
     if (g_dataCenter->firstFreeDeviceSlot() < 0) {
         showTip("error.png", tr("Add failed.Device count has up to upper."));
         return;
@@ -215,6 +216,7 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
     const bool batch = isBatchMode();
     if (code == AddOk) {
         if (stored == DC_OK) {
+            ++m_addedByImport;
             const int slot = g_dataCenter->findDevice(device.DeviceName);
             const DEVICE_INFO *kept = g_dataCenter->device(static_cast<unsigned>(slot));
             m_mainPage->appendDevice(kept ? *kept : device);

@@ -31,6 +31,8 @@ public:
     // Adds the entries of one add mode (0 one address, 1 a range, 3 a CSV
     // file, 4 a domain name).
     void importDevice(const QVector<ADD_DEVICE_INFO> &devices, int mode);
+    // Devices the last importDevice stored.
+    int addedByLastImport() const { return m_addedByImport; }
     // Modifies the device last chosen for modification.
     void updateDevice(const DEVICE_INFO &device);
     // Reads the device's channels and their names again.
@@ -83,6 +85,7 @@ private:
     DeviceAddResultWidget *m_resultWidget = nullptr;
     int m_mode = 0;
     bool m_adding = true;
+    int m_addedByImport = 0;
     std::unique_ptr<DEVICE_INFO> m_changing;
     // The first finish notice of a batch ends it; a repeat does nothing.
     bool m_batchOver = true;

@@ -23,6 +23,12 @@ IPSegmentWidget::IPSegmentWidget(QWidget *parent)
         HARBROOK_CHECK_CONNECT(connect(f.first, SIGNAL(returnPressed()), this, SIGNAL(signalEnterHited())));
         f.second->hide();
     }
+    HARBROOK_CHECK_CONNECT(connect(m_ui->editStartIP, &QLineEdit::textEdited, this, [this] {
+        DeviceFormSupport::markAddress(m_ui->editStartIP, m_ui->startIpErrorFrame, tr("The IP address is invalid."));
+    }));
+    HARBROOK_CHECK_CONNECT(connect(m_ui->editEndIP, &QLineEdit::textEdited, this, [this] {
+        DeviceFormSupport::markAddress(m_ui->editEndIP, m_ui->ipErrorFrame, tr("The IP address is invalid."));
+    }));
 }
 
 IPSegmentWidget::~IPSegmentWidget()
@@ -47,11 +53,11 @@ bool IPSegmentWidget::validate()
     const QString end = m_ui->editEndIP->text();
     if (start.isEmpty())
         return fail(m_ui->startIpErrorFrame, m_ui->editStartIP, tr("The IP address cannot be empty."));
-    if (!velui::ParseIp4(start))
+    if (!DeviceFormSupport::isAddress(start))
         return fail(m_ui->startIpErrorFrame, m_ui->editStartIP, tr("The IP address is invalid."));
     if (end.isEmpty())
         return fail(m_ui->ipErrorFrame, m_ui->editEndIP, tr("The IP address cannot be empty."));
-    if (!velui::ParseIp4(end))
+    if (!DeviceFormSupport::isAddress(end))
         return fail(m_ui->ipErrorFrame, m_ui->editEndIP, tr("The IP address is invalid."));
     const QStringList from = start.split(QLatin1Char('.'));
     const QStringList to = end.split(QLatin1Char('.'));

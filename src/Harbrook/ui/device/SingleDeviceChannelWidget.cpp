@@ -9,6 +9,7 @@
 #include "utils/utils.h"
 
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,25 +23,6 @@ const int kCardsPerRow = 3;
 const char kOpenStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_Open.png);";
 const char kClosedStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_noOpen.png);";
 
-// A name too long for the card's check box loses its middle, so that the
-// camera number at its end stays readable; the tooltip gives it whole.
-void fitName(ChannelItem* card)
-{
-    QCheckBox* box = card->findChild<QCheckBox*>(QStringLiteral("checkBox"));
-    if (!box) {
-        return;
-    }
-    box->ensurePolished();
-    QStyleOptionButton option;
-    option.initFrom(box);
-    option.text = card->channelName();
-    const int width = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
-    const QString shown = box->fontMetrics().elidedText(card->channelName(), Qt::ElideMiddle, width);
-    if (shown != card->channelName()) {
-        box->setText(shown);
-        card->setTips(card->channelName());
-    }
-}
 } // namespace
 
 SingleDeviceChannelWidget::SingleDeviceChannelWidget(QWidget* parent)
@@ -96,12 +78,11 @@ void SingleDeviceChannelWidget::setDeviceChannels(const DEVICE_INFO& device)
         card->setChannel(g_dataCenter->channelName(slot, channel.CameraIndex),
                          picturePath(device, channel.CameraIndex));
         card->setChannelId(channel.CameraIndex);
-        fitName(card);
         m_items.append(card);
         HARBROOK_CHECK_CONNECT(
             connect(card, SIGNAL(signalChannelCheck(int)), this, SLOT(onSetSelectAllBtnState(int))));
     }
-    m_ui->deviceNameLabel->setText(DeviceFields::local(device.DeviceName));
+    NameElide::show(m_ui->deviceNameLabel, DeviceFields::local(device.DeviceName));
     for (int k = 0; k < m_items.size(); ++k) {
         m_cardGrid->addWidget(m_items[k], k / kCardsPerRow, k % kCardsPerRow);
     }

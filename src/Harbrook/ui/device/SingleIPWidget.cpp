@@ -57,6 +57,10 @@ void SingleIPWidget::initConnection()
 {
     for (const auto &f : fields())
         HARBROOK_CHECK_CONNECT(connect(f.first, SIGNAL(returnPressed()), this, SIGNAL(signalEnterHited())));
+    HARBROOK_CHECK_CONNECT(connect(m_ui->editIP, &QLineEdit::textEdited, this, [this] {
+        if (m_mode == 1)
+            DeviceFormSupport::markAddress(m_ui->editIP, m_ui->ipErrorFrame, tr("The IP address is invalid."));
+    }));
 }
 
 bool SingleIPWidget::validate()
@@ -71,7 +75,7 @@ bool SingleIPWidget::validate()
                     addressMode ? tr("The IP address cannot be empty.") : tr("Domain can not be empty."));
     // What goes on must be a whole address or a plain host name: it reaches
     // logins and, as an address, file names.
-    if (addressMode && !DeviceFields::isIPv4Address(address))
+    if (addressMode && !DeviceFormSupport::isAddress(address))
         return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("The IP address is invalid."));
     if (!addressMode && !DeviceFields::isHostName(address, kDomainLength))
         return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("The domain name is invalid."));

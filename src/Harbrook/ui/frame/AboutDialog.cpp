@@ -80,7 +80,8 @@ void AboutDialog::initUi()
 
     m_ui->iconLabel->setPixmap(QPixmap(kIconFolder + QStringLiteral("ic_help.png")));
     m_ui->userManualBtn->setText(tr("User Manual(F1)"));
-    m_ui->aboutIconLabel->setPixmap(QPixmap(kIconFolder + QStringLiteral("ic_exception.png")));
+    // "About" is information, not an alarm: the information mark of the title bar.
+    m_ui->aboutIconLabel->setPixmap(QPixmap(kIconFolder + QStringLiteral("ic_tip.png")));
     m_ui->aboutBtn->setText(tr("About"));
     m_ui->sourceIconLabel->setPixmap(QPixmap(kIconFolder + QStringLiteral("ic_source.png")));
     m_ui->sourceBtn->setText(tr("Open Source License"));

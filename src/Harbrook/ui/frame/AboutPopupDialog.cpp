@@ -31,6 +31,10 @@ AboutPopupDialog::AboutPopupDialog(QWidget* parent)
     m_ui->iconLabel->setPixmap(QPixmap(QStringLiteral(":/Tapestra/Harbrook/Images/Harbrook/96.png")));
     m_ui->nameLabel->setText(tr("Harbrook"));
     m_ui->versionLabel->setText(tr("v3.0.1.1 build") + QString::number(buildDate()));
+    // Wider than 356 pixels where the name or the version needs it in the
+    // font at hand, so that the build date shows whole.
+    if (sizeHint().width() > width())
+        setFixedWidth(sizeHint().width());
 
     m_closeButton = new QPushButton(this);
     m_closeButton->setFixedSize(24, 24);

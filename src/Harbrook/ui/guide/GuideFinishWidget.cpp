@@ -62,6 +62,12 @@ void GuideFinishWidget::displayPlanType(int type)
     m_timer->start(kCompletionDelayMs);
 }
 
+void GuideFinishWidget::stopCompletion()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
 bool GuideFinishWidget::save()
 {
     PlanEditorPage *editor = nullptr;

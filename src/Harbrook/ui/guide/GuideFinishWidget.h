@@ -60,6 +60,8 @@ signals:
 
 public slots:
     void onSelectedChannelGuide(QVector<SELECTED_CHANNEL> &selectChannel);
+    // The guide ends by another way: the completion view no longer ends it.
+    void stopCompletion();
 
 private:
     void initPages();

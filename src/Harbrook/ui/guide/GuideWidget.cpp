@@ -73,6 +73,8 @@ void GuideWidget::initConnection()
 {
     HARBROOK_CHECK_CONNECT(connect(ui->m_previousBtn, SIGNAL(clicked()), this, SLOT(onPrevious())));
     HARBROOK_CHECK_CONNECT(connect(ui->m_nextBtn, SIGNAL(clicked()), this, SLOT(onNext())));
+    // The finish page's timer stops before the guide ends, so that it does not end it again.
+    HARBROOK_CHECK_CONNECT(connect(m_title, SIGNAL(signalExitGuid()), m_finishPage, SLOT(stopCompletion())));
     HARBROOK_CHECK_CONNECT(connect(m_title, SIGNAL(signalExitGuid()), this, SIGNAL(signalExitGuid())));
     HARBROOK_CHECK_CONNECT(connect(m_devicePage, SIGNAL(signalAddDevice()), this, SIGNAL(signalAddDevice())));
     HARBROOK_CHECK_CONNECT(connect(m_devicePage, SIGNAL(signalModifyDevice(const DEVICE_INFO&)), this,

@@ -30,6 +30,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QMetaType>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 namespace {
@@ -358,10 +359,17 @@ void Harbrook::onAddDevice()
     hideRightPushWidget(m_addDeviceWidget);
     if (devices.isEmpty())
         return;
-    if (m_guideWidget && m_guideWidget->isVisible())
+    // The add runs behind a busy dialog that processes events.
+    QPointer<DeviceManagementWidget> page = m_deviceManagementWidget;
+    if (m_guideWidget && m_guideWidget->isVisible()) {
+        page = m_guideWidget->devicePage();
         m_guideWidget->importDevice(devices, mode);
-    else
+    } else {
         m_deviceManagementWidget->importDevice(devices, mode);
+    }
+    // Nothing added: the panel opens again with what was typed.
+    if (page && page->addedByLastImport() == 0)
+        m_addDeviceWidget->keepEntries();
 }
 
 void Harbrook::onUpdateDevice()
@@ -516,8 +524,11 @@ void Harbrook::onShowAboutDialog()
     if (vel::ToolApplicationHull::instance()->language() == 0) {
         m_aboutDialog->move(at.x() + width() - 334, at.y() + 26);
     } else {
-        m_aboutDialog->setFixedWidth(128);
-        m_aboutDialog->move(at.x() + width() - 237, at.y() + 26);
+        // 128 pixels, or what the entries' texts need in the font at hand;
+        // the right edge stays where it is at 128.
+        const int boxWidth = qMax(128, m_aboutDialog->sizeHint().width());
+        m_aboutDialog->setFixedWidth(boxWidth);
+        m_aboutDialog->move(at.x() + width() - 109 - boxWidth, at.y() + 26);
     }
 }
 

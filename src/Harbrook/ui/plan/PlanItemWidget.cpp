@@ -2,6 +2,8 @@
 
 #include "ui_PlanItemWidget.h"
 
+#include <widgets/NameElide.h>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -49,13 +51,12 @@ void PlanItemWidget::setPlanId(int planId)
 void PlanItemWidget::setName(const QString& name)
 {
     m_name = name;
-    m_ui->nameLabel->setText(name);
-    m_ui->nameLabel->setToolTip(name);
+    NameElide::show(m_ui->nameLabel, name);
 }
 
 QString PlanItemWidget::planName() const
 {
-    return m_ui->nameLabel->text().trimmed();
+    return m_name.trimmed();
 }
 
 void PlanItemWidget::setNameColor(const QString& color)

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QRegExp>
 #include <QStringList>
 
@@ -160,6 +161,15 @@ bool SetPlanNameWidget::eventFilter(QObject* watched, QEvent* event)
             hideError();
         }
         return false;
+    case QEvent::KeyPress: {
+        // Return in the name confirms it, as OK does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_ui->lineEdit && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            onClickOKBtn();
+            return true;
+        }
+        return false;
+    }
     default:
         return velui::ShadowEffectWidget::eventFilter(watched, event);
     }

@@ -7,6 +7,7 @@
 #include "datacenter/DataCenter.h"
 #include "settings/settings.h"
 #include "storage/StorageSetup.h"
+#include "utils/utils.h"
 
 #include <qrm_drives.h>
 #include <velui.h>
@@ -14,10 +15,12 @@
 #include <core/velui_singleton.h>
 #include <widgets/ConnectReport.h>
 #include <widgets/FileDialogFolder.h>
+#include <widgets/NameElide.h>
 #include <widgets/UiUtils.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -36,6 +39,8 @@
 namespace {
 
 const char* const kIconFolder = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
+// Player.exe's exit status when it finds no player for the file.
+const int kNoPlayerExit = 3;
 
 // "yyyyMMddhhmmss" as "yyyy-MM-dd hh:mm:ss"; any other length gives "".
 QString storedTimeText(const QString& digits)
@@ -51,13 +56,10 @@ QString storedTimeText(const QString& digits)
     return text;
 }
 
-// Whole megabytes; a file with any byte shows at least 1.
+// Whole megabytes, as every size is shown.
 QString sizeInMegabytes(qint64 bytes)
 {
-    if (bytes <= 0)
-        return QStringLiteral("0");
-    const qint64 megabytes = bytes / 1024 / 1024;
-    return QString::number(megabytes == 0 ? 1 : megabytes);
+    return QString::number(wholeUnits(bytes, kBytesPerMB));
 }
 
 // The roots ("D:/") of the drives that are present and readable, as one text.
@@ -122,7 +124,7 @@ void VideoRetrievalMainPage::initUi()
 
     const char* const icons[][2] = {
         {"camera", "ic_tree_camera_nor.png"}, {"device", "ic_tree_device_nor.png"},
-        {"playback", "ic_playback.png"},      {"list", "ic_list.png"},
+        {"playback", "ic_playback.png"},      {"list", "ic_folder.png"},
         {"export", "ic_export.png"},          {"exportDisable", "ic_export_dis.png"},
         {"waiting", "waiting.gif"},           {"alarm", "alarm.png"},
         {"success", "success.png"},           {"error", "error.png"},
@@ -143,7 +145,7 @@ void VideoRetrievalMainPage::initUi()
     m_ui->channelTreeLayout->addWidget(m_treeView, 0, 0);
     m_treeView->setHeaderHidden(true);
     // Camera names differ at their end ("..._Camera 02").
-    m_treeView->setTextElideMode(Qt::ElideMiddle);
+    m_treeView->setItemDelegate(new NameElide::ItemDelegate(m_treeView));
     m_treeModel = new QStandardItemModel(0, 1, m_treeView);
     m_treeView->setModel(m_treeModel);
     m_treeView->setIconSize(QSize(24, 24));
@@ -431,7 +433,9 @@ void VideoRetrievalMainPage::onResultClicked(const QModelIndex& index, int role)
         break;
     case velui::SecondPixmapRole: {
         const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            showTip(QStringLiteral("alarm"),
+                    tr("No file manager found (xdg-open). The recording is in %1").arg(QDir::toNativeSeparators(folder)));
         break;
     }
     case velui::ThirdPixmapRole:
@@ -447,12 +451,29 @@ void VideoRetrievalMainPage::playFile(const QString& path)
     if (path.isEmpty())
         return;
     auto* player = new QProcess(this);
-    // The launcher hands the file to the player and ends; it is not waited for.
+    // The launcher hands the file to the player and ends; it is not waited
+    // for. When it cannot play the file, a tip says why and where the file is.
+    const QString folder = QDir::toNativeSeparators(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    QPointer<VideoRetrievalMainPage> page(this);
     connect(player, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), player,
-            &QObject::deleteLater);
-    connect(player, &QProcess::errorOccurred, player, [player](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            player->deleteLater();
+            [page, player, folder](int code, QProcess::ExitStatus status) {
+                player->deleteLater();
+                if (!page || (status == QProcess::NormalExit && code == 0))
+                    return;
+                if (status == QProcess::NormalExit && code == kNoPlayerExit)
+                    page->showTip(QStringLiteral("alarm"),
+                                  tr("No video player found (ffplay or xdg-open). The recording is in %1").arg(folder));
+                else
+                    page->showTip(QStringLiteral("alarm"),
+                                  tr("The recording could not be played. It is in %1").arg(folder));
+            });
+    connect(player, &QProcess::errorOccurred, player, [page, player, folder](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        player->deleteLater();
+        if (page)
+            page->showTip(QStringLiteral("alarm"),
+                          tr("Player.exe is missing from the program folder. The recording is in %1").arg(folder));
     });
     player->start(UiUtils::appDirPath() + QStringLiteral("Player.exe"), QStringList{path}, QIODevice::ReadWrite);
 }

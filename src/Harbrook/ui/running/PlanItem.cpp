@@ -7,6 +7,7 @@
 
 #include <velui_dialogs.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QButtonGroup>
 #include <QGraphicsProxyWidget>
@@ -69,9 +70,7 @@ PlanItem::~PlanItem()
 void PlanItem::setInfo(const PLAN_ITEM_INFO& info)
 {
     m_info = info;
-    m_ui->planNameLabel->setText(info.name);
-    // The name's place is narrow: the whole name shows on hovering.
-    m_ui->planNameLabel->setToolTip(info.name);
+    NameElide::show(m_ui->planNameLabel, info.name);
     if (info.backupType == 0)
         m_ui->m_timeLabel->setText(info.timeTexts[0] + QStringLiteral(" / ") + info.timeTexts[1]);
     else if (info.backupType == 1)
@@ -168,7 +167,7 @@ void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int chan
 
 void PlanItem::setChannelInfo(const QString& channelName, int channelTotalMB)
 {
-    m_ui->channelNameLabel_1->setText(channelName);
+    NameElide::show(m_ui->channelNameLabel_1, channelName);
     m_ui->m_channelTotalSizeLabel->setText(QLatin1Char('/') + QString::number(channelTotalMB) + QStringLiteral("MB"));
     m_ui->m_channelProgressBar->setValue(0);
 }
@@ -202,7 +201,7 @@ void PlanItem::applyProgress(const PlanProgress& progress)
     };
     m_ui->m_totalProgressBar->setValue(ratio(progress.backupSize, progress.totalSize));
     m_ui->m_channelProgressBar->setValue(ratio(progress.channelBackupSize, progress.channelTotalSize));
-    m_ui->channelNameLabel_1->setText(progress.channelName);
+    NameElide::show(m_ui->channelNameLabel_1, progress.channelName);
     m_ui->m_timeLabel->setText(QString::number(progress.backupSize) + QStringLiteral("MB/")
                                + QString::number(progress.totalSize) + QStringLiteral("MB"));
 }

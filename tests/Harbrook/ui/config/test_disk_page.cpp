@@ -42,7 +42,7 @@ DiskDrive drive(char letter, bool fixed, const char* label = "")
     d.fixed = fixed;
     d.label = QString::fromUtf8(label);
     d.totalBytes = qint64(931) << 30;
-    d.freeBytes = (qint64(12) << 30) + 5;
+    d.freeBytes = (qint64(12) << 30) + (qint64(600) << 20); // 12.6 GB, shown as 13
     return d;
 }
 
@@ -61,7 +61,8 @@ TEST_F(ConfigTest, TheTableListsTheMappedDrivesWithTheirSpace)
     const char letters[] = {'D', 'E', 'F'};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(rowText(page, row), label + QStringLiteral("(%1:)").arg(QLatin1Char(letters[row])));
-        EXPECT_EQ(t->item(row, 3)->text(), QStringLiteral("%1GB").arg(storage.bytesTotal() >> 30));
+        EXPECT_EQ(t->item(row, 3)->text(),
+                  QStringLiteral("%1GB").arg((storage.bytesTotal() + (qint64(1) << 29)) >> 30));
         EXPECT_TRUE(t->item(row, 4)->text().endsWith(QStringLiteral("GB")));
     }
     // The stored Disk "D" checks D alone; the stop policy is the stored 1.
@@ -85,7 +86,7 @@ TEST_F(ConfigTest, FixedDrivesComeFirstUnderTheirOwnGroupLabels)
     EXPECT_EQ(t->rowSpan(0, 0), 2);
     EXPECT_EQ(t->item(2, 0)->text(), QStringLiteral("Net Disk"));
     EXPECT_EQ(t->item(0, 3)->text(), QStringLiteral("931GB"));
-    EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12GB"));
+    EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("13GB"));
 
     page.setDrives({drive('G', false), drive('H', false)});
     EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("Net Disk"));

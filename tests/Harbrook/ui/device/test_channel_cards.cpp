@@ -5,6 +5,7 @@
 #include "device/ChannelWidget.h"
 
 #include <velui_controls.h>
+#include <widgets/NameElide.h>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,10 @@ TEST(ChannelItem, StartsUncheckedAndPlainWithTheFormsNames)
 
     card.setChannel(QStringLiteral("nvr_Camera 01"), QString());
     card.setChannelId(7);
-    EXPECT_EQ(card.findChild<velui::CheckBox*>(QStringLiteral("checkBox"))->text(), QStringLiteral("nvr_Camera 01"));
+    // The check box shows the name, cut to its width when it must be.
+    const auto* box = card.findChild<velui::CheckBox*>(QStringLiteral("checkBox"));
+    EXPECT_EQ(NameElide::fullName(box), QStringLiteral("nvr_Camera 01"));
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral("01"))) << box->text().toStdString();
     EXPECT_EQ(card.channelName(), QStringLiteral("nvr_Camera 01"));
     EXPECT_EQ(card.channelId(), 7);
 }
@@ -192,7 +196,7 @@ TEST(ChannelListItem, FormAndName)
 {
     ChannelListItem row;
     EXPECT_EQ(row.objectName(), QStringLiteral("ChannelListItem"));
-    EXPECT_EQ(row.size(), QSize(128, 32));
+    EXPECT_EQ(row.size(), QSize(216, 32));
     EXPECT_EQ(row.channelId(), -1);
     EXPECT_EQ(row.styleSheet(), QString::fromLatin1(ChannelListItem::kPlainStyle));
     QLabel* name = row.findChild<QLabel*>(QStringLiteral("channelName"));
@@ -203,7 +207,14 @@ TEST(ChannelListItem, FormAndName)
 
     row.setChannelName(QStringLiteral("hall_IPCamera 02"));
     EXPECT_EQ(name->text(), QStringLiteral("hall_IPCamera 02"));
-    EXPECT_EQ(name->toolTip(), QStringLiteral("hall_IPCamera 02"));
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    // A name wider than the chip keeps its camera in sight and shows whole
+    // as the tool tip.
+    const QString wide = QStringLiteral("recorder-of-the-north-entrance_IPCamera 02");
+    row.setChannelName(wide);
+    EXPECT_TRUE(name->text().contains(QChar(0x2026)) && name->text().endsWith(QStringLiteral("_IPCamera 02")))
+        << name->text().toStdString();
+    EXPECT_EQ(name->toolTip(), wide);
 }
 
 TEST(ChannelListItem, PressTogglesAndCheckedRowStaysGreyOnLeave)
@@ -253,7 +264,7 @@ QVector<ChannelListItem*> makeRows(int n)
 TEST(ChannelWidget, RowsFlowLeftToRightAndWrap)
 {
     ChannelWidget panel;
-    panel.resize(300, 200); // room for two rows of 128 side by side
+    panel.resize(500, 200); // room for two rows of 216 side by side
     panel.show();
     const QVector<ChannelListItem*> rows = makeRows(5);
     panel.setItems(rows);

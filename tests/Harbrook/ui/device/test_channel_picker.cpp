@@ -364,9 +364,10 @@ TEST_F(Picker, DevicePageLaysCardsOutInThreesAndKeepsTheAllBoxInStep)
     SingleDeviceChannelWidget widePage;
     widePage.setDeviceChannels(wide);
     const ChannelItem* wideCard = widePage.channelItems().at(0);
-    const QString shown = wideCard->findChild<QCheckBox*>(QStringLiteral("checkBox"))->text();
-    EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral(" 01"))) << shown.toStdString();
-    EXPECT_EQ(wideCard->toolTip(), QStringLiteral("recorder-of-the-north-entrance_Camera 01"));
+    const QCheckBox* wideBox = wideCard->findChild<QCheckBox*>(QStringLiteral("checkBox"));
+    EXPECT_TRUE(wideBox->text().contains(QChar(0x2026)) && wideBox->text().endsWith(QStringLiteral(" 01")))
+        << wideBox->text().toStdString();
+    EXPECT_EQ(wideBox->toolTip(), QStringLiteral("recorder-of-the-north-entrance_Camera 01"));
 }
 
 // ---- Opening the picker: the plan rule ------------------------------------------------

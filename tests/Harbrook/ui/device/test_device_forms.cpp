@@ -151,6 +151,74 @@ TEST(SingleIPWidget, ChecksEachFieldInTurn)
     EXPECT_EQ(entry.FlowCtrlValue, -1);
 }
 
+// The address field takes every key, so it holds what was typed; text that
+// cannot become an address is marked at once, and only a whole address
+// passes: no address goes on that was not typed.
+TEST(SingleIPWidget, TheAddressFieldNeverYieldsAnAddressThatWasNotTyped)
+{
+    SingleIPWidget form;
+    form.show();
+    type(&form, "editDeviceName", field("Gate"));
+    type(&form, "editPassword", field("pw"));
+    const struct {
+        const char *typed;
+        bool markedWhileTyping;
+        bool passes;
+    } cases[] = {
+        {"192.0.2.10", false, true},
+        {"300.1.2.3", true, false},
+        {"1921.168.1.1", true, false},
+        {"10.0.0.01", true, false},
+        {"1.2.3.4.5", true, false},
+        {"10.0.x.1", true, false},
+        {"10.0.2", false, false},
+        {"0.0.0.0", false, true},
+        {"255.255.255.255", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.clearErrors();
+        type(&form, "editIP", field(c.typed));
+        EXPECT_EQ(child<QLineEdit>(&form, "editIP")->text(), field(c.typed));
+        const QMap<QString, QString> marked{{field("ipErrorFrame"), field("The IP address is invalid.")}};
+        EXPECT_EQ(shownTips(&form), (c.markedWhileTyping ? marked : QMap<QString, QString>()));
+        EXPECT_EQ(state(&form, "editIP") == velui::MultiStateLineEdit::ErrorState, c.markedWhileTyping);
+        form.clearErrors();
+        EXPECT_EQ(form.validate(), c.passes);
+        if (c.passes) {
+            ADD_DEVICE_INFO entry;
+            form.getDeviceInfo(entry);
+            EXPECT_EQ(entry.DeviceIP, field(c.typed));
+        } else {
+            EXPECT_EQ(shownTips(&form), (QMap<QString, QString>{{field("ipErrorFrame"), field("The IP address is invalid.")}}));
+        }
+    }
+    // Mending the text takes the mark away as the user types.
+    type(&form, "editIP", field("300"));
+    EXPECT_EQ(state(&form, "editIP"), velui::MultiStateLineEdit::ErrorState);
+    QTest::keyClick(child<QLineEdit>(&form, "editIP"), Qt::Key_Backspace);
+    EXPECT_NE(state(&form, "editIP"), velui::MultiStateLineEdit::ErrorState);
+    EXPECT_TRUE(shownTips(&form).isEmpty());
+
+    // A message under a field does not move the fields below it.
+    form.resize(500, 600);
+    form.clearErrors();
+    QApplication::processEvents();
+    const int portAt = child<QLineEdit>(&form, "editPort")->y();
+    type(&form, "editIP", QString());
+    EXPECT_FALSE(form.validate());
+    QApplication::processEvents();
+    EXPECT_EQ(shownTips(&form).keys(), QStringList{field("ipErrorFrame")});
+    EXPECT_EQ(child<QLineEdit>(&form, "editPort")->y(), portAt);
+
+    // The range form's address fields do the same.
+    IPSegmentWidget range;
+    range.show();
+    type(&range, "editStartIP", field("300.1.2.3"));
+    EXPECT_EQ(child<QLineEdit>(&range, "editStartIP")->text(), field("300.1.2.3"));
+    EXPECT_EQ(shownTips(&range), (QMap<QString, QString>{{field("startIpErrorFrame"), field("The IP address is invalid.")}}));
+}
+
 TEST(SingleIPWidget, DomainModeTakesOnlyHostNames)
 {
     SingleIPWidget form;
@@ -297,6 +365,17 @@ TEST(CsvDeviceWidget, ChecksThePathAndTheHeaderLine)
     EXPECT_EQ(out.size(), 1);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), field("Open the file failed."));
+
+    // A message of two lines shows both, in a form as narrow as the panel's.
+    const QString unclosed = files.write("unclosed.csv", "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n\"North,x\n");
+    form.resize(560, 300);
+    path->setEditText(unclosed);
+    ASSERT_TRUE(form.validate());
+    EXPECT_FALSE(form.collectDevices(out));
+    QApplication::processEvents();
+    auto *text = error->findChild<QLabel *>(QStringLiteral("textLabel"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
 }
 
 TEST(CsvDeviceWidget, TheTemplateReadsBack)

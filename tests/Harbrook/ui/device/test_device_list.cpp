@@ -9,6 +9,7 @@
 
 #include <velui_controls.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,8 +60,12 @@ TEST(DeviceListModel, ARowTurnsBackIntoTheRecordItShows)
     EXPECT_TRUE(model.item(1, DeviceListModel::FlowColumn)->text().isEmpty());
     EXPECT_EQ(model.item(0, DeviceListModel::OperationColumn)->data(Qt::UserRole + 1).toString(),
               field("2019-03-02 09:05:03"));
+    // The refresh time goes with the refresh icon, not into the column.
     EXPECT_EQ(model.item(0, DeviceListModel::OperationColumn)->data(velui::ThirdPixmapTipRole).toString(),
+              field("Refresh OSD (last refreshed 2019-03-02 09:05:03)"));
+    EXPECT_EQ(model.item(1, DeviceListModel::OperationColumn)->data(velui::ThirdPixmapTipRole).toString(),
               field("Refresh OSD"));
+    EXPECT_TRUE(model.item(0, DeviceListModel::OperationColumn)->text().isEmpty());
 
     const DEVICE_INFO first = model.device(0);
     EXPECT_EQ(first.ConnectMode, CONNECT_MODE_DOMAIN);
@@ -104,6 +109,23 @@ struct ShownMainPage {
     velui::testing::ScopedHook hook;
     DeviceManagementMainPage page;
 };
+
+// The header's box ticks every device and enables Delete; a second click
+// unticks them all.
+TEST(DeviceManagementMainPage, HeaderBoxTicksEveryDevice)
+{
+    ShownMainPage shown;
+    QHeaderView *header = shown.page.view()->header();
+    const QPoint box(header->sectionViewportPosition(DeviceListModel::CheckColumn) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.page.model()->item(row, DeviceListModel::CheckColumn)->checkState(), Qt::Checked) << row;
+    EXPECT_TRUE(shown.deleteButton()->isEnabled());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.page.model()->item(row, DeviceListModel::CheckColumn)->checkState(), Qt::Unchecked) << row;
+    EXPECT_FALSE(shown.deleteButton()->isEnabled());
+}
 
 TEST(DeviceManagementMainPage, DeletesTickedRowsFromTheLastAndNumbersTheRestAgain)
 {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -192,8 +193,13 @@ TEST(AboutPopupDialog, CloseButtonKeepsItsPlaceAtTheRightEdge)
     ASSERT_NE(close, nullptr);
     popup.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-    EXPECT_EQ(popup.size(), QSize(356, 168));
-    EXPECT_EQ(close->geometry(), QRect(356 - 48, 24, 24, 24));
+    // 356 wide, or as wide as the version needs in the font at hand.
+    EXPECT_EQ(popup.height(), 168);
+    EXPECT_EQ(popup.width(), qMax(356, popup.sizeHint().width()));
+    QLabel *version = popup.findChild<QLabel *>(QStringLiteral("versionLabel"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_GE(version->width(), version->sizeHint().width()) << "the build date is cut";
+    EXPECT_EQ(close->geometry(), QRect(popup.width() - 48, 24, 24, 24));
 
     popup.setFixedWidth(500);
     QApplication::processEvents();

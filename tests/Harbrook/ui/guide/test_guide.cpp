@@ -552,5 +552,23 @@ TEST_F(GuideTest, AnEmptyOkEndsTheGuideWithoutAPlan)
     EXPECT_FALSE(guide().finishPage()->completionTimer()->isActive());
 }
 
+// "Exit Wizard" while the completion view waits ends the guide once: the
+// completion timer stops with it.
+TEST_F(GuideTest, ExitWizardDuringTheCompletionViewEndsTheGuideOnce)
+{
+    auto sim = startRecorder(m_day);
+    ASSERT_TRUE(sim->ok()) << sim->error();
+    walkToBackupType(*sim);
+    clickAndSettle(guide().backupConfigPage()->findChild<QToolButton *>(QStringLiteral("immediateBackupToolButton")));
+    click(next());
+    ASSERT_NE(guide().finishPage()->completionTimer(), nullptr);
+    ASSERT_TRUE(guide().finishPage()->completionTimer()->isActive());
+    click(guide().title()->findChild<QPushButton *>(QStringLiteral("exitPushButton")));
+    EXPECT_EQ(sent().exits, 1);
+    EXPECT_FALSE(guide().finishPage()->completionTimer()->isActive());
+    QTest::qWait(GuideFinishWidget::kCompletionDelayMs + 300);
+    EXPECT_EQ(sent().exits, 1);
+}
+
 } // namespace
 } // namespace guidetest

@@ -36,6 +36,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -654,6 +655,39 @@ TEST_F(WindowTest, PanelsAndPagesWithoutASenderAreHandledToo)
     w.onAddDevice();
     EXPECT_FALSE(w.addDeviceWidget()->isVisible());
     EXPECT_TRUE(shown(Kind::Busy).isEmpty());
+}
+
+// A failed add (here a name already stored) opens the panel again with what
+// was typed; after an add that stored a device it opens empty.
+TEST_F(WindowTest, AFailedAddKeepsWhatWasTyped)
+{
+    storeDevice("gate");
+    Harbrook &w = window();
+    toolBarButton(w, "m_deviceManagerBtn")->click();
+    settle();
+    QWidget *form = w.addDeviceWidget()->modeWidget()->addressForm();
+    const auto text = [&](const char *name) { return child<QLineEdit>(form, name)->text(); };
+
+    w.onShowAddDeviceWidget();
+    settle();
+    enterDevice(w.addDeviceWidget(), QStringLiteral("gate"), QStringLiteral("127.0.0.2"), 9001, QStringLiteral("pw"));
+    child<QPushButton>(w.addDeviceWidget(), "m_okBtn")->click();
+    settle();
+    EXPECT_FALSE(w.addDeviceWidget()->isVisible());
+    EXPECT_EQ(w.deviceManagementWidget()->deviceCount(), 1);
+    w.onShowAddDeviceWidget();
+    settle();
+    EXPECT_EQ(text("editDeviceName"), QStringLiteral("gate"));
+    EXPECT_EQ(text("editIP"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(text("editPassword"), QStringLiteral("pw"));
+    EXPECT_TRUE(child<QPushButton>(w.addDeviceWidget(), "m_okBtn")->isEnabled());
+
+    // Closing without an add: the next showing starts empty as usual.
+    w.onHideRightPushWidget();
+    w.onShowAddDeviceWidget();
+    settle();
+    EXPECT_EQ(text("editDeviceName"), QString());
+    EXPECT_EQ(text("editIP"), QString());
 }
 
 TEST_F(WindowTest, LogSearchRunsBehindTheBusyDialog)

@@ -110,14 +110,16 @@ TEST_F(PlanListTest, NamingRules)
         QString field;    // what the field holds after typing
         QString error;    // the popup's tip, empty when accepted
         bool errorIcon;
+        int confirmKey;   // the key that confirms, 0 for the OK button
     } cases[] = {
-        {QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("Schedule name cannot be empty."), true},
-        {QStringLiteral("."), QStringLiteral("."), QStringLiteral("Nick name is Invalid."), true},
-        {QStringLiteral("Night"), QStringLiteral("Night"), QStringLiteral("Nick name is repeat."), false},
-        {QStringLiteral("night"), QStringLiteral("night"), QString(), false},
-        {QStringLiteral("  Day  "), QStringLiteral("  Day  "), QString(), false},
-        {QStringLiteral("a:b/c*d?e\"f<g>h|i'j\\k"), QStringLiteral("abcdefghijk"), QString(), false},
-        {longName, longName.left(32), QString(), false},
+        {QStringLiteral("   "), QStringLiteral("   "), QStringLiteral("Schedule name cannot be empty."), true, 0},
+        {QString(), QString(), QStringLiteral("Schedule name cannot be empty."), true, Qt::Key_Return},
+        {QStringLiteral("."), QStringLiteral("."), QStringLiteral("Nick name is Invalid."), true, Qt::Key_Return},
+        {QStringLiteral("Night"), QStringLiteral("Night"), QStringLiteral("Nick name is repeat."), false, 0},
+        {QStringLiteral("night"), QStringLiteral("night"), QString(), false, Qt::Key_Return},
+        {QStringLiteral("  Day  "), QStringLiteral("  Day  "), QString(), false, Qt::Key_Enter},
+        {QStringLiteral("a:b/c*d?e\"f<g>h|i'j\\k"), QStringLiteral("abcdefghijk"), QString(), false, 0},
+        {longName, longName.left(32), QString(), false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -128,7 +130,10 @@ TEST_F(PlanListTest, NamingRules)
         QTest::keyClicks(popup->lineEdit(), c.typed);
         EXPECT_EQ(popup->lineEdit()->text(), c.field);
         const int rows = page.list.count();
-        QTest::mouseClick(okButton(popup), Qt::LeftButton);
+        if (c.confirmKey)
+            QTest::keyClick(popup->lineEdit(), Qt::Key(c.confirmKey));
+        else
+            QTest::mouseClick(okButton(popup), Qt::LeftButton);
         if (c.error.isEmpty()) {
             EXPECT_FALSE(popup->isVisible());
             ASSERT_EQ(page.list.count(), rows + 1);

@@ -15,11 +15,13 @@
 #include <velui_controls.h>
 #include <velui_dialogs.h>
 #include <velui_inputs.h>
+#include <velui_views.h>
 
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,6 +149,21 @@ protected:
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
         const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    }
+
+    // A click on the tick box in the table's header.
+    void clickHeaderBox()
+    {
+        QHeaderView *header = m_page->mainPage()->view()->header();
+        const QPoint at(header->sectionViewportPosition(LogListModel::CheckColumn) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    int tickedRows()
+    {
+        int ticked = 0;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            ticked += model()->item(row, LogListModel::CheckColumn)->checkState() == Qt::Checked;
+        return ticked;
     }
 
     // Exports through the button with the given answer of the save dialog.
@@ -305,6 +322,25 @@ TEST_F(LogPageTest, TicksGateTheExportButton)
     EXPECT_TRUE(exportBtn->isEnabled());
     tick(3);
     EXPECT_FALSE(exportBtn->isEnabled());
+
+    // The header's box ticks every row and back; it shows a partial tick.
+    auto *header = qobject_cast<velui::HeaderView *>(m_page->mainPage()->view()->header());
+    ASSERT_NE(header, nullptr);
+    clickHeaderBox();
+    EXPECT_EQ(tickedRows(), 4);
+    EXPECT_TRUE(exportBtn->isEnabled());
+    EXPECT_EQ(header->sectionCheckState(LogListModel::CheckColumn), Qt::Checked);
+    tick(2);
+    EXPECT_EQ(header->sectionCheckState(LogListModel::CheckColumn), Qt::PartiallyChecked);
+    clickHeaderBox();
+    EXPECT_EQ(tickedRows(), 4);
+    clickHeaderBox();
+    EXPECT_EQ(tickedRows(), 0);
+    EXPECT_FALSE(exportBtn->isEnabled());
+    // The rows of a new search start unticked, and so does the box.
+    clickHeaderBox();
+    search("operationTypeRadBtn", logStart(), logStart().addSecs(5));
+    EXPECT_EQ(header->sectionCheckState(LogListModel::CheckColumn), Qt::Unchecked);
 }
 
 // The export writes every shown row, ticked or not, as XML that a parser

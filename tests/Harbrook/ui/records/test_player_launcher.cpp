@@ -1,6 +1,7 @@
 // Player.exe, the launcher the record search page starts: it hands its one
 // argument, as an absolute path and as one list element, to ffplay when that
-// is installed, else to xdg-open, and never through a shell.
+// is installed, else to xdg-open, and never through a shell; it tells by its
+// status when no player took the file.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -58,13 +59,22 @@ TEST(PlayerLauncher, HandsTheFileToTheDesktopPlayer)
     const QString both = dir.filePath(QStringLiteral("both"));
     const QString xdgOnly = dir.filePath(QStringLiteral("xdg"));
     const QString none = dir.filePath(QStringLiteral("none"));
+    const QString xdgRefuses = dir.filePath(QStringLiteral("xdg-refuses"));
     const QString work = dir.filePath(QStringLiteral("work"));
-    for (const QString &d : {both, xdgOnly, none, work})
+    for (const QString &d : {both, xdgOnly, none, xdgRefuses, work})
         ASSERT_TRUE(QDir().mkpath(d));
     const QString out = dir.filePath(QStringLiteral("played.txt"));
     addFakePlayer(both, QStringLiteral("ffplay"), out);
     addFakePlayer(both, QStringLiteral("xdg-open"), out + QStringLiteral(".xdg"));
     addFakePlayer(xdgOnly, QStringLiteral("xdg-open"), out);
+    {
+        // xdg-open without a program for the file ends with status 3.
+        QFile script(xdgRefuses + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+        script.close();
+        QFile::setPermissions(script.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     // A name a shell would take apart.
     const QString name = QStringLiteral("rec one;$(touch pwned) 'q'.mp4");
@@ -81,7 +91,8 @@ TEST(PlayerLauncher, HandsTheFileToTheDesktopPlayer)
     const Case cases[] = {
         {"ffplay first", both, {name}, 0, both + QStringLiteral("/ffplay")},
         {"xdg-open otherwise", xdgOnly, {absolute}, 0, xdgOnly + QStringLiteral("/xdg-open")},
-        {"no player", none, {absolute}, 1, QString()},
+        {"no player", none, {absolute}, 3, QString()},
+        {"xdg-open finds no program", xdgRefuses, {absolute}, 3, QString()},
         {"missing file", both, {QStringLiteral("nothing.mp4")}, 1, QString()},
         {"no argument", both, {}, 2, QString()},
         {"two arguments", both, {absolute, absolute}, 2, QString()},

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -327,8 +328,9 @@ TEST_F(RecordSearch, DeviceAndCameraTicksStayConsistent)
 
 TEST_F(RecordSearch, FindsTheTickedCamerasRecordingsInTheRange)
 {
+    // 7,200,000 bytes are 6.87 MB: shown as 7, as every size is rounded.
     const QString first = writeRecording("10.1.2.3_8000_1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", 1,
-                                         pattern(3 * 1024 * 1024, 'a'));
+                                         pattern(7200000, 'a'));
     const QString second = writeRecording("127.0.0.1_80_1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", 1,
                                           QByteArray("x"));
     writeRecording("10.1.2.3_8000_1", "2018-10-21 09:00:00", "2018-10-21 09:10:00", 1, "late");   // out of range
@@ -348,9 +350,9 @@ TEST_F(RecordSearch, FindsTheTickedCamerasRecordingsInTheRange)
         QString path;
     };
     const Row rows[] = {
-        {"0001", "North_Camera 01", "North Osd 1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", "3", first},
+        {"0001", "North_Camera 01", "North Osd 1", "2018-10-20 09:30:33", "2018-10-20 10:00:00", "7", first},
         {"0002", "North_Camera 01", "North Osd 1", "2018-10-20 12:00:00", "2018-10-20 12:15:00", "0", empty},
-        {"0003", "South_Camera 01", "South Osd 1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", "1", second},
+        {"0003", "South_Camera 01", "South Osd 1", "2018-10-20 11:00:00", "2018-10-20 11:10:00", "0", second},
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
@@ -548,6 +550,40 @@ TEST_F(RecordSearch, ListOpensTheFolderOfTheRecording)
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QFileInfo(path).path() + QLatin1Char('/'));
+}
+
+// Play and list say what is missing and where the recording is: a missing
+// launcher, no video player (the real launcher with nothing on PATH), no
+// file manager.
+TEST_F(RecordSearch, PlayAndListWithoutAPlayerSayWhatIsMissing)
+{
+    const QString path = writeRecording("10.1.2.3_8000_1", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "v");
+    camera(0, 0)->setCheckState(Qt::Checked);
+    search();
+    ASSERT_EQ(resultModel->rowCount(), 1);
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    const auto tipAfter = [&](int role) {
+        velui::testing::clearRecords();
+        clickAction(0, role);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !velui::testing::texts(velui::testing::Kind::Tip).isEmpty(); }, 10000));
+        return velui::testing::texts(velui::testing::Kind::Tip);
+    };
+
+    const QString launcher = g_dir->filePath(QStringLiteral("Player.exe"));
+    QFile::remove(launcher);
+    EXPECT_EQ(tipAfter(velui::FirstPixmapRole),
+              QStringList{"Player.exe is missing from the program folder. The recording is in " + folder});
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Player.exe"), launcher));
+    const QByteArray searchPath = qgetenv("PATH");
+    QTemporaryDir nothing;
+    qputenv("PATH", nothing.path().toUtf8());
+    EXPECT_EQ(tipAfter(velui::FirstPixmapRole),
+              QStringList{"No video player found (ffplay or xdg-open). The recording is in " + folder});
+    EXPECT_EQ(tipAfter(velui::SecondPixmapRole),
+              QStringList{"No file manager found (xdg-open). The recording is in " + folder});
+    qputenv("PATH", searchPath);
+    QFile::remove(launcher);
 }
 
 TEST_F(RecordSearch, CopiesTickedRecordingsUnderTheirLastTwoFolders)

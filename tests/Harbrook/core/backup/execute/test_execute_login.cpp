@@ -1,6 +1,7 @@
 // The shared, counted login of the download tasks and the progress figures.
 #include "execute_support.h"
 
+#include <climits>
 #include <thread>
 
 using namespace exectest;
@@ -43,8 +44,11 @@ TEST(ExecuteFigures, PercentNeverReachesHundredBeforeTheEnd)
     for (const Case &c : cases)
         EXPECT_EQ(BackupTaskExecute::percent(c.done, c.total, c.limit), c.expected)
             << c.done << " of " << c.total;
-    EXPECT_EQ(BackupTaskExecute::megabytes(MiB * 3 / 2), 1);
-    EXPECT_EQ(BackupTaskExecute::megabytes(MiB - 1), 0);
+    // Megabytes as every size is shown: rounded to the nearest.
+    EXPECT_EQ(BackupTaskExecute::megabytes(MiB * 3 / 2 - 1), 1);
+    EXPECT_EQ(BackupTaskExecute::megabytes(MiB * 3 / 2), 2);
+    EXPECT_EQ(BackupTaskExecute::megabytes(MiB / 2 - 1), 0);
+    EXPECT_EQ(BackupTaskExecute::megabytes(int64_t(1) << 60), INT_MAX);
 }
 
 // Two tasks connecting to one device at the same time log in once and share
