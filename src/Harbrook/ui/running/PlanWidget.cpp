@@ -191,6 +191,16 @@ void PlanWidget::onSetPlanTotalSize(int iGroupID, int flag, int size)
              tr("Start to download manual Plan %1.").arg(storedPlanName(ModeManual, iGroupID)));
 }
 
+void PlanWidget::onPlanTotalChanged(int iGroupID, int flag, int size)
+{
+    // A later total of a run under way (a file larger or smaller than listed,
+    // recordings found by a resumed search): the card follows, the log has
+    // said all it says of the run's start.
+    if (isStaleRun(iGroupID, flag))
+        return;
+    m_planView->setTotalSize(iGroupID, flag, size);
+}
+
 void PlanWidget::onSetTaskChannelInfo(int iGroupID, int flag, int channelID, int channelTotalSize)
 {
     if (isStaleRun(iGroupID, flag))

@@ -111,6 +111,7 @@ private slots:
     void onStopPastPlanTask(int iGroupID);
     void onAddPlan(int iGroudID, int flag, int size);
     void onSetPlanTotalSize(int iGroupID, int flag, int size);
+    void onPlanTotalChanged(int iGroupID, int flag, int size);
     void onSetTaskChannelInfo(int iGroupID, int flag, int channelID, int channelTotalSize);
     void onUpdateTaskInfo(int iGroupID, int flag, int totalBackupSize, int totalPercent, int channelBackupSize,
                           int channelPercent);
@@ -166,6 +167,8 @@ private:
     void stopAutoControlThreads();
     void stopManualBackup();
 
+    // Whether a queued manual reset names the slot.
+    bool manualResetQueuedFor(int slot) const;
     BackupTaskExecute* createRun(int slot, int isPast, int kind, Wiring wiring);
     // Runs a scheduled plan's window (today's, or yesterday's with isPast 1).
     void startWindowRun(int slot, int isPast);
