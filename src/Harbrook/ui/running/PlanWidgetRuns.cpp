@@ -247,7 +247,7 @@ BackupTaskExecute* PlanWidget::createRun(int slot, int isPast, int kind, Wiring 
                                        SLOT(onSetPlanTotalSize(int, int, int))));
     }
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalPlanTotalChanged(int, int, int)), this,
-                                   SLOT(onSetPlanTotalSize(int, int, int))));
+                                   SLOT(onPlanTotalChanged(int, int, int))));
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalStartChannelDownLoad(int, int, int, int)), this,
                                    SLOT(onSetTaskChannelInfo(int, int, int, int))));
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalBackupProgress(int, int, int, int, int, int)), this,
@@ -429,7 +429,22 @@ void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why
     } else if (m_backupMode == ModeManual) {
         if (m_manualRuns.contains(iGroupID)) {
             const QString name = storedPlanName(ModeManual, iGroupID);
-            releaseRun(m_manualRuns.take(iGroupID));
+            {
+                // The run's quit processes events: a reset that arrives
+                // meanwhile (the plan saved again or deleted on its page)
+                // waits until this delete is done.
+                DepthGuard resetting(m_resetDepth);
+                releaseRun(m_manualRuns.take(iGroupID));
+            }
+            if (manualResetQueuedFor(iGroupID)) {
+                // The plan was changed while its run quit: the queued reset
+                // empties its list and runs what the store now holds; the
+                // user's plan is not deleted as the finished one.
+                m_planView->deletePlan(iGroupID, backupType, flag);
+                refreshCount(false);
+                runQueuedResets();
+                return;
+            }
             bool deleted = false;
             {
                 QMutexLocker lock(&g_dataCenter->m_manualTaskListMutex[iGroupID]);
@@ -453,11 +468,27 @@ void PlanWidget::onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why
         // mode is looked at again: the run's quit processed events, and the
         // end of another plan may have resumed scheduled backup meanwhile.
         if (m_backupMode == ModeManual && m_manualRuns.isEmpty() && m_manualResetDepth == 0
-            && m_heldManualStarts.isEmpty())
+            && m_heldManualStarts.isEmpty() && m_queuedResets.isEmpty())
             resumeScheduledBackup();
     }
     m_planView->deletePlan(iGroupID, backupType, flag);
     refreshCount(false);
+    // What came in while a run quit is carried out now (inside a reset, once
+    // that reset is over).
+    runQueuedResets();
+}
+
+bool PlanWidget::manualResetQueuedFor(int slot) const
+{
+    for (const QueuedReset& queued : m_queuedResets) {
+        if (queued.kind != QueuedReset::Manual)
+            continue;
+        for (const GROUP_CHANGED& entry : queued.changed) {
+            if (entry.index == slot)
+                return true;
+        }
+    }
+    return false;
 }
 
 void PlanWidget::resumeScheduledBackup()
@@ -567,8 +598,9 @@ void PlanWidget::onResetPlanBackup(std::vector<GROUP_CHANGED>& changed)
     if (changed.empty() || deferReset(QueuedReset::Plan, changed))
         return;
     {
+        const std::vector<GROUP_CHANGED> entries = changed; // see onResetManualBackup
         DepthGuard resetting(m_resetDepth);
-        resetPlanBackup(changed);
+        resetPlanBackup(entries);
     }
     runQueuedResets();
 }
@@ -637,8 +669,11 @@ void PlanWidget::onResetManualBackup(std::vector<GROUP_CHANGED>& changed)
     if (changed.empty() || deferReset(QueuedReset::Manual, changed))
         return;
     {
+        // The caller's list may change while the stops below process events
+        // (the page's next OK empties it): the reset works on its own copy.
+        const std::vector<GROUP_CHANGED> entries = changed;
         DepthGuard resetting(m_resetDepth);
-        resetManualBackup(changed);
+        resetManualBackup(entries);
     }
     runQueuedResets();
 }

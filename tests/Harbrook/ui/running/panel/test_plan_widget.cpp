@@ -256,6 +256,94 @@ TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
     EXPECT_FALSE(log.contains("Start scheduled backup.")) << log.join('\n').toStdString();
 }
 
+// A run's total that changes under way (a file larger than listed, more
+// found by a resumed search) moves its card's total; the log said the start
+// once and says nothing more, and a scheduled run never writes a manual
+// plan's start.
+TEST_F(PlanWidgetTest, ALaterTotalMovesTheCardAndLogsNoNewStart)
+{
+    PlanWidget &p = panel();
+    const auto changeTotal = [](BaseTask *run, int slot, int mb) {
+        emit static_cast<BackupTaskExecute *>(run)->signalPlanTotalChanged(slot, 0, mb);
+    };
+
+    addScheduledPlan(2, "Day plan", {channel(m_slow, 1)}, QTime(11, 59), 7200);
+    p.startBackup();
+    QPointer<BaseTask> run;
+    ASSERT_TRUE(waitUntil([&] {
+        run = p.currentRun(2);
+        return run && !cards().isEmpty();
+    }));
+    changeTotal(run, 2, 77);
+    EXPECT_EQ(cards().first()->totalSize(), 77);
+    EXPECT_TRUE(logTexts().filter("Start to download manual Plan").isEmpty()) << logTexts().join('\n').toStdString();
+
+    addManualPlan(1, {channel(m_slow, 2)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    p.onResetManualBackup(changed);
+    ASSERT_TRUE(waitUntil([&] {
+        run = p.manualRun(1);
+        return run && logTexts().contains("Start to download manual Plan manual1.") && cards().size() == 1;
+    }));
+    changeTotal(run, 1, 55);
+    changeTotal(run, 1, 56);
+    EXPECT_EQ(cards().first()->totalSize(), 56);
+    EXPECT_EQ(logTexts().count("Start to download manual Plan manual1."), 1);
+    EXPECT_TRUE(logTexts().filter("Start to download manual Plan").size() == 1) << logTexts().join('\n').toStdString();
+}
+
+// The page's list that a reset was given is emptied (its next OK) while the
+// reset stops the scheduled runs: the reset still runs the saved plan.
+TEST_F(PlanWidgetTest, AResetWhoseListIsEmptiedWhileItStopsStillRunsThePlan)
+{
+    addScheduledPlan(2, "Day plan", {channel(m_slow, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return p.currentRun(2) && !cards().isEmpty(); }));
+
+    addManualPlan(1, {channel(m_nvr, 1)});
+    std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
+    QTimer::singleShot(0, &p, [&changed] { changed.clear(); });
+    p.onResetManualBackup(changed);
+    ASSERT_TRUE(changed.empty()) << "the stop processed no events";
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(1); }));
+    EXPECT_TRUE(stored("nvr1", 1));
+    EXPECT_TRUE(logTexts().contains("Delete manual plan manual1."));
+}
+
+// A manual plan saved again on its page while its run quits (its card's
+// delete, confirmed): the saved plan runs; it is neither deleted as the old one nor
+// reported as a failed delete.
+TEST_F(PlanWidgetTest, APlanSavedAgainWhileItsRunQuitsRunsWhatWasSaved)
+{
+    addManualPlan(1, {channel(m_slow, 1)});
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
+    ASSERT_TRUE(waitUntil([&] { return p.manualRun(1) && cards().size() == 1 && cards().first()->totalSize() > 0; }));
+
+    std::vector<GROUP_CHANGED> saved{GROUP_CHANGED(1)};
+    bool resaved = false;
+    QTimer::singleShot(0, &p, [&] {
+        ASSERT_EQ(g_dataCenter->deleteManualPlan(1), DC_OK);
+        addManualPlan(1, {channel(m_nvr, 2)});
+        p.onResetManualBackup(saved);
+        resaved = true;
+    });
+    velui::testing::pushAnswer(1);
+    clickCardButton(cards().first(), "deleteBtn");
+    ASSERT_TRUE(resaved) << "the run's quit processed no events";
+    EXPECT_TRUE(manualPlanStored(1)) << "the saved plan was deleted as the finished one";
+    EXPECT_NE(p.manualRun(1), nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(1) && p.manualRun(1) == nullptr; }));
+    EXPECT_TRUE(stored("nvr1", 2));
+    const QStringList log = logTexts();
+    EXPECT_FALSE(log.contains("The manual plan manual1 could not be deleted.")) << log.join('\n').toStdString();
+    EXPECT_EQ(log.count("Delete manual plan manual1."), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Delete manual plan .")) << log.join('\n').toStdString();
+}
+
 TEST_F(PlanWidgetTest, DeletingAWaitingRunDropsItsPlanAndItNeverRuns)
 {
     setSettings([](SYSTEM_CONFIG &c) { c.BackupParallelNumber = 1; });
