@@ -154,8 +154,10 @@ void DeviceManagementMainPage::onDelDevice()
                 names << m_model->item(r, DeviceListModel::NameColumn)->text();
         for (const QString &name : qAsConst(names))
             emit signalDelDevice(name);
+        // The rows named, not the rows ticked now: the deletes' stops process
+        // events, and a box ticked meanwhile was not confirmed.
         for (int r = m_model->rowCount() - 1; r >= 0; --r)
-            if (m_model->item(r, DeviceListModel::CheckColumn)->checkState() == Qt::Checked)
+            if (names.contains(m_model->item(r, DeviceListModel::NameColumn)->text()))
                 m_model->removeDevice(r);
     }
     updateCount();

@@ -155,6 +155,19 @@ TEST(DeviceManagementMainPage, DeletesTickedRowsFromTheLastAndNumbersTheRestAgai
     EXPECT_FALSE(shown.deleteButton()->isEnabled());
 }
 
+// A row ticked while the deletes are carried out (their stops process the
+// user's clicks) is not one the user confirmed: it stays listed.
+TEST(DeviceManagementMainPage, ARowTickedWhileTheDeletesRunStaysListed)
+{
+    ShownMainPage shown;
+    shown.tick(0);
+    QObject::connect(&shown.page, &DeviceManagementMainPage::signalDelDevice, &shown.page, [&] { shown.tick(1); });
+    velui::testing::pushAnswer(1);
+    shown.deleteButton()->click();
+    ASSERT_EQ(shown.page.deviceCount(), 3);
+    EXPECT_EQ(shown.page.model()->item(0, DeviceListModel::NameColumn)->text(), field("B"));
+}
+
 TEST(DeviceManagementMainPage, OnlyTheOperationIconsAct)
 {
     ShownMainPage shown;
