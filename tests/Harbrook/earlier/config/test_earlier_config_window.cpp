@@ -235,12 +235,18 @@ TEST_F(EarlierConfigTest, SettingsRoundTripThroughTheDatabaseAndTheCurrentBuild)
 }
 
 // A field takes no more than its record stores, so what it shows is what is
-// stored: a 22-character CJK mail password (66 bytes) stops at 21
+// stored (the log-on user name too): a 22-character CJK mail password (66 bytes) stops at 21
 // characters, the 63 bytes the password field holds.
 TEST_F(EarlierConfigTest, MailTextsAreStoredExactlyAsTheFieldsShowThem)
 {
     const QString cjk(48, QChar(0x5BC6));
     Window w;
+    // The log-on user name takes its 20 characters only while they fit the
+    // 43 bytes stored: 14 CJK characters.
+    clickIndicator(w.basic<QCheckBox>("autoCheckBox"));
+    QLineEdit *user = w.basic<QLineEdit>("usernameEdit");
+    typeInto(user, cjk.left(20));
+    EXPECT_EQ(user->text(), cjk.left(14));
     clickIndicator(w.email<QCheckBox>("notifyCheckBox"));
     typeInto(w.email<QLineEdit>("recipientAddressEdit"), QStringLiteral("to@example.test"));
     typeInto(w.email<QLineEdit>("smtpServerEdit"), QStringLiteral("smtp.example.test"));
@@ -255,6 +261,7 @@ TEST_F(EarlierConfigTest, MailTextsAreStoredExactlyAsTheFieldsShowThem)
     const MAIL_CONFIG stored = storedMail();
     EXPECT_EQ(QString::fromUtf8(stored.MailPassword), w.emailText("passwordEdit"));
     EXPECT_EQ(QString::fromUtf8(stored.MailName), w.emailText("userNameEdit"));
+
 }
 
 TEST_F(EarlierConfigTest, EncryptionChoiceIsStoredAsItsCode)

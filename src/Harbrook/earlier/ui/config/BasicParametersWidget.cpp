@@ -51,7 +51,8 @@ void BasicParametersWidget::initUi()
     // Lets no apostrophe into the password.
     ui->passwordEdit->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("/*[^']*$/"), Qt::CaseSensitive, QRegExp::RegExp), this));
-    // Nothing longer than the stored field takes, which would be cut.
+    // Nothing longer than the stored fields take, which would be cut.
+    StoredTextValidator::limit(ui->usernameEdit, sizeof(SYSTEM_CONFIG::OSUsername));
     StoredTextValidator::limit(ui->passwordEdit, sizeof(SYSTEM_CONFIG::OSPassword));
     // Ranges the backup engines can use: login attempts 0..99 (0 and 1 both
     // mean one attempt), 1..32 immediate-backup threads.
