@@ -2,6 +2,7 @@
 #include "cipher/KeyFileConfig.h"
 #include "cipher/StringCipher.h"
 #include "xml/GenericDS.h"
+#include "file_content.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,6 @@ QByteArray enciphered(const QByteArray &plain, const CipherKey &pair)
     if (!encryptString(stored, plain.toStdString()))
         return QByteArray();
     return QByteArray::fromStdString(stored);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList segmentsOf(const QString &document)

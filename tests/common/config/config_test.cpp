@@ -1,6 +1,7 @@
 #include "config/ConfigureManager.h"
 #include "config/LanaguageManager.h"
 #include "xml/GenericDS.h"
+#include "file_content.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
         return QString();
     f.write(content);
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray setting(const char *key, const char *value)

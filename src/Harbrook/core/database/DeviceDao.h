@@ -41,6 +41,21 @@ bool beginTransaction();
 bool commitTransaction();
 bool rollbackTransaction();
 
+// Runs the database steps in one transaction: when a step fails, the
+// transaction is rolled back and nothing of them stays (inside a caller's
+// transaction that dooms the caller's transaction, see beginTransaction).
+template <class Steps>
+bool inOneTransaction(Steps steps)
+{
+    if (!beginTransaction())
+        return false;
+    if (!steps()) {
+        rollbackTransaction();
+        return false;
+    }
+    return commitTransaction();
+}
+
 // ---- Devices and channels -------------------------------------------------
 
 // Inserts the Device_Table row of slot (0..1023; the record's own DeviceID is

@@ -93,21 +93,6 @@ bool named(const char *name)
     return name[0] != '\0';
 }
 
-// Runs the database steps in one transaction: when a step fails, the
-// transaction is rolled back and nothing of them stays (inside a caller's
-// transaction that dooms the caller's transaction, see beginTransaction).
-template <class Steps>
-bool inOneTransaction(Steps steps)
-{
-    if (!::beginTransaction())
-        return false;
-    if (!steps()) {
-        ::rollbackTransaction();
-        return false;
-    }
-    return ::commitTransaction();
-}
-
 bool usedPair(const PLAN_CHANNEL &c)
 {
     return c.DeviceID != -1 && c.CameraIndex != -1;

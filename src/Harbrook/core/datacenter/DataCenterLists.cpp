@@ -17,20 +17,6 @@ bool validListIndex(unsigned plan, unsigned isPast)
            isPast < static_cast<unsigned>(TASK_LIST_DAY_NUM);
 }
 
-// Runs the delete and the rewrite of lists in one transaction: when either
-// fails, it is rolled back and the rows stored before stay as they were.
-template <class Steps>
-bool replaceInOneTransaction(Steps steps)
-{
-    if (!::beginTransaction())
-        return false;
-    if (!steps()) {
-        ::rollbackTransaction();
-        return false;
-    }
-    return ::commitTransaction();
-}
-
 } // namespace
 
 int DataCenter::loadFromDatabase()
@@ -91,7 +77,7 @@ bool DataCenter::saveTaskList(int plan, int kind, int isPast)
     if (plan < 0 || plan >= TASK_LIST_PLAN_NUM || isPast < 0 || isPast >= TASK_LIST_DAY_NUM)
         return false;
     // Inserting over rows that could not be deleted would duplicate them.
-    return replaceInOneTransaction([&] {
+    return inOneTransaction([&] {
         return deletePlanTasks(plan, kind, isPast)
                && insertPlanTaskList(m_taskLists, m_manualTaskLists, plan, kind, isPast);
     });
@@ -99,7 +85,7 @@ bool DataCenter::saveTaskList(int plan, int kind, int isPast)
 
 bool DataCenter::saveAllTaskLists()
 {
-    return replaceInOneTransaction(
+    return inOneTransaction(
         [&] { return deleteAllTasks() && insertAllTaskLists(m_taskLists, m_manualTaskLists); });
 }
 

@@ -8,6 +8,7 @@
 #include "db/CSQLite3DB.h"
 #include "program_folder.h"
 #include "qrm_path.h"
+#include "file_content.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,6 @@ std::string column(const char *table, int index)
     CSQLite3Recordset rows;
     CSQLite3DB::instance()->query((std::string("SELECT * FROM ") + table).c_str(), rows);
     return rows.eof() ? std::string() : rows.getStringField(index);
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 std::string stored(const std::string &plain, const CipherKey &pair = kTestPair)
@@ -283,13 +271,13 @@ TEST_F(SettingsTest, ADamagedKeyFileStoresNoSecretAndTheRestoredOneReadsThemAll)
     // A program folder with its key settings and key-file template.
     const QString folder = QString::fromStdString(qrm::programDir());
     const QString keyFile = folder + "DESetup.xml";
-    writeFile(folder + "CipherKeys.ini", harbrook_test::testKeySettings());
+    ASSERT_TRUE(writeFile(folder + "CipherKeys.ini", harbrook_test::testKeySettings()));
     QDir(folder).mkpath("maintain");
     {
         ScopedCipherKey keyFilePair(keyFileCipherKey());
         std::string stored;
         ASSERT_TRUE(encryptString(stored, "<DESetup><Segments><a/><b/><c/><d/></Segments></DESetup>"));
-        writeFile(folder + "maintain/DESetup.xml.benchmark", QByteArray::fromStdString(stored));
+        ASSERT_TRUE(writeFile(folder + "maintain/DESetup.xml.benchmark", QByteArray::fromStdString(stored)));
     }
     KeyFileConfig first;
     ASSERT_EQ(initCipherKeyFile(first).status, KeyFileStatus::Installed);
@@ -313,7 +301,7 @@ TEST_F(SettingsTest, ADamagedKeyFileStoresNoSecretAndTheRestoredOneReadsThemAll)
 
     // The key file is damaged: nothing reads a secret, nothing writes one.
     const QByteArray good = readFile(keyFile);
-    writeFile(keyFile, good.left(good.size() / 2));
+    ASSERT_TRUE(writeFile(keyFile, good.left(good.size() / 2)));
     KeyFileConfig damaged;
     const KeyFileStartup result = initCipherKeyFile(damaged);
     EXPECT_EQ(result.status, KeyFileStatus::Unreadable);
@@ -334,7 +322,7 @@ TEST_F(SettingsTest, ADamagedKeyFileStoresNoSecretAndTheRestoredOneReadsThemAll)
     EXPECT_EQ(column("Mail_Table", 8), "25");
 
     // Restored, it reads every stored secret again.
-    writeFile(keyFile, good);
+    ASSERT_TRUE(writeFile(keyFile, good));
     KeyFileConfig restored;
     ASSERT_EQ(initCipherKeyFile(restored).status, KeyFileStatus::Installed);
     MailConfig mailAgain;

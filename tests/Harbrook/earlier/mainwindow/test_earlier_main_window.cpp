@@ -7,6 +7,7 @@
 #include "earlier_program_folder.h"
 #include "recorder_sim_fixture.h"
 #include "smtp_test_server.h"
+#include "unanswered_test_mail.h"
 #include "widget_input.h"
 
 #include "config/BasicParametersWidget.h"
@@ -399,26 +400,10 @@ TEST(EarlierMainWindow, ClosingDuringATestMailEndsTheMailFirst)
     options.silent = true;
     SmtpTestServer server(options);
     auto session = std::make_unique<Session>();
-    EmailNotifyThread *thread = session->window->findChild<EmailNotifyThread *>();
+    EmailNotifyThread *thread = startUnansweredTestMail(*session->window, server);
     ASSERT_NE(thread, nullptr);
-    SMTP_CLIENT_PARAM block;
-    TestMail mail;
-    mail.server = QStringLiteral("127.0.0.1");
-    mail.port = server.port();
-    mail.sender = QStringLiteral("quayhold@example.test");
-    mail.receiver = QStringLiteral("ops@example.test");
-    mail.subject = QStringLiteral("Test");
-    mail.body = QStringLiteral("Test mail");
-    thread->startTestMail(block, mail);
-    QTest::qWait(300); // connected; the server's greeting never comes
     ASSERT_TRUE(thread->isRunning());
-
-    QPointer<QThread> sending(thread);
-    QElapsedTimer timer;
-    timer.start();
-    session.reset();
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sending.isNull(); }, 2000)) << "the test mail is still being sent";
+    expectEndEndsTheMail(thread, [&] { session.reset(); });
 }
 
 } // namespace

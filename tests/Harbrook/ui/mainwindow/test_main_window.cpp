@@ -44,6 +44,7 @@
 #include <QToolButton>
 
 #include "smtp_test_server.h"
+#include "unanswered_test_mail.h"
 
 #include <sys/stat.h>
 
@@ -752,26 +753,10 @@ TEST_F(WindowTest, ClosingDuringATestMailEndsTheMailFirst)
     SmtpServerOptions options;
     options.silent = true;
     SmtpTestServer server(options);
-    EmailNotifyThread *thread = window().findChild<EmailNotifyThread *>();
+    EmailNotifyThread *thread = startUnansweredTestMail(window(), server);
     ASSERT_NE(thread, nullptr);
-    SMTP_CLIENT_PARAM block;
-    TestMail mail;
-    mail.server = QStringLiteral("127.0.0.1");
-    mail.port = server.port();
-    mail.sender = QStringLiteral("quayhold@example.test");
-    mail.receiver = QStringLiteral("ops@example.test");
-    mail.subject = QStringLiteral("Test");
-    mail.body = QStringLiteral("Test mail");
-    thread->startTestMail(block, mail);
-    QTest::qWait(300); // connected; the server's greeting never comes
     ASSERT_TRUE(thread->isRunning());
-
-    QPointer<QThread> sending(thread);
-    QElapsedTimer timer;
-    timer.start();
-    m_window.reset();
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_TRUE(waitUntil([&] { return sending.isNull(); }, 2000)) << "the test mail is still being sent";
+    expectEndEndsTheMail(thread, [&] { m_window.reset(); });
 }
 
 } // namespace

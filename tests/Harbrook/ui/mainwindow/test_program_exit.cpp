@@ -13,6 +13,7 @@
 #include "records/VideoRetrievalMainPage.h"
 #include "settings/settings.h"
 #include "storage/StorageSetup.h"
+#include "file_content.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,6 @@ QStringList g_copies; // one program folder per run going at once
 QString folderFile(const QString &name)
 {
     return g_folder + QLatin1Char('/') + name;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
 // Copies a folder tree; links are copied as links.

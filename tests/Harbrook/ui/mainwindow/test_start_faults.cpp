@@ -3,6 +3,7 @@
 // each start runs in a child process of its own; the child makes the window
 // and reports, the parent looks at the program folder afterwards.
 #include "mainwindow/Harbrook.h"
+#include "file_content.h"
 
 #include <velui_testing.h>
 
@@ -20,18 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 // Every file below the folder with a digest of its content.
 QStringList listing(const QString &folder)
