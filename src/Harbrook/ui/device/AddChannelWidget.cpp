@@ -16,6 +16,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QHideEvent>
@@ -41,35 +42,30 @@ QString icon(const char* name)
     return QString::fromLatin1(kIconFolder) + QString::fromLatin1(name);
 }
 
-int channelCount(const DEVICE_INFO& device)
+// Time the GUI thread gives at once to queueing thumbnail requests; the rest
+// follows in the next turns of the event loop.
+const int kQueueSliceMs = 20;
+
+using FilesOnDisk = QHash<QString, QSet<QString>>;
+
+// A thumbnail that can be taken but is not on disk yet. A device whose
+// address cannot name a file never gets one, so it is never waited for. The
+// folder is read once into the map: a pass over thousands of channels asks
+// the file system once, not once per channel.
+bool pictureMissing(FilesOnDisk& folders, const QString& path)
 {
-    return std::min<int>(std::max<int>(device.ChannelCount, 0), MAX_CHANNEL_NUM);
-}
-
-// The picture files on disk, read once per folder: a pass over thousands of
-// channels asks the file system once, not once per channel.
-class PictureFiles {
-public:
-    // A thumbnail that can be taken but is not on disk yet. A device whose
-    // address cannot name a file never gets one, so it is never waited for.
-    bool missing(const QString& path)
-    {
-        if (path.isEmpty()) {
-            return false;
-        }
-        const int cut = path.lastIndexOf(QLatin1Char('/')) + 1;
-        const QString folder = path.left(cut);
-        auto found = m_folders.find(folder);
-        if (found == m_folders.end()) {
-            const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            found = m_folders.insert(folder, QSet<QString>(names.cbegin(), names.cend()));
-        }
-        return !found->contains(path.mid(cut));
+    if (path.isEmpty()) {
+        return false;
     }
-
-private:
-    QHash<QString, QSet<QString>> m_folders;
-};
+    const int cut = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString folder = path.left(cut);
+    auto found = folders.find(folder);
+    if (found == folders.end()) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        found = folders.insert(folder, QSet<QString>(names.cbegin(), names.cend()));
+    }
+    return !found->contains(path.mid(cut));
+}
 
 // Pair of a plan slot that the data store zeroed when it freed the slot:
 // it names no channel.
@@ -107,6 +103,8 @@ void AddChannelWidget::initUi()
 {
     m_pictureTimer = new QTimer(this);
     m_pictureTimer->setInterval(kPictureInterval);
+    m_queueTimer = new QTimer(this);
+    m_queueTimer->setSingleShot(true);
     m_loader = new CLoadPicThread(this);
 
     m_deviceTree = new DeviceListWidget(m_ui->deviceList);
@@ -149,11 +147,12 @@ void AddChannelWidget::initConnect()
     connect(m_allView, &AllDeviceChannelView::signalCheckChannel, this,
             [this](int row, int position, bool checked) { setChannelChecked(row, position, checked, false); });
     connect(m_allView, &AllDeviceChannelView::signalCheckAll, this, &AddChannelWidget::setAllChecked);
+    connect(m_queueTimer, &QTimer::timeout, this, &AddChannelWidget::queuePictures);
 }
 
 SingleDeviceChannelWidget* AddChannelWidget::loadDevice(int index)
 {
-    const DEVICE_INFO& device = m_devices[static_cast<size_t>(index)];
+    const DEVICE_INFO device = m_model->record(index);
     auto* page = new SingleDeviceChannelWidget(m_ui->singleDeviceWidget);
     page->setObjectName(DeviceFields::local(device.DeviceName));
     page->setDeviceChannels(device);
@@ -236,43 +235,64 @@ void AddChannelWidget::setLoadingDisplay(bool on)
     m_ui->refreshPushButton->setVisible(!on);
 }
 
-void AddChannelWidget::requestPicture(const DEVICE_INFO& device, const CHANNEL_INFO& channel, QVector<int>& requests)
+void AddChannelWidget::requestPicture(int row, int position, QVector<int>& requests)
 {
-    requests.append(channel.CameraIndex);
-    m_loader->addRequest(device.DeviceName, channel);
+    const ChannelPickModel::Device& device = m_model->device(row);
+    requests.append(device.channels[position].camera);
+    m_loader->addRequest(device.name, m_model->channelRecord(row, position));
 }
 
 void AddChannelWidget::resetMarks(bool everyPicture)
 {
     deletePages();
     m_pending.clear();
-    m_model->reset(&m_devices);
-    PictureFiles files;
-    for (const DEVICE_INFO& device : m_devices) {
+    m_model->clearMarks();
+    // The pictures on disk now decide what is asked for.
+    m_filesOnDisk.clear();
+    m_queueRow = 0;
+    m_queueEvery = everyPicture;
+    queuePictures();
+}
+
+void AddChannelWidget::queuePictures()
+{
+    if (m_queueRow < 0) {
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    const bool queuedBefore = !m_pending.isEmpty();
+    bool queued = false;
+    for (; m_queueRow < m_model->rowCount() && slice.elapsed() < kQueueSliceMs; ++m_queueRow) {
         QVector<int> requests;
-        for (int c = 0; c < channelCount(device); ++c) {
-            const CHANNEL_INFO& channel = device.Channels[c];
-            const QString path = SingleDeviceChannelWidget::picturePath(device, channel.CameraIndex);
-            if (everyPicture ? !path.isEmpty() : files.missing(path)) {
-                requestPicture(device, channel, requests);
+        for (int k = 0; k < m_model->channelCount(m_queueRow); ++k) {
+            const QString path = m_model->picturePath(m_queueRow, k);
+            if (m_queueEvery ? !path.isEmpty() : pictureMissing(m_filesOnDisk, path)) {
+                requestPicture(m_queueRow, k, requests);
             }
         }
         if (!requests.isEmpty()) {
-            m_pending.insert(device.DeviceID, requests);
+            m_pending.insert(m_model->device(m_queueRow).id, requests);
+            queued = true;
         }
     }
-    // Restarted once for all the requests: the first look comes two seconds
-    // after the last one was queued.
-    if (!m_pending.isEmpty()) {
+    // Restarted after the requests of each turn: the first look comes two
+    // seconds after the last one was queued.
+    if (queued || (queuedBefore && m_queueRow >= m_model->rowCount())) {
         m_pictureTimer->start(kPictureInterval);
+    }
+    if (m_queueRow >= m_model->rowCount()) {
+        stopQueueing();
+    } else {
+        m_queueTimer->start(0);
     }
 }
 
-const DEVICE_INFO* AddChannelWidget::copiedDevice(int deviceId) const
+void AddChannelWidget::stopQueueing()
 {
-    const auto found = std::find_if(m_devices.cbegin(), m_devices.cend(),
-                                    [deviceId](const DEVICE_INFO& d) { return d.DeviceID == deviceId; });
-    return found == m_devices.cend() ? nullptr : &*found;
+    m_queueTimer->stop();
+    m_queueRow = -1;
+    m_filesOnDisk.clear();
 }
 
 void AddChannelWidget::initAllState()
@@ -282,20 +302,18 @@ void AddChannelWidget::initAllState()
     }
     m_selectedCount = 0;
     deletePages();
-    m_model->reset(nullptr);
-    m_devices.clear();
-    g_dataCenter->usedDevices(m_devices);
+    m_model->readDevices();
 
     disconnect(m_deviceTree, SIGNAL(signalSelectDevice(int)), this, SLOT(onShowDeviceChannel(int)));
     m_deviceTree->clear();
     HARBROOK_CHECK_CONNECT(
         connect(m_deviceTree, SIGNAL(signalSelectDevice(int)), this, SLOT(onShowDeviceChannel(int))));
 
-    if (m_devices.size() > 1) {
+    if (m_model->rowCount() > 1) {
         m_deviceTree->addDevice(-1, tr("All Device"));
     }
-    for (const DEVICE_INFO& device : m_devices) {
-        m_deviceTree->addDevice(device.DeviceID, DeviceFields::local(device.DeviceName));
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        m_deviceTree->addDevice(m_model->device(row).id, m_model->deviceName(row));
     }
     setLoadingDisplay(true);
     resetMarks(false);
@@ -310,24 +328,19 @@ void AddChannelWidget::initAllState()
 void AddChannelWidget::applyPlanRule()
 {
     auto apply = [this](const auto* plans) {
-        QHash<int, int> rows;
-        for (int r = 0; r < m_model->rowCount(); ++r) {
-            rows.insert(m_model->device(r).id, r);
-        }
         for (int p = 0; p < MAX_GROUP_NUM; ++p) {
             const auto& plan = plans[p];
             for (const PLAN_CHANNEL& pair : plan.Channels) {
                 if (pair.DeviceID == -1 || pair.CameraIndex == -1 || isFreedPair(plan, pair)) {
                     continue;
                 }
-                const int row = rows.value(pair.DeviceID, -1);
+                const int row = m_model->rowOf(pair.DeviceID);
                 if (row < 0) {
                     continue;
                 }
                 ChannelPickModel::Device& marks = m_model->device(row);
-                const DEVICE_INFO& device = m_model->record(row);
                 for (int k = 0; k < marks.channels.size(); ++k) {
-                    if (device.Channels[k].CameraIndex != pair.CameraIndex) {
+                    if (marks.channels[k].camera != pair.CameraIndex) {
                         continue;
                     }
                     if (p == m_currentPlanIndex) {
@@ -401,21 +414,16 @@ void AddChannelWidget::collectSelectedChannels()
         }
     }
     for (const auto& entry : rows) {
-        const ChannelPickModel::Device& marks = m_model->device(entry.second);
-        const DEVICE_INFO* device = copiedDevice(entry.first);
-        if (!device) {
-            continue;
-        }
-        for (int k = 0; k < marks.channels.size() && k < MAX_CHANNEL_NUM; ++k) {
-            if (!marks.channels[k].checked) {
+        const ChannelPickModel::Device& device = m_model->device(entry.second);
+        for (const ChannelPickModel::Channel& channel : device.channels) {
+            if (!channel.checked) {
                 continue;
             }
-            const CHANNEL_INFO& channel = device->Channels[k];
             SELECTED_CHANNEL record;
-            std::memcpy(record.DeviceName, device->DeviceName, sizeof record.DeviceName);
-            record.CameraIndex = channel.CameraIndex;
-            record.DeviceID = channel.DeviceID;
-            record.Channel = channel.CameraIndex;
+            std::memcpy(record.DeviceName, device.name, sizeof record.DeviceName);
+            record.CameraIndex = channel.camera;
+            record.DeviceID = channel.deviceId;
+            record.Channel = channel.camera;
             m_selected.append(record);
         }
     }
@@ -429,8 +437,9 @@ void AddChannelWidget::collectSelectedChannels()
 void AddChannelWidget::onLoadPicture()
 {
     const bool loaderRunning = m_loader->isRunning();
-    bool pending = false;
-    PictureFiles files;
+    // Requests still to be queued are waited for as well.
+    bool pending = m_queueRow >= 0;
+    FilesOnDisk files;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (SingleDeviceChannelWidget* page = m_pages.value(it.key())) {
             for (ChannelItem* card : page->channelItems()) {
@@ -448,8 +457,8 @@ void AddChannelWidget::onLoadPicture()
         }
         // A device that left the store is no longer waited for; the others
         // still are.
-        const DEVICE_INFO* copied = copiedDevice(it.key());
-        const int slot = copied ? g_dataCenter->findDevice(copied->DeviceName) : -1;
+        const int row = m_model->rowOf(it.key());
+        const int slot = row < 0 ? -1 : g_dataCenter->findDevice(fieldText(m_model->device(row).name).c_str());
         const DEVICE_INFO* device = slot < 0 ? nullptr : g_dataCenter->device(static_cast<unsigned>(slot));
         if (!device) {
             ++it;
@@ -457,7 +466,7 @@ void AddChannelWidget::onLoadPicture()
         }
         const QVector<int>& cameras = it.value();
         const bool missing = std::any_of(cameras.cbegin(), cameras.cend(), [device, &files](int camera) {
-            return files.missing(SingleDeviceChannelWidget::picturePath(*device, camera));
+            return pictureMissing(files, SingleDeviceChannelWidget::picturePath(*device, camera));
         });
         if (missing) {
             pending = true;
@@ -488,20 +497,19 @@ void AddChannelWidget::onBtnRefresh()
     m_deviceTree->setChannelNum(0);
 
     resetMarks(true);
-    if (!m_devices.empty()) {
+    if (m_model->rowCount() > 0) {
         m_pictureTimer->start(kPictureInterval);
         setLoadingDisplay(true);
     }
 
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        const DEVICE_INFO& device = m_model->record(row);
-        if (device.DeviceID < 0) {
+        if (m_model->device(row).id < 0) {
             continue;
         }
         for (int k = 0; k < m_model->channelCount(row); ++k) {
-            const CHANNEL_INFO& channel = device.Channels[k];
+            const ChannelPickModel::Channel& channel = m_model->device(row).channels[k];
             const bool kept = std::any_of(m_selected.cbegin(), m_selected.cend(), [&](const SELECTED_CHANNEL& r) {
-                return r.CameraIndex == channel.CameraIndex && r.DeviceID == channel.DeviceID;
+                return r.CameraIndex == channel.camera && r.DeviceID == channel.deviceId;
             });
             if (kept) {
                 setChannelChecked(row, k, true, true);
@@ -554,6 +562,7 @@ void AddChannelWidget::onShowDeviceChannel(int id)
 
 void AddChannelWidget::stopLoading()
 {
+    stopQueueing();
     m_pictureTimer->stop();
     m_loader->clearRequests();
     // The thread ends after the request in hand.
@@ -573,8 +582,8 @@ void AddChannelWidget::hideEvent(QHideEvent* event)
 
 void AddChannelWidget::release()
 {
+    stopQueueing();
     deletePages();
     m_allView->releasePictures();
     m_model->clear();
-    std::vector<DEVICE_INFO>().swap(m_devices);
 }

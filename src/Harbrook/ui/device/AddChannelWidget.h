@@ -15,7 +15,10 @@
 // by device slot, then camera index.
 
 #include <QList>
+#include <QHash>
 #include <QMap>
+#include <QSet>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
@@ -86,14 +89,17 @@ protected:
 private:
     void initUi();
     void initConnect();
-    // Builds the page of m_devices[index] from its marks and files it under
-    // the device's slot.
+    // Builds the page of the model's row index from its marks and files it
+    // under the device's slot.
     SingleDeviceChannelWidget* loadDevice(int index);
     // New marks for the device copy (every page dropped) and the thumbnail
     // requests: the missing ones, or every one.
     void resetMarks(bool everyPicture);
-    // The device of that slot in the copy; null when there is none.
-    const DEVICE_INFO* copiedDevice(int deviceId) const;
+    // Queues the requests of the next devices for a short while; the rest in
+    // the next turn of the event loop, so that thousands of requests never
+    // hold the window.
+    void queuePictures();
+    void stopQueueing();
     void applyPlanRule();
     // A check asked for from the "All Device" view, or set by the picker:
     // through the card when the device's page is built, else on the marks.
@@ -101,7 +107,7 @@ private:
     void setChannelChecked(int row, int position, bool checked, bool withLook);
     void setAllChecked(int row, bool checked);
     // Queues a thumbnail request of the channel; its camera is kept.
-    void requestPicture(const DEVICE_INFO& device, const CHANNEL_INFO& channel, QVector<int>& requests);
+    void requestPicture(int row, int position, QVector<int>& requests);
     void setLoadingDisplay(bool on);
     void deletePage(SingleDeviceChannelWidget* page);
     void deletePages();
@@ -109,7 +115,7 @@ private:
     void release();
 
     Ui::AddChannelWidget* m_ui;
-    std::vector<DEVICE_INFO> m_devices;
+    // The device copy and every channel's marks.
     ChannelPickModel* m_model = nullptr;
     AllDeviceChannelView* m_allView = nullptr;
     QMap<int, SingleDeviceChannelWidget*> m_pages;
@@ -125,5 +131,11 @@ private:
     QTimer* m_pictureTimer = nullptr;
     // Per device slot, the cameras whose thumbnails were asked for.
     QMap<int, QVector<int>> m_pending;
+    // Row of the next device whose requests are to be queued, -1 none; with
+    // every picture or the missing ones, and the picture folders as read.
+    int m_queueRow = -1;
+    bool m_queueEvery = false;
+    QHash<QString, QSet<QString>> m_filesOnDisk;
+    QTimer* m_queueTimer = nullptr;
     QMovie* m_movie = nullptr;
 };

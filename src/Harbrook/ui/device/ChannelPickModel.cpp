@@ -2,29 +2,61 @@
 
 #include "datacenter/DataCenter.h"
 #include "device/DeviceFields.h"
-#include "device/SingleDeviceChannelWidget.h"
+#include "thumbnail/LoadPicThread.h"
 #include "utils/utils.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 ChannelPickModel::ChannelPickModel(QObject* parent)
     : QAbstractListModel(parent)
 {
 }
 
-void ChannelPickModel::reset(const std::vector<DEVICE_INFO>* devices)
+void ChannelPickModel::readDevices()
 {
     beginResetModel();
-    m_devices = devices;
     m_rows.clear();
-    m_slots.clear();
-    if (devices) {
-        m_rows.resize(devices->size());
-        m_slots.resize(devices->size(), -2);
-        for (size_t i = 0; i < devices->size(); ++i) {
-            const DEVICE_INFO& record = (*devices)[i];
-            m_rows[i].id = record.DeviceID;
-            m_rows[i].channels.resize(std::min<int>(std::max<int>(record.ChannelCount, 0), MAX_CHANNEL_NUM));
+    m_rowOfId.clear();
+    // One record at a time through one buffer: a whole copy of a thousand
+    // devices would be 35 MB.
+    std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO);
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        if (!g_dataCenter->copyDevice(slot, *record) || record->IsUsed != 1) {
+            continue;
+        }
+        Device device;
+        device.id = record->DeviceID;
+        std::memcpy(device.name, record->DeviceName, sizeof device.name);
+        std::memcpy(device.address, record->DeviceIP, sizeof device.address);
+        device.port = record->Port;
+        const int count = std::min<int>(std::max<int>(record->ChannelCount, 0), MAX_CHANNEL_NUM);
+        device.channels.resize(count);
+        for (int k = 0; k < count; ++k) {
+            device.channels[k].camera = record->Channels[k].CameraIndex;
+            device.channels[k].deviceId = record->Channels[k].DeviceID;
+            device.channels[k].isIp = record->Channels[k].IsIP;
+        }
+        m_rowOfId.insert(device.id, static_cast<int>(m_rows.size()));
+        m_rows.push_back(std::move(device));
+    }
+    m_slots.assign(m_rows.size(), -2);
+    endResetModel();
+}
+
+void ChannelPickModel::clearMarks()
+{
+    beginResetModel();
+    for (Device& device : m_rows) {
+        device.allEnabled = true;
+        device.folded = false;
+        for (Channel& channel : device.channels) {
+            channel.checked = false;
+            channel.enabled = true;
+            channel.look = false;
+            channel.selected = false;
+            channel.tip.clear();
         }
     }
     endResetModel();
@@ -32,9 +64,11 @@ void ChannelPickModel::reset(const std::vector<DEVICE_INFO>* devices)
 
 void ChannelPickModel::clear()
 {
-    reset(nullptr);
-    m_rows.shrink_to_fit();
-    m_slots.shrink_to_fit();
+    beginResetModel();
+    std::vector<Device>().swap(m_rows);
+    std::vector<int>().swap(m_slots);
+    m_rowOfId = QHash<int, int>();
+    endResetModel();
 }
 
 int ChannelPickModel::rowCount(const QModelIndex& parent) const
@@ -53,33 +87,51 @@ QVariant ChannelPickModel::data(const QModelIndex& index, int role) const
     return QVariant();
 }
 
-int ChannelPickModel::rowOf(int deviceId) const
+DEVICE_INFO ChannelPickModel::record(int row) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].id == deviceId) {
-            return static_cast<int>(i);
-        }
+    const Device& d = device(row);
+    DEVICE_INFO out;
+    out.DeviceID = d.id;
+    out.IsUsed = 1;
+    std::memcpy(out.DeviceName, d.name, sizeof d.name);
+    std::memcpy(out.DeviceIP, d.address, sizeof d.address);
+    out.Port = static_cast<decltype(out.Port)>(d.port);
+    out.ChannelCount = static_cast<decltype(out.ChannelCount)>(d.channels.size());
+    for (int k = 0; k < d.channels.size(); ++k) {
+        out.Channels[k] = channelRecord(row, k);
     }
-    return -1;
+    return out;
+}
+
+CHANNEL_INFO ChannelPickModel::channelRecord(int row, int position) const
+{
+    const Channel& c = device(row).channels[position];
+    CHANNEL_INFO out;
+    out.DeviceID = c.deviceId;
+    out.CameraIndex = c.camera;
+    out.IsIP = c.isIp;
+    return out;
 }
 
 QString ChannelPickModel::deviceName(int row) const
 {
-    return DeviceFields::local(record(row).DeviceName);
+    return DeviceFields::local(device(row).name);
 }
 
 QString ChannelPickModel::channelName(int row, int position) const
 {
     int& slot = m_slots[static_cast<size_t>(row)];
     if (slot == -2) {
-        slot = g_dataCenter->findDevice(fieldText(record(row).DeviceName).c_str());
+        slot = g_dataCenter->findDevice(fieldText(device(row).name).c_str());
     }
-    return g_dataCenter->channelName(slot, record(row).Channels[position].CameraIndex);
+    return g_dataCenter->channelName(slot, device(row).channels[position].camera);
 }
 
 QString ChannelPickModel::picturePath(int row, int position) const
 {
-    return SingleDeviceChannelWidget::picturePath(record(row), record(row).Channels[position].CameraIndex);
+    const Device& d = device(row);
+    const std::string path = thumbnailPath(fieldText(d.address).c_str(), d.port, d.channels[position].camera);
+    return QString::fromLocal8Bit(path.c_str());
 }
 
 Qt::CheckState ChannelPickModel::allState(int row) const

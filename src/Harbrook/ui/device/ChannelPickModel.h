@@ -1,15 +1,19 @@
 #pragma once
-// What the channel picker knows of every channel while it is open: checked,
-// enabled, its frame look and the tip of the plan that holds it, one row per
-// device of the picker's device copy. The per-device pages and the
-// "All Device" view both show and change these marks, so a choice made in
-// one shows in the other, and a device's page can be built only when it is
-// first shown.
+// What the channel picker knows of every device and channel while it is open:
+// the picker's copy of the devices (only what it shows and hands on: name,
+// address, port and the channels' numbers, not the whole record), and per
+// channel whether it is checked, enabled, its frame look and the tip of the
+// plan that holds it; one row per device, in slot order. The per-device
+// pages and the "All Device" view both show and change these marks, so a
+// choice made in one shows in the other, and a device's page can be built
+// only when it is first shown.
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
 #include <vector>
 
 #include "records/records.h"
@@ -18,6 +22,10 @@ class ChannelPickModel : public QAbstractListModel {
     Q_OBJECT
 public:
     struct Channel {
+        // From the device's channel record at this position.
+        int16_t camera = -1;
+        int16_t deviceId = -1;
+        uint8_t isIp = 0;
         bool checked = false;
         bool enabled = true;
         // The card's frame: hovered/checked look or plain.
@@ -28,6 +36,9 @@ public:
     };
     struct Device {
         int id = -1;
+        char name[sizeof(DEVICE_INFO::DeviceName)] = {};
+        char address[sizeof(DEVICE_INFO::DeviceIP)] = {};
+        unsigned port = 0;
         QVector<Channel> channels;
         // The "All" box may be used (no channel held by another plan).
         bool allEnabled = true;
@@ -37,9 +48,12 @@ public:
 
     explicit ChannelPickModel(QObject* parent = nullptr);
 
-    // One row per device record, every channel unchecked and free. The
-    // records must outlive the model's use of them (the picker's copy).
-    void reset(const std::vector<DEVICE_INFO>* devices);
+    // Copies the used devices of the data store, every channel unchecked and
+    // free.
+    void readDevices();
+    // The same devices, every channel unchecked and free again.
+    void clearMarks();
+    // No devices; the memory is given back.
     void clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,10 +61,13 @@ public:
 
     Device& device(int row) { return m_rows[static_cast<size_t>(row)]; }
     const Device& device(int row) const { return m_rows[static_cast<size_t>(row)]; }
-    const DEVICE_INFO& record(int row) const { return (*m_devices)[static_cast<size_t>(row)]; }
     // Row of the device with that DeviceID, -1 when there is none.
-    int rowOf(int deviceId) const;
+    int rowOf(int deviceId) const { return m_rowOfId.value(deviceId, -1); }
     int channelCount(int row) const { return device(row).channels.size(); }
+    // The device as a record, with the fields the picker copied, for its page.
+    DEVICE_INFO record(int row) const;
+    // A channel's record as the thumbnail thread takes it.
+    CHANNEL_INFO channelRecord(int row, int position) const;
 
     // The device's name and a channel's name and picture file, as its page
     // shows them.
@@ -64,8 +81,8 @@ public:
     void touch(int row);
 
 private:
-    const std::vector<DEVICE_INFO>* m_devices = nullptr;
     std::vector<Device> m_rows;
-    // Data-store slot of each row's device, for channel names.
+    QHash<int, int> m_rowOfId;
+    // Data-store slot of each row's device, for channel names (-2 not asked).
     mutable std::vector<int> m_slots;
 };
