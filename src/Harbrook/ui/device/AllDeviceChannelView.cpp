@@ -50,6 +50,18 @@ QRect rectIn(const QWidget* child, const QWidget* ancestor)
     return QRect(child->mapTo(ancestor, QPoint(0, 0)), child->size());
 }
 
+// Draws the widget as it would show itself, through an image of its own: a
+// widget drawn straight into the painter of a view that is itself being
+// rendered (a grab of the window) would lose its place.
+void drawWidget(QPainter* painter, QWidget* widget, const QPoint& at, qreal ratio)
+{
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawImage(at, image);
+}
+
 template <class T>
 T* part(const QWidget* parent, const char* name)
 {
@@ -263,7 +275,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
 void AllDeviceChannelView::paintCard(QPainter* painter, const QPoint& at, int row, int position)
 {
     ChannelItem* card = patternCard(row, position);
-    card->render(painter, at, QRegion(), QWidget::DrawChildren);
+    drawWidget(painter, card, at, viewport()->devicePixelRatioF());
     const QPixmap shown = picture(m_model->picturePath(row, position));
     if (!shown.isNull()) {
         painter->drawPixmap(QRect(at + m_pictureRect.topLeft(), m_pictureRect.size()), shown);
@@ -287,8 +299,8 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     if (open->styleSheet() != openStyle) {
         open->setStyleSheet(openStyle);
     }
-    part<QWidget>(page, "widget_2")->render(painter, origin + m_headerRect.topLeft(), QRegion(),
-                                            QWidget::DrawChildren);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    drawWidget(painter, part<QWidget>(page, "widget_2"), origin + m_headerRect.topLeft(), ratio);
     if (device.folded) {
         return;
     }
@@ -297,8 +309,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     all->setCheckState(m_model->allState(row));
     all->setEnabled(device.allEnabled && !device.channels.isEmpty());
     all->blockSignals(blocked);
-    part<QWidget>(page, "allCheckWidget")
-        ->render(painter, origin + m_allAreaRect.topLeft(), QRegion(), QWidget::DrawChildren);
+    drawWidget(painter, part<QWidget>(page, "allCheckWidget"), origin + m_allAreaRect.topLeft(), ratio);
 
     // Only the cards on screen are drawn.
     const QRect shown = viewport()->rect();
