@@ -582,7 +582,12 @@ void AddChannelWidget::hideEvent(QHideEvent* event)
 
 void AddChannelWidget::release()
 {
+    // Nothing runs for a hidden picker: no requests queued or taken, no
+    // timer, no animation.
     stopQueueing();
+    m_loader->clearRequests();
+    m_pending.clear();
+    setLoadingDisplay(false);
     deletePages();
     m_allView->releasePictures();
     m_model->clear();

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPluginLoader>
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -548,6 +550,7 @@ TEST_F(Picker, ADevicePageIsBuiltWhenFirstShownAndAClosedPickerLetsItGo)
     closeAsMainWindow();
     EXPECT_TRUE(m_widget->pages().isEmpty());
     EXPECT_EQ(cardWidgets(), 0);
+    EXPECT_FALSE(loading());
     EXPECT_EQ(m_widget->marks()->rowCount(), 0);
     EXPECT_EQ(view()->pictureCount(), 0);
 
@@ -575,7 +578,10 @@ TEST_F(Picker, ChecksInTheAllDeviceViewAndOnAPageAreOneChoice)
     clickView(view()->allBoxRect(0));         // alpha's box is disabled
     EXPECT_EQ(countText(), QStringLiteral("2"));
     EXPECT_FALSE(marks->device(0).channels[1].checked);
-    EXPECT_EQ(marks->device(0).channels[1].tip, QStringLiteral("this channel have been add to plan Other"));
+    QHelpEvent help(QEvent::ToolTip, view()->cardRect(0, 1).center(),
+                    view()->viewport()->mapToGlobal(view()->cardRect(0, 1).center()));
+    QCoreApplication::sendEvent(view()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("this channel have been add to plan Other"));
     clickView(view()->cardBoxRect(1, 2));     // beta camera 3, on its check box
     EXPECT_EQ(marks->allState(1), Qt::PartiallyChecked);
     clickView(view()->allBoxRect(1));         // beta: every camera
@@ -608,6 +614,23 @@ TEST_F(Picker, ChecksInTheAllDeviceViewAndOnAPageAreOneChoice)
         result << QStringLiteral("%1:%2").arg(r.DeviceID).arg(r.CameraIndex);
     }
     EXPECT_EQ(result, (QStringList{"5:1", "5:2", "5:3"}));
+
+    // The frames follow the pointer as the cards' own do: hovered while over
+    // a card, kept by a click on it, never for a disabled card.
+    auto moveTo = [this](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view()->viewport(), &move);
+    };
+    const QPoint away = view()->pageRect(0).topRight() + QPoint(-2, 2);
+    moveTo(view()->cardRect(0, 2).center());
+    EXPECT_TRUE(marks->device(0).channels[2].look);
+    moveTo(view()->cardRect(0, 1).center());
+    EXPECT_FALSE(marks->device(0).channels[2].look);
+    EXPECT_FALSE(marks->device(0).channels[1].look);
+    clickViewCard(0, 2);
+    moveTo(away);
+    EXPECT_TRUE(marks->device(0).channels[2].look);
+    EXPECT_TRUE(marks->device(0).channels[2].checked);
 }
 
 TEST_F(Picker, TheAllDeviceViewDrawsACardAsItsPageDoes)
