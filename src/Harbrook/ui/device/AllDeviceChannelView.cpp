@@ -119,6 +119,12 @@ void AllDeviceChannelView::setPickModel(ChannelPickModel* model)
 {
     m_model = model;
     setModel(model);
+    // New rows: no card is under the pointer or pressed any more.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_hoverRow = -1;
+        m_hoverCard = -1;
+        m_pressed = Hit();
+    });
 }
 
 void AllDeviceChannelView::buildPatterns()
