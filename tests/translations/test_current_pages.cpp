@@ -110,7 +110,13 @@ TEST(CurrentPages, ShowTheChosenLanguage)
         {"device page", [] { return new DeviceManagementWidget; }},
         {"add device", [] { return new AddDeviceWidget; }},
         {"modify device", [] { return new ModifyDeviceMainWidget; }},
-        {"plan channels", [] { return new AddPlanChannel; }},
+        {"plan channels",
+         [] {
+             // Its content is made when it first opens.
+             auto *picker = new AddPlanChannel;
+             picker->initAllState();
+             return picker;
+         }},
         {"scheduled plans", [] { return new PlanBackupWidget; }},
         {"manual plans", [] { return new ImmediateBackupWidget; }},
         {"plan name", [] { return new SetPlanNameWidget; }},

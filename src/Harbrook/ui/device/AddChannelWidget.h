@@ -2,15 +2,23 @@
 // The content of the channel picker: the device tree on the left, one page of
 // thumbnail cards per stored device on the right.
 //
-// Each opening (initAllState) rebuilds the pages from the data store, checks
-// the channels of the plan being edited and disables those that another plan
-// of the same kind holds. Missing thumbnails are taken by a CLoadPicThread in
-// the background; a timer looks for the picture files every two seconds while
-// loading. collectSelectedChannels turns the checked cards into the result,
-// ordered by device slot, then camera index.
+// Each opening (initAllState) reads the devices again, checks the channels of
+// the plan being edited and disables those that another plan of the same
+// kind holds. The marks of every channel live in a ChannelPickModel; a
+// device's page (SingleDeviceChannelWidget) is built from them when the
+// device is first shown, and the "All Device" row shows every device through
+// an AllDeviceChannelView, which draws the pages without a widget per card.
+// Hiding the picker drops the pages, the pictures and the device copy.
+// Missing thumbnails are taken by a CLoadPicThread in the background; a timer
+// looks for the picture files every two seconds while loading.
+// collectSelectedChannels turns the checked channels into the result, ordered
+// by device slot, then camera index.
 
 #include <QList>
+#include <QHash>
 #include <QMap>
+#include <QSet>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
@@ -22,7 +30,9 @@
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
+class AllDeviceChannelView;
 class ChannelItem;
+class ChannelPickModel;
 class DeviceListWidget;
 class QMovie;
 class QTimer;
@@ -48,10 +58,10 @@ public:
     // 0 manual plans, 1 scheduled plans, any other value: no plan rule.
     void setPlanType(int type) { m_planType = type; }
 
-    // Rebuilds the tree and the pages for the plans handed in and starts
-    // taking the missing thumbnails.
+    // Fills the tree and the marks for the plans handed in, shows the first
+    // row's device (or all) and starts taking the missing thumbnails.
     void initAllState();
-    // The checked cards into selectedChannels().
+    // The checked channels into selectedChannels().
     void collectSelectedChannels();
     QVector<SELECTED_CHANNEL>& selectedChannels() { return m_selected; }
     // Ends the loading display, drops the queued thumbnail requests and waits
@@ -59,7 +69,11 @@ public:
     void stopLoading();
 
     DeviceListWidget* deviceTree() const { return m_deviceTree; }
+    // The pages built so far in this opening, by DeviceID: a device's page is
+    // built when it is first shown.
     const QMap<int, SingleDeviceChannelWidget*>& pages() const { return m_pages; }
+    AllDeviceChannelView* allDeviceView() const { return m_allView; }
+    ChannelPickModel* marks() const { return m_model; }
     CLoadPicThread* pictureLoader() const { return m_loader; }
     int selectedCount() const { return m_selectedCount; }
 
@@ -69,29 +83,41 @@ public slots:
     void onShowDeviceChannel(int id);
     void onSetChannelNum(int state);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void initUi();
     void initConnect();
-    // Builds the page of m_devices[index] and files it under the device's slot.
-    void loadDevice(int index);
-    void addDeviceRows();
-    // Replaces every page with a new one (with a tree row each when asked)
-    // and queues the thumbnails: the missing ones, or every one.
-    void buildPages(bool withRows, bool everyPicture);
-    // The device of that slot in the copy; null when there is none.
-    const DEVICE_INFO* copiedDevice(int deviceId) const;
-    // Visits every card of the pages of devices in the copy, in ascending
-    // slot, with the channel record at the card's position.
-    void forEachCard(const std::function<void(const DEVICE_INFO&, const CHANNEL_INFO&, ChannelItem*)>& visit);
+    // Builds the page of the model's row index from its marks and files it
+    // under the device's slot.
+    SingleDeviceChannelWidget* loadDevice(int index);
+    // New marks for the device copy (every page dropped) and the thumbnail
+    // requests: the missing ones, or every one.
+    void resetMarks(bool everyPicture);
+    // Queues the requests of the next devices for a short while; the rest in
+    // the next turn of the event loop, so that thousands of requests never
+    // hold the window.
+    void queuePictures();
+    void stopQueueing();
     void applyPlanRule();
-    // Queues a thumbnail request of the channel; the request is also kept.
-    void requestPicture(const DEVICE_INFO& device, const CHANNEL_INFO& channel,
-                        QList<PICTURE_REQUEST>& requests);
+    // A check asked for from the "All Device" view, or set by the picker:
+    // through the card when the device's page is built, else on the marks.
+    // withLook also gives the card the frame of its new state.
+    void setChannelChecked(int row, int position, bool checked, bool withLook);
+    void setAllChecked(int row, bool checked);
+    // Queues a thumbnail request of the channel; its camera is kept.
+    void requestPicture(int row, int position, QVector<int>& requests);
     void setLoadingDisplay(bool on);
     void deletePage(SingleDeviceChannelWidget* page);
+    void deletePages();
+    // Drops everything a closed picker no longer shows.
+    void release();
 
     Ui::AddChannelWidget* m_ui;
-    std::vector<DEVICE_INFO> m_devices;
+    // The device copy and every channel's marks.
+    ChannelPickModel* m_model = nullptr;
+    AllDeviceChannelView* m_allView = nullptr;
     QMap<int, SingleDeviceChannelWidget*> m_pages;
     QVector<SELECTED_CHANNEL> m_selected;
     std::unique_ptr<GROUP_INFO[]> m_groups;
@@ -103,7 +129,13 @@ private:
     QVBoxLayout* m_pageLayout = nullptr;
     CLoadPicThread* m_loader = nullptr;
     QTimer* m_pictureTimer = nullptr;
-    // Per device slot, the thumbnail requests queued for its channels.
-    QMap<int, QList<PICTURE_REQUEST>> m_pending;
+    // Per device slot, the cameras whose thumbnails were asked for.
+    QMap<int, QVector<int>> m_pending;
+    // Row of the next device whose requests are to be queued, -1 none; with
+    // every picture or the missing ones, and the picture folders as read.
+    int m_queueRow = -1;
+    bool m_queueEvery = false;
+    QHash<QString, QSet<QString>> m_filesOnDisk;
+    QTimer* m_queueTimer = nullptr;
     QMovie* m_movie = nullptr;
 };

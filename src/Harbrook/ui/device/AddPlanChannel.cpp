@@ -6,46 +6,55 @@ AddPlanChannel::AddPlanChannel(QWidget* parent)
     : BaseRightPushWidget(parent)
 {
     setTitle(tr("Add Channel"));
-    m_widget = new AddChannelWidget(this);
-    addMainWidget(m_widget);
+}
+
+AddChannelWidget* AddPlanChannel::channelWidget()
+{
+    if (!m_widget) {
+        m_widget = new AddChannelWidget(this);
+        addMainWidget(m_widget);
+    }
+    return m_widget;
 }
 
 void AddPlanChannel::setGroups(const GROUP_INFO* groups)
 {
-    m_widget->setGroups(groups);
+    channelWidget()->setGroups(groups);
 }
 
 void AddPlanChannel::setManualPlans(const MANUAL_PLAN_INFO* plans)
 {
-    m_widget->setManualPlans(plans);
+    channelWidget()->setManualPlans(plans);
 }
 
 void AddPlanChannel::setCurrentPlanIndex(int index)
 {
-    m_widget->setCurrentPlanIndex(index);
+    channelWidget()->setCurrentPlanIndex(index);
 }
 
 void AddPlanChannel::setPlanType(int type)
 {
-    m_widget->setPlanType(type);
+    channelWidget()->setPlanType(type);
 }
 
 void AddPlanChannel::initAllState()
 {
-    m_widget->initAllState();
+    channelWidget()->initAllState();
 }
 
 void AddPlanChannel::collectSelectedChannels()
 {
-    m_widget->collectSelectedChannels();
+    channelWidget()->collectSelectedChannels();
 }
 
 QVector<SELECTED_CHANNEL>& AddPlanChannel::selectedChannels()
 {
-    return m_widget->selectedChannels();
+    return channelWidget()->selectedChannels();
 }
 
 void AddPlanChannel::stopLoading()
 {
-    m_widget->stopLoading();
+    if (m_widget) {
+        m_widget->stopLoading();
+    }
 }

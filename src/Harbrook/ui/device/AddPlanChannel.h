@@ -6,6 +6,9 @@
 // and the plan type, calls initAllState and slides it in. On OK it calls
 // collectSelectedChannels and reads selectedChannels; on OK and on close it
 // calls stopLoading.
+//
+// The content is made on first use (the main window's first opening), so a
+// program that never opens the picker builds none of it.
 
 #include <widgets/BaseRightPushWidget.h>
 
@@ -33,8 +36,10 @@ public:
     // Stops taking thumbnails and waits for the picture thread.
     void stopLoading();
 
-    AddChannelWidget* channelWidget() const { return m_widget; }
+    // The content, made now when it was not yet.
+    AddChannelWidget* channelWidget();
+    bool hasContent() const { return m_widget != nullptr; }
 
 private:
-    AddChannelWidget* m_widget;
+    AddChannelWidget* m_widget = nullptr;
 };

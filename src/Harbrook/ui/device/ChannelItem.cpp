@@ -7,7 +7,9 @@
 #include <widgets/NameElide.h>
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QMovie>
+#include <QPointer>
 
 const char* const ChannelItem::kPlainStyle = "QFrame#bottomFrame{border: 2px solid #ffffff;}";
 const char* const ChannelItem::kCheckedStyle =
@@ -17,19 +19,34 @@ namespace {
 const char kDefaultPictureStyle[] =
     "QLabel{background-image:url(:/Tapestra/Harbrook/Images/Harbrook/icon/videodefaulf.png);}";
 const char kWaitingAnimation[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/waiting.gif";
+
+// One animation for every card: it is read once and runs only while at least
+// one shown card waits for its picture.
+QPointer<QMovie> g_movie;
+int g_movieUsers = 0;
+
+QMovie* sharedMovie()
+{
+    if (!g_movie) {
+        g_movie = new QMovie(QString::fromLatin1(kWaitingAnimation), QByteArray(), QCoreApplication::instance());
+        g_movie->setCacheMode(QMovie::CacheAll);
+        g_movieUsers = 0;
+    }
+    return g_movie;
+}
 } // namespace
+
+QMovie* ChannelItem::waitingAnimation()
+{
+    return g_movie;
+}
 
 ChannelItem::ChannelItem(QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::ChannelItem)
-    , m_movie(nullptr)
 {
     m_ui->setupUi(this);
     setDefaultPicture();
-    m_movie = new QMovie(this);
-    m_movie->setFileName(QString::fromLatin1(kWaitingAnimation));
-    m_movie->start();
-    m_ui->pictureLabel->setMovie(nullptr);
     setStyleSheet(QString::fromLatin1(kPlainStyle));
     initConnect();
     setFixedSize(138, 105);
@@ -37,7 +54,7 @@ ChannelItem::ChannelItem(QWidget* parent)
 
 ChannelItem::~ChannelItem()
 {
-    delete m_movie;
+    holdMovie(false);
     delete m_ui;
 }
 
@@ -74,13 +91,49 @@ void ChannelItem::setDefaultPicture()
 
 void ChannelItem::setLoading(bool on)
 {
+    m_loading = on;
     if (on) {
-        m_ui->pictureLabel->setMovie(m_movie);
-        m_movie->start();
+        m_ui->pictureLabel->setMovie(sharedMovie());
+        holdMovie(isVisible());
     } else {
-        m_movie->stop();
-        m_ui->pictureLabel->setMovie(nullptr);
+        holdMovie(false);
+        if (m_ui->pictureLabel->movie()) {
+            m_ui->pictureLabel->setMovie(nullptr);
+        }
     }
+}
+
+void ChannelItem::holdMovie(bool hold)
+{
+    if (hold == m_holdsMovie) {
+        return;
+    }
+    m_holdsMovie = hold;
+    QMovie* movie = hold ? sharedMovie() : g_movie.data();
+    if (!movie) {
+        return;
+    }
+    if (hold) {
+        if (g_movieUsers++ == 0) {
+            movie->start();
+        }
+    } else if (g_movieUsers > 0 && --g_movieUsers == 0) {
+        movie->stop();
+    }
+}
+
+void ChannelItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loading) {
+        holdMovie(true);
+    }
+}
+
+void ChannelItem::hideEvent(QHideEvent* event)
+{
+    holdMovie(false);
+    QWidget::hideEvent(event);
 }
 
 bool ChannelItem::isChecked() const

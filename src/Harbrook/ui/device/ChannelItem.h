@@ -8,6 +8,7 @@
 
 class QMovie;
 
+
 namespace Ui {
 class ChannelItem;
 }
@@ -30,8 +31,12 @@ public:
     void setPicture(QString path);
     void setDefaultPicture();
     // true: the waiting animation plays on the picture; false: it stops and
-    // is taken off.
+    // is taken off. All cards share one animation, which runs only while a
+    // card that waits is shown.
     void setLoading(bool on);
+    bool isLoading() const { return m_loading; }
+    // Whether this card keeps the shared animation running.
+    bool holdsAnimation() const { return m_holdsMovie; }
 
     bool isChecked() const;
     // Sets the check box (emitting signalChannelCheck on a change) and the
@@ -41,6 +46,9 @@ public:
     void setCheckBoxEnabled(bool enabled);
     bool isCheckBoxEnabled() const;
     void setTips(QString text);
+
+    // The shared waiting animation; null until a card first waits.
+    static QMovie* waitingAnimation();
 
     static const char* const kPlainStyle;
     static const char* const kCheckedStyle;
@@ -53,14 +61,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void initConnect();
+    void holdMovie(bool hold);
 
     Ui::ChannelItem* m_ui;
     QString m_picturePath;
     QString m_channelName;
-    QMovie* m_movie;
+    bool m_loading = false;
+    bool m_holdsMovie = false;
     int m_channelId = -1;
     // Set and cleared only by clicks on the card: a selected card keeps its
     // checked frame when the pointer leaves it.

@@ -51,7 +51,9 @@ velui::TreeView* DeviceListWidget::treeView() const
 
 void DeviceListWidget::addDevice(int id, QString name)
 {
-    auto* item = new QStandardItem(QIcon(QString::fromLatin1(kDeviceIcon)), name);
+    // One icon for every row: read once, however many devices there are.
+    static const QIcon* const icon = new QIcon(QString::fromLatin1(kDeviceIcon));
+    auto* item = new QStandardItem(*icon, name);
     item->setData(id, kIdRole);
     m_model->appendRow(item);
     if (m_rowCount == 0) {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMovie>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QSignalSpy>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,42 @@ TEST(ChannelItem, LoadingPutsTheAnimationOnThePictureAndTakesItOff)
     ASSERT_NE(picture->movie(), nullptr);
     card.setLoading(false);
     EXPECT_EQ(picture->movie(), nullptr);
+}
+
+// Cards share one animation; it runs only while a shown card waits.
+TEST(ChannelItem, TheWaitingAnimationRunsOnlyWhileAShownCardWaits)
+{
+    auto running = [] {
+        QMovie* movie = ChannelItem::waitingAnimation();
+        return movie && movie->state() == QMovie::Running;
+    };
+    QWidget page;
+    std::vector<std::unique_ptr<ChannelItem>> cards;
+    for (int i = 0; i < 3; ++i) {
+        cards.emplace_back(new ChannelItem(&page));
+    }
+    EXPECT_FALSE(running()) << "a new card runs no animation";
+
+    cards[0]->setLoading(true);
+    cards[1]->setLoading(true);
+    EXPECT_FALSE(running()) << "the cards are not shown";
+    EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("pictureLabel"))->movie(),
+              cards[1]->findChild<QLabel*>(QStringLiteral("pictureLabel"))->movie());
+
+    page.show();
+    EXPECT_TRUE(running());
+    cards[0]->setLoading(false);
+    EXPECT_TRUE(running()) << "the second card still waits";
+    page.hide();
+    EXPECT_FALSE(running());
+    page.show();
+    EXPECT_TRUE(running());
+    cards[1].reset();
+    EXPECT_FALSE(running()) << "the last waiting card is gone";
+    cards[2]->setLoading(true);
+    EXPECT_TRUE(running());
+    cards[2]->hide();
+    EXPECT_FALSE(running());
 }
 
 // ---- ChannelListItem -----------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "device/AddChannelWidget.h"
 #include "device/AddPlanChannel.h"
+#include "device/AllDeviceChannelView.h"
+#include "device/ChannelPickModel.h"
 #include "device/ChannelItem.h"
 #include "device/DeviceListWidget.h"
 #include "device/SingleDeviceChannelWidget.h"
@@ -20,11 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QScrollBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPluginLoader>
@@ -34,9 +39,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -164,8 +171,35 @@ protected:
         m_panel->initAllState();
         m_panel->show();
     }
-    SingleDeviceChannelWidget* page(int slot) const { return m_widget->pages().value(slot); }
+    // The device's page as the tree shows it: built when first shown.
+    SingleDeviceChannelWidget* page(int slot) const
+    {
+        if (!m_widget->pages().contains(slot)) {
+            m_widget->onShowDeviceChannel(slot);
+        }
+        return m_widget->pages().value(slot);
+    }
     ChannelItem* card(int slot, int position) const { return page(slot)->channelItems().at(position); }
+    // Cards that are widgets of their own (the "All Device" view draws its
+    // cards from patterns).
+    int cardWidgets() const
+    {
+        const QList<ChannelItem*> cards = m_widget->findChildren<ChannelItem*>();
+        return static_cast<int>(std::count_if(cards.cbegin(), cards.cend(), [this](ChannelItem* c) {
+            return !m_widget->allDeviceView()->isAncestorOf(c);
+        }));
+    }
+    AllDeviceChannelView* view() const { return m_widget->allDeviceView(); }
+    void clickView(const QRect& rect)
+    {
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), rect.center());
+    }
+    void clickViewCard(int row, int position)
+    {
+        // The middle of the picture, away from the card's check box.
+        clickView(view()->cardRect(row, position));
+    }
     QString countText() const
     {
         return m_widget->deviceTree()->findChild<QLabel*>(QStringLiteral("channelNum"))->text();
@@ -384,7 +418,9 @@ TEST_F(Picker, AChannelOfAnotherPlanIsDisabledUntilThatPlanFreesIt)
 
     open(1, 1);
     EXPECT_EQ(treeRows(), QStringList{"nvr=2"}) << "one device: no \"All Device\" row";
-    EXPECT_FALSE(page(2)->isHidden());
+    ASSERT_TRUE(m_widget->pages().contains(2)) << "the one device's page is shown at once";
+    EXPECT_FALSE(m_widget->pages().value(2)->isHidden());
+    EXPECT_TRUE(view()->isHidden());
     EXPECT_TRUE(card(2, 2)->isChecked());
     EXPECT_EQ(countText(), QStringLiteral("1"));
     EXPECT_FALSE(card(2, 1)->isCheckBoxEnabled());
@@ -477,11 +513,212 @@ TEST_F(Picker, TheResultIsOrderedByDeviceSlotThenCamera)
 
     // The tree shows one device's page, or all of them.
     clickRow(*m_widget->deviceTree(), 2);
-    EXPECT_TRUE(page(2)->isHidden());
-    EXPECT_FALSE(page(5)->isHidden());
+    EXPECT_TRUE(m_widget->pages().value(2)->isHidden());
+    EXPECT_FALSE(m_widget->pages().value(5)->isHidden());
+    EXPECT_TRUE(view()->isHidden());
     clickRow(*m_widget->deviceTree(), 0);
-    EXPECT_FALSE(page(2)->isHidden());
-    EXPECT_FALSE(page(5)->isHidden());
+    EXPECT_TRUE(m_widget->pages().value(2)->isHidden());
+    EXPECT_TRUE(m_widget->pages().value(5)->isHidden());
+    EXPECT_FALSE(view()->isHidden());
+    EXPECT_EQ(view()->model()->rowCount(), 2);
+}
+
+// ---- Pages built when shown; the "All Device" view ---------------------------------------
+
+TEST_F(Picker, ADevicePageIsBuiltWhenFirstShownAndAClosedPickerLetsItGo)
+{
+    storeDevice(1, "a", "127.0.0.1", 9, 4);
+    storeDevice(2, "b", "127.0.0.1", 9, 5);
+    storeDevice(3, "c", "127.0.0.1", 9, 6);
+    AddPlanChannel fresh;
+    EXPECT_FALSE(fresh.hasContent()) << "a picker never opened builds nothing";
+
+    open(1, -1);
+    EXPECT_TRUE(m_widget->pages().isEmpty());
+    EXPECT_EQ(cardWidgets(), 0);
+    EXPECT_FALSE(view()->isHidden()) << "the \"All Device\" row is current";
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+
+    clickRow(*m_widget->deviceTree(), 2);
+    EXPECT_EQ(m_widget->pages().keys(), QList<int>{2});
+    EXPECT_FALSE(m_widget->pages().value(2)->isHidden());
+    EXPECT_EQ(cardWidgets(), 5);
+    clickRow(*m_widget->deviceTree(), 0);
+    clickRow(*m_widget->deviceTree(), 2);
+    EXPECT_EQ(cardWidgets(), 5) << "a page is built once per opening";
+
+    closeAsMainWindow();
+    EXPECT_TRUE(m_widget->pages().isEmpty());
+    EXPECT_EQ(cardWidgets(), 0);
+    EXPECT_FALSE(loading());
+    EXPECT_EQ(m_widget->marks()->rowCount(), 0);
+    EXPECT_EQ(view()->pictureCount(), 0);
+
+    open(1, -1);
+    EXPECT_TRUE(m_widget->pages().isEmpty());
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+    EXPECT_EQ(countText(), QStringLiteral("0"));
+}
+
+TEST_F(Picker, ChecksInTheAllDeviceViewAndOnAPageAreOneChoice)
+{
+    storeDevice(2, "alpha", "127.0.0.1", 9, 4);
+    storeDevice(5, "beta", "127.0.0.1", 9, 3);
+    name(m_groups[0], "Edited");
+    m_groups[0].Channels[0] = PLAN_CHANNEL(5, 1);
+    name(m_groups[1], "Other");
+    m_groups[1].Channels[0] = PLAN_CHANNEL(2, 2);
+    open(1, 0);
+    ASSERT_FALSE(view()->isHidden());
+    ChannelPickModel* marks = m_widget->marks();
+    EXPECT_EQ(countText(), QStringLiteral("1"));
+
+    clickViewCard(0, 0);                      // alpha camera 1
+    clickViewCard(0, 1);                      // alpha camera 2: held by "Other"
+    clickView(view()->allBoxRect(0));         // alpha's box is disabled
+    EXPECT_EQ(countText(), QStringLiteral("2"));
+    EXPECT_FALSE(marks->device(0).channels[1].checked);
+    QHelpEvent help(QEvent::ToolTip, view()->cardRect(0, 1).center(),
+                    view()->viewport()->mapToGlobal(view()->cardRect(0, 1).center()));
+    QCoreApplication::sendEvent(view()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("this channel have been add to plan Other"));
+    clickView(view()->cardBoxRect(1, 2));     // beta camera 3, on its check box
+    EXPECT_EQ(marks->allState(1), Qt::PartiallyChecked);
+    clickView(view()->allBoxRect(1));         // beta: every camera
+    EXPECT_EQ(marks->allState(1), Qt::Checked);
+    EXPECT_EQ(countText(), QStringLiteral("4"));
+    clickView(view()->allBoxRect(1));
+    clickView(view()->allBoxRect(1));
+    EXPECT_EQ(countText(), QStringLiteral("4"));
+
+    // alpha's page shows what the view chose; a change there shows in the view.
+    EXPECT_TRUE(card(2, 0)->isChecked());
+    EXPECT_FALSE(card(2, 1)->isCheckBoxEnabled());
+    EXPECT_EQ(card(2, 1)->toolTip(), QStringLiteral("this channel have been add to plan Other"));
+    EXPECT_FALSE(allBox(page(2))->isEnabled());
+    clickCard(card(2, 0));
+    clickCard(card(2, 3));
+    EXPECT_EQ(countText(), QStringLiteral("4"));
+    EXPECT_FALSE(marks->device(0).channels[0].checked);
+    EXPECT_TRUE(marks->device(0).channels[3].checked);
+
+    // Back to every device: a check there goes through the built page.
+    clickRow(*m_widget->deviceTree(), 0);
+    clickViewCard(0, 3);
+    EXPECT_FALSE(card(2, 3)->isChecked());
+    EXPECT_EQ(countText(), QStringLiteral("3"));
+
+    m_panel->collectSelectedChannels();
+    QStringList result;
+    for (const SELECTED_CHANNEL& r : m_panel->selectedChannels()) {
+        result << QStringLiteral("%1:%2").arg(r.DeviceID).arg(r.CameraIndex);
+    }
+    EXPECT_EQ(result, (QStringList{"5:1", "5:2", "5:3"}));
+
+    // The frames follow the pointer as the cards' own do: hovered while over
+    // a card, kept by a click on it, never for a disabled card.
+    auto moveTo = [this](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view()->viewport(), &move);
+    };
+    const QPoint away = view()->pageRect(0).topRight() + QPoint(-2, 2);
+    moveTo(view()->cardRect(0, 2).center());
+    EXPECT_TRUE(marks->device(0).channels[2].look);
+    moveTo(view()->cardRect(0, 1).center());
+    EXPECT_FALSE(marks->device(0).channels[2].look);
+    EXPECT_FALSE(marks->device(0).channels[1].look);
+    clickViewCard(0, 2);
+    moveTo(away);
+    EXPECT_TRUE(marks->device(0).channels[2].look);
+    EXPECT_TRUE(marks->device(0).channels[2].checked);
+}
+
+TEST_F(Picker, TheAllDeviceViewDrawsACardAsItsPageDoes)
+{
+    storeDevice(2, "alpha", "127.0.0.1", 9, 4);
+    storeDevice(5, "beta", "127.0.0.1", 9, 3);
+    name(m_groups[0], "Edited");
+    m_groups[0].Channels[0] = PLAN_CHANNEL(5, 2);
+    name(m_groups[1], "Other");
+    m_groups[1].Channels[0] = PLAN_CHANNEL(5, 3);
+    // One picture on disk: alpha's camera 2.
+    QImage shot(352, 288, QImage::Format_RGB32);
+    shot.fill(QColor(40, 120, 200));
+    QDir().mkpath(g_pictureFolder);
+    ASSERT_TRUE(shot.save(picturePath("127.0.0.1", 9, 2), "JPG"));
+    open(1, 0);
+    QCursor::setPos(0, 0);
+
+    // alpha: a plain card and one with its picture; beta: a checked card, a
+    // disabled one and a disabled "All" box. The pages as a whole: header,
+    // "All" box and cards.
+    for (int row : {0, 1}) {
+        const int slot = row == 0 ? 2 : 5;
+        clickRow(*m_widget->deviceTree(), 0);
+        ASSERT_FALSE(view()->isHidden());
+        const QImage drawn = view()->viewport()->grab().toImage().copy(view()->pageRect(row));
+        clickRow(*m_widget->deviceTree(), row + 1);
+        SingleDeviceChannelWidget* real = page(slot);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(real->isHidden());
+        const QImage image = real->grab().toImage();
+        ASSERT_EQ(drawn.size(), image.size()) << slot;
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor a(drawn.pixel(x, y)), b(image.pixel(x, y));
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                 std::abs(a.blue() - b.blue()) > 24;
+            }
+        }
+        EXPECT_LT(differing, image.width() * image.height() / 200) << slot;
+    }
+}
+
+TEST_F(Picker, TheAllDeviceViewStacksAThousandPagesWithoutOverlap)
+{
+    // Addresses that name no picture file: nothing is queued.
+    const int devices = MAX_DEVICE_NUM;
+    for (int slot = 0; slot < devices; ++slot) {
+        storeDevice(slot, QStringLiteral("nvr%1").arg(slot).toLatin1().constData(), "nvr.example", 9,
+                    slot % 3 == 2 ? 7 : MAX_CHANNEL_NUM);
+    }
+    open(1, -1);
+    EXPECT_TRUE(m_widget->pages().isEmpty());
+    ASSERT_EQ(view()->model()->rowCount(), devices);
+    for (int row = 1; row < devices; ++row) {
+        ASSERT_EQ(view()->pageRect(row).top(),
+                  view()->pageRect(row - 1).top() + view()->pageHeight(row - 1) + AllDeviceChannelView::kPageSpacing)
+            << row;
+    }
+    // Each page takes the room its own widget takes, cards where its cards are.
+    for (int row : {0, 2}) {
+        clickRow(*m_widget->deviceTree(), row + 1);
+        SingleDeviceChannelWidget* real = page(row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view()->pageHeight(row), real->height()) << row;
+        const QVector<ChannelItem*>& cards = real->channelItems();
+        for (int k : {0, 1, 3, cards.size() - 1}) {
+            EXPECT_EQ(view()->cardRect(row, k).topLeft() - view()->pageRect(row).topLeft(), cards[k]->mapTo(real, QPoint()))
+                << row << " " << k;
+        }
+    }
+    clickRow(*m_widget->deviceTree(), 0);
+    QScrollBar* bar = view()->verticalScrollBar();
+    const QRect last = view()->pageRect(devices - 1);
+    EXPECT_EQ(bar->maximum(), last.bottom() + 1 + AllDeviceChannelView::kPageSpacing - view()->pageRect(0).top() -
+                                  view()->viewport()->height());
+    view()->scrollTo(view()->model()->index(devices - 1, 0), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(view()->pageRect(devices - 1).top(), 0);
+
+    // Folding a page moves the next one up under its header.
+    view()->scrollToTop();
+    const int second = view()->pageRect(1).top();
+    clickView(view()->openButtonRect(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->pageHeight(0), 32);
+    EXPECT_EQ(view()->pageRect(1).top(), 32 + AllDeviceChannelView::kPageSpacing);
+    EXPECT_LT(view()->pageRect(1).top(), second);
 }
 
 // ---- Thumbnails -----------------------------------------------------------------------------

@@ -414,6 +414,7 @@ TEST_F(WindowTest, TheGuideIsServedByTheWindowAndItsPlansGoToTheirKind)
         settle();
         AddPlanChannel *picker = w.addPlanChannel();
         ASSERT_TRUE(picker->isVisible());
+        picker->channelWidget()->onShowDeviceChannel(big);
         SingleDeviceChannelWidget *cards = picker->channelWidget()->pages().value(big);
         ASSERT_NE(cards, nullptr);
         child<QCheckBox>(cards, "allCheckBox")->click();
@@ -536,6 +537,7 @@ TEST_F(WindowTest, ThePickerPassesAtMost32ChannelsToThePageInFront)
     ASSERT_TRUE(picker->isVisible());
     EXPECT_TRUE(w.covered());
     EXPECT_EQ(picker->geometry(), QRect(1280 - 640, 36, 639, 800 - 36 - 1));
+    picker->channelWidget()->onShowDeviceChannel(slot);
     SingleDeviceChannelWidget *cards = picker->channelWidget()->pages().value(slot);
     ASSERT_NE(cards, nullptr);
     ASSERT_EQ(cards->channelItems().size(), 33);

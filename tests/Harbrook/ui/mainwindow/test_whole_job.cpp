@@ -112,6 +112,7 @@ protected:
         settle();
         AddPlanChannel *picker = w.addPlanChannel();
         ASSERT_TRUE(picker->isVisible());
+        picker->channelWidget()->onShowDeviceChannel(g_dataCenter->findDevice("nvr1"));
         SingleDeviceChannelWidget *cards = picker->channelWidget()->pages().value(g_dataCenter->findDevice("nvr1"));
         ASSERT_NE(cards, nullptr);
         ASSERT_EQ(cards->channelItems().size(), kChannels);
