@@ -565,7 +565,7 @@ void AddChannelWidget::stopLoading()
     stopQueueing();
     m_pictureTimer->stop();
     m_loader->clearRequests();
-    // The thread ends after the request in hand.
+    // The thread ends at once: it lets go of a capture in hand.
     m_loader->wait();
     setLoadingDisplay(false);
     m_pending.clear();

@@ -65,7 +65,7 @@ public:
     void collectSelectedChannels();
     QVector<SELECTED_CHANNEL>& selectedChannels() { return m_selected; }
     // Ends the loading display, drops the queued thumbnail requests and waits
-    // for the picture thread to end (it finishes the request in hand first).
+    // for the picture thread to end (at once: it lets go of a capture in hand).
     void stopLoading();
 
     DeviceListWidget* deviceTree() const { return m_deviceTree; }

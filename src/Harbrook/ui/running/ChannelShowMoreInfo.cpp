@@ -58,7 +58,7 @@ ChannelShowMoreInfo::~ChannelShowMoreInfo()
     m_pictureTimer->stop();
     m_pending.clear();
     if (m_loader) {
-        // The loader ends after the request in hand; its destructor waits.
+        // The loader lets go of a capture in hand; its destructor waits a bounded while.
         m_loader->clearRequests();
         m_loader.reset();
     }
