@@ -19,23 +19,37 @@ void ChannelWidget::setItems(const QVector<ChannelListItem*>& rows)
 {
     m_items = rows;
     for (ChannelListItem* row : rows) {
-        m_flowLayout->addWidget(row);
+        // A row that the panel shows already keeps its place.
+        if (m_flowLayout->indexOf(row) < 0)
+            m_flowLayout->addWidget(row);
     }
+}
+
+void ChannelWidget::keepFirst(int count)
+{
+    count = qBound(0, count, m_items.size());
+    const QVector<ChannelListItem*> gone = m_items.mid(count);
+    m_items.resize(count);
+    // Deleting a row takes it out of the layout; as in clear, it keeps the
+    // panel as its parent until it goes.
+    qDeleteAll(gone);
 }
 
 void ChannelWidget::clear()
 {
     // Deletes what the layout holds, which is every row given by setItems,
-    // also when setItems ran twice without a clear in between.
+    // also when setItems ran twice without a clear in between. The rows are
+    // deleted while they are still the panel's children: taking a row out
+    // of the window first (no parent) walks the window's whole focus chain,
+    // once per row, and a window holds many thousands of widgets.
+    QVector<QWidget*> rows;
     while (QLayoutItem* item = m_flowLayout->takeAt(0)) {
-        QWidget* row = item->widget();
+        if (QWidget* row = item->widget())
+            rows.append(row);
         delete item;
-        if (row) {
-            row->setParent(nullptr);
-            delete row;
-        }
     }
     m_items.clear();
+    qDeleteAll(rows);
 }
 
 void ChannelWidget::mousePressEvent(QMouseEvent* event)

@@ -17,8 +17,12 @@ class ChannelWidget : public QWidget {
 public:
     explicit ChannelWidget(QWidget* parent = nullptr);
 
-    // Shows the rows in their order; the panel becomes their parent.
+    // Shows the rows in their order; the panel becomes their parent. Rows
+    // the panel shows already stay where they are.
     void setItems(const QVector<ChannelListItem*>& rows);
+    // Keeps the first count rows of the list and deletes the others, so that
+    // a caller can show another list in the rows it has.
+    void keepFirst(int count);
     // Removes every row from the panel and deletes it.
     void clear();
 

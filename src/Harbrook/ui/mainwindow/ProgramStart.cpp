@@ -9,6 +9,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -100,6 +101,12 @@ void UpdateCheckHandlers::onCheckUpdate()
 
 int runProgram(int& argc, char** argv)
 {
+    // The program draws without OpenGL: on X11 the window then does not load
+    // the GL integration (and the GL driver with it) before it first shows.
+    // A value set by the user is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+
     vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
     hull->setAppName(QObject::tr("Quayhold Tool"));

@@ -47,7 +47,7 @@ void BackupTimeTable::initUI()
 {
     const QString dayNames[kScheduleRows] = {tr("Whole Week"), tr("Monday"),   tr("Tuesday"),  tr("Wednesday"),
                                              tr("Thusday"),    tr("Friday"),   tr("Saturday"), tr("Sunday")};
-    CheckBoxItem* wholeWeekItem = new CheckBoxItem;
+    CheckBoxItem* wholeWeekItem = new CheckBoxItem(viewport());
     wholeWeekItem->setText(dayNames[0]);
     SetItemWidget(0, WeekColumn, wholeWeekItem);
     velui::CheckBox* wholeWeek = wholeWeekItem->checkBox();
@@ -55,18 +55,18 @@ void BackupTimeTable::initUI()
     for (int r = 0; r < kScheduleRows; ++r) {
         velui::CheckBox* dayBox = wholeWeek;
         if (r > 0) {
-            CheckBoxItem* dayItem = new CheckBoxItem;
+            CheckBoxItem* dayItem = new CheckBoxItem(viewport());
             dayItem->setText(dayNames[r]);
             SetItemWidget(r, WeekColumn, dayItem);
             dayBox = dayItem->checkBox();
         }
 
-        TimeWidget* fileTime = new TimeWidget;
+        TimeWidget* fileTime = new TimeWidget(viewport());
         fileTime->setNextDayHintEnabled(false);
         fileTime->setTime(QTime(0, 0, 0), QTime(0, 0, 0));
         SetItemWidget(r, FileTimeColumn, fileTime);
 
-        ComboBoxItem* fileTypeItem = new ComboBoxItem;
+        ComboBoxItem* fileTypeItem = new ComboBoxItem(viewport());
         velui::ComboBox* fileType = fileTypeItem->comboBox();
         const struct {
             QString text;
@@ -80,11 +80,11 @@ void BackupTimeTable::initUI()
         fileType->setCurrentIndex(0);
         SetItemWidget(r, FileTypeColumn, fileTypeItem);
 
-        TimeWidget* backupTime = new TimeWidget;
+        TimeWidget* backupTime = new TimeWidget(viewport());
         backupTime->setTime(QTime(18, 0, 0), QTime(18, 0, 0));
         SetItemWidget(r, BackupTimeColumn, backupTime);
 
-        ComboBoxItem* backupDateItem = new ComboBoxItem;
+        ComboBoxItem* backupDateItem = new ComboBoxItem(viewport());
         velui::ComboBox* backupDate = backupDateItem->comboBox();
         for (int days = 0; days <= 30; ++days) {
             backupDate->addItem(QString::number(days) + tr("days ago"));

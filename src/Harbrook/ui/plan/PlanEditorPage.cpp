@@ -12,9 +12,11 @@
 #include <widgets/ConnectReport.h>
 #include <widgets/TipMessageItem.h>
 
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -202,7 +204,6 @@ bool PlanEditorPage::isNoChannelShown() const
 void PlanEditorPage::showPlans()
 {
     m_currentPlan = -1;
-    clearChannelRows();
     withoutSelectSlot([&] { m_planList->clearPlans(); });
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         if (isNamed(slot)) {
@@ -220,6 +221,7 @@ void PlanEditorPage::showPlans()
         displayPlanChannel(m_currentPlan);
         showPlanForm(m_currentPlan, true);
     } else {
+        clearChannelRows();
         m_area.stack->setCurrentIndex(0);
         showNoChannel(false);
         showEmptyForm();
@@ -347,24 +349,42 @@ void PlanEditorPage::setDelButtonEnabled(bool enabled)
 
 void PlanEditorPage::displayPlanChannel(int planIndex)
 {
-    clearChannelRows();
     if (!isPlanSlot(planIndex)) {
+        clearChannelRows();
         return;
     }
+    // The rows the panel shows already are given the plan's channels in
+    // turn; only the rows beyond them are made, and the spare ones go.
+    ChannelWidget* panel = m_area.channelWidget;
+    const QVector<ChannelListItem*> shown = panel->items();
+    m_channelRows.clear();
+    m_rowPairs.clear();
     const PLAN_CHANNEL* pairs = m_records->channels(planIndex);
     for (int i = 0; i < MAX_GROUP_CHANNEL_NUM; ++i) {
         if (!PlanRecords::holdsChannel(pairs[i])) {
             continue;
         }
-        ChannelListItem* row = new ChannelListItem(m_area.channelWidget);
+        ChannelListItem* row = nullptr;
+        if (m_channelRows.size() < shown.size()) {
+            row = shown[m_channelRows.size()];
+            if (row->isChecked()) {
+                const QSignalBlocker quiet(row);
+                row->setChecked(false);
+            }
+        } else {
+            row = new ChannelListItem(panel);
+            HARBROOK_CHECK_CONNECT(connect(row, SIGNAL(signalChannelCheck(int)), this, SLOT(onSetDelChannel(int))));
+        }
         row->setChannelName(g_dataCenter->channelName(pairs[i].DeviceID, pairs[i].CameraIndex));
         row->setChannelId(pairs[i].CameraIndex);
-        HARBROOK_CHECK_CONNECT(connect(row, SIGNAL(signalChannelCheck(int)), this, SLOT(onSetDelChannel(int))));
         m_channelRows.append(row);
         m_rowPairs.append(pairs[i]);
     }
+    panel->keepFirst(std::min(m_channelRows.size(), shown.size()));
+    m_checkedRows = 0;
+    setDelButtonEnabled(false);
     showNoChannel(m_channelRows.isEmpty() && m_planList->isCurrentNoChannel());
-    m_area.channelWidget->setItems(m_channelRows);
+    panel->setItems(m_channelRows);
     updateChannelButtons();
 }
 

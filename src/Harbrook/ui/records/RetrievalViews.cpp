@@ -75,3 +75,51 @@ bool RetrievalResultView::viewportEvent(QEvent* event)
     }
     return velui::TableView::viewportEvent(event);
 }
+
+DeviceTreeModel::DeviceTreeModel(int rows, int columns, QObject* parent)
+    : QStandardItemModel(rows, columns, parent)
+{
+}
+
+void DeviceTreeModel::setDevices(const QList<QStandardItem*>& devices, const QVector<bool>& pending)
+{
+    clear();
+    setColumnCount(1);
+    m_pending = pending;
+    m_pending.resize(devices.size());
+    // One insertion for all of them.
+    if (!devices.isEmpty())
+        invisibleRootItem()->appendRows(devices);
+}
+
+void DeviceTreeModel::fill(int row)
+{
+    if (!isPending(row))
+        return;
+    m_pending[row] = false;
+    if (m_filler)
+        m_filler(item(row));
+}
+
+bool DeviceTreeModel::isPendingIndex(const QModelIndex& index) const
+{
+    return index.isValid() && !index.parent().isValid() && index.column() == 0 && isPending(index.row());
+}
+
+bool DeviceTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return isPendingIndex(parent) || QStandardItemModel::hasChildren(parent);
+}
+
+bool DeviceTreeModel::canFetchMore(const QModelIndex& parent) const
+{
+    return isPendingIndex(parent) || QStandardItemModel::canFetchMore(parent);
+}
+
+void DeviceTreeModel::fetchMore(const QModelIndex& parent)
+{
+    if (isPendingIndex(parent))
+        fill(parent.row());
+    else
+        QStandardItemModel::fetchMore(parent);
+}

@@ -7,6 +7,10 @@
 #include <velui_views.h>
 
 #include <QModelIndex>
+#include <QStandardItemModel>
+#include <QVector>
+
+#include <functional>
 
 class QAbstractItemView;
 class QMouseEvent;
@@ -45,4 +49,33 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+};
+
+// The device and camera tree's model. A device row may be left without its
+// camera rows until they are needed: it then shows as one that can be opened,
+// and the rows are made (by the filler) when the view opens it or when
+// fill() is called for it.
+class DeviceTreeModel : public QStandardItemModel {
+public:
+    using Filler = std::function<void(QStandardItem* device)>;
+
+    DeviceTreeModel(int rows, int columns, QObject* parent = nullptr);
+
+    void setFiller(Filler filler) { m_filler = std::move(filler); }
+    // Replaces every row by the devices, in their order; the ones marked
+    // pending get their camera rows from the filler when first needed.
+    void setDevices(const QList<QStandardItem*>& devices, const QVector<bool>& pending);
+    // Makes the camera rows of a pending device row now.
+    void fill(int row);
+    bool isPending(int row) const { return row >= 0 && row < m_pending.size() && m_pending[row]; }
+
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    bool isPendingIndex(const QModelIndex& index) const;
+
+    Filler m_filler;
+    QVector<bool> m_pending; // by device row
 };

@@ -30,37 +30,23 @@
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStorageInfo>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char* const kIconFolder = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
 // Player.exe's exit status when it finds no player for the file.
 const int kNoPlayerExit = 3;
-
-// "yyyyMMddhhmmss" as "yyyy-MM-dd hh:mm:ss"; any other length gives "".
-QString storedTimeText(const QString& digits)
-{
-    if (digits.size() != 14)
-        return QString();
-    QString text = digits;
-    text.insert(12, QLatin1Char(':'));
-    text.insert(10, QLatin1Char(':'));
-    text.insert(8, QLatin1Char(' '));
-    text.insert(6, QLatin1Char('-'));
-    text.insert(4, QLatin1Char('-'));
-    return text;
-}
-
-// Whole megabytes, as every size is shown.
-QString sizeInMegabytes(qint64 bytes)
-{
-    return QString::number(wholeUnits(bytes, kBytesPerMB));
-}
 
 // The roots ("D:/") of the drives that are present and readable, as one text.
 QString presentDriveRoots()
@@ -83,7 +69,127 @@ QString channelKey(const DEVICE_INFO& device, const CHANNEL_INFO& channel)
         + QString::number(channel.CameraIndex);
 }
 
+// A digest of what a device's rows show: its name, address and port, and
+// each camera's number, kind and on-screen name (the display names follow
+// from these).
+quint64 deviceDigest(const DEVICE_INFO& device)
+{
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&hash](const void* bytes, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= p[i];
+            hash *= 1099511628211ULL;
+        }
+    };
+    const auto addText = [&add](const char* text, size_t width) {
+        const size_t size = strnlen(text, width);
+        add(&size, sizeof size);
+        add(text, size);
+    };
+    addText(device.DeviceName, sizeof device.DeviceName);
+    addText(device.DeviceIP, sizeof device.DeviceIP);
+    add(&device.Port, sizeof device.Port);
+    add(&device.StartIP, sizeof device.StartIP);
+    add(&device.ChannelCount, sizeof device.ChannelCount);
+    for (const CHANNEL_INFO& channel : device.Channels) {
+        if (channel.DeviceID < 0)
+            continue;
+        add(&channel.CameraIndex, sizeof channel.CameraIndex);
+        add(&channel.IsIP, sizeof channel.IsIP);
+        addText(channel.OsdChannelName, sizeof channel.OsdChannelName);
+    }
+    return hash;
+}
+
+// The rows of a result list, walked from the sentinel's next node back to the
+// sentinel: a name without three "_" parts ends the list, a path with no file
+// behind it is skipped. Runs on the search's worker thread too.
+QVector<RetrievalResultModel::Row> listedRows(const STORAGE_RESULT_NODE* head, const QString& channelName,
+                                              const QString& osdChannelName,
+                                              const std::atomic<bool>* cancelled = nullptr)
+{
+    QVector<RetrievalResultModel::Row> rows;
+    if (!head)
+        return rows;
+    // A list's recordings lie in one folder (one per drive): the folder is
+    // opened once and each file looked up in it.
+    std::string folder;
+    int folderFd = -1;
+    for (const STORAGE_RESULT_NODE* node = head->pNext; node && node != head; node = node->pNext) {
+        if (cancelled && cancelled->load())
+            break;
+        const size_t length = strnlen(node->szFilePath, sizeof node->szFilePath);
+        const char* const pathEnd = node->szFilePath + length;
+        const char* name = node->szFilePath;
+        for (const char* c = node->szFilePath; c != pathEnd; ++c) {
+            if (*c == '/')
+                name = c + 1;
+        }
+        // start "_" end "_" rest: exactly two underscores in the name.
+        if (std::count(name, pathEnd, '_') != 2)
+            break;
+        if (length == sizeof node->szFilePath || *name == '\0')
+            continue;
+        const std::string nodeFolder(node->szFilePath, static_cast<size_t>(name - node->szFilePath));
+        if (nodeFolder != folder) {
+            if (folderFd >= 0)
+                ::close(folderFd);
+            folder = nodeFolder;
+            folderFd = folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        struct stat status;
+        const int found = folderFd >= 0 ? ::fstatat(folderFd, name, &status, 0) : ::stat(node->szFilePath, &status);
+        if (found != 0 || !S_ISREG(status.st_mode))
+            continue;
+        RetrievalResultModel::Row row;
+        row.path = QString::fromUtf8(node->szFilePath, static_cast<int>(length));
+        row.channelName = channelName;
+        row.osdName = osdChannelName;
+        row.bytes = static_cast<qint64>(status.st_size);
+        rows.append(row);
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
+    return rows;
+}
+
 } // namespace
+
+// What a search asks of the storage, taken from the page when it starts, and
+// what it found. The worker thread reads the cameras and the condition and
+// writes the rows; the page reads the rows once the thread has ended.
+struct VideoRetrievalMainPage::SearchRequest {
+    struct Camera {
+        QByteArray key;
+        QString channelName;
+        QString osdName;
+    };
+    std::shared_ptr<CellarixStorage> storage;
+    STORAGE_SEARCH_COND cond;
+    std::vector<uint32_t> codes;
+    std::vector<Camera> cameras;
+    quint64 number = 0;
+    std::atomic<bool> cancelled{false};
+    QVector<RetrievalResultModel::Row> rows;
+
+    void run()
+    {
+        for (const Camera& camera : cameras) {
+            std::memset(cond.szChannelKey, 0, sizeof cond.szChannelKey);
+            std::memcpy(cond.szChannelKey, camera.key.constData(),
+                        std::min<size_t>(static_cast<size_t>(camera.key.size()), sizeof cond.szChannelKey - 1));
+            for (const uint32_t code : codes) {
+                if (cancelled.load())
+                    return;
+                cond.dwFileType = code;
+                STORAGE_RESULT_NODE* head = nullptr;
+                if (storage->search(&cond, &head) != 0)
+                    rows += listedRows(head, camera.channelName, camera.osdName, &cancelled);
+            }
+        }
+    }
+};
 
 STORAGE_TIME toStorageTime(const QDateTime& dateTime)
 {
@@ -111,6 +217,14 @@ VideoRetrievalMainPage::VideoRetrievalMainPage(QWidget* parent)
 
 VideoRetrievalMainPage::~VideoRetrievalMainPage()
 {
+    // A running search stops after the storage call it is in; its rows are
+    // not wanted any more.
+    if (m_searchThread) {
+        m_runningSearch->cancelled = true;
+        m_searchThread->wait();
+        delete m_searchThread;
+        m_searchThread = nullptr;
+    }
     // The copy thread is a child of the page: let it finish before the page's
     // members go.
     delete m_exportThread;
@@ -146,9 +260,14 @@ void VideoRetrievalMainPage::initUi()
     m_treeView->setHeaderHidden(true);
     // Camera names differ at their end ("..._Camera 02").
     m_treeView->setItemDelegate(new NameElide::ItemDelegate(m_treeView));
-    m_treeModel = new QStandardItemModel(0, 1, m_treeView);
+    // Device and camera rows are of one height.
+    m_treeView->setUniformRowHeights(true);
+    m_treeModel = new DeviceTreeModel(0, 1, m_treeView);
+    m_treeModel->setFiller([this](QStandardItem* device) { fillCameras(device); });
     m_treeView->setModel(m_treeModel);
     m_treeView->setIconSize(QSize(24, 24));
+    m_deviceIcon = QIcon(icon(QStringLiteral("device")));
+    m_cameraIcon = QIcon(icon(QStringLiteral("camera")));
     initChannelTree();
 
     initResultTable();
@@ -158,7 +277,11 @@ void VideoRetrievalMainPage::initUi()
 
 void VideoRetrievalMainPage::initResultTable()
 {
-    m_resultModel = new QStandardItemModel(0, ResultColumnCount, this);
+    m_resultModel = new RetrievalResultModel(this);
+    // Loaded once; every row shows the same three.
+    const QPixmap actions[3] = {QPixmap(icon(QStringLiteral("playback"))), QPixmap(icon(QStringLiteral("list"))),
+                                QPixmap(icon(QStringLiteral("export")))};
+    m_resultModel->setActions(actions, {tr("playback"), tr("list"), tr("export")});
     const char* const headers[] = {"",
                                    QT_TR_NOOP("ID"),
                                    QT_TR_NOOP("Channel Name"),
@@ -198,8 +321,8 @@ void VideoRetrievalMainPage::initConnection()
         connect(m_ui->m_exportBtn, &QPushButton::clicked, this, [this] { exportCheckedRows(); }));
     HARBROOK_CHECK_CONNECT(connect(m_exportThread, &ExportFileThread::signalCopyOver, this,
                                    [this](bool ok) { onExportOver(ok); }));
-    HARBROOK_CHECK_CONNECT(connect(m_resultModel, &QStandardItemModel::itemChanged, this,
-                                   [this](QStandardItem*) { updateExportButton(); }));
+    HARBROOK_CHECK_CONNECT(connect(m_resultModel, &RetrievalResultModel::dataChanged, this,
+                                   [this] { updateExportButton(); }));
 }
 
 QString VideoRetrievalMainPage::icon(const QString& name) const
@@ -217,32 +340,74 @@ void VideoRetrievalMainPage::showTip(const QString& iconName, const QString& tex
 
 void VideoRetrievalMainPage::initChannelTree()
 {
-    m_treeModel->clear();
-    m_treeModel->setColumnCount(1);
-    std::vector<DEVICE_INFO> devices;
-    g_dataCenter->usedDevices(devices);
-    for (const DEVICE_INFO& device : devices) {
-        auto* deviceItem = new QStandardItem(QIcon(icon(QStringLiteral("device"))),
-                                             velui::ConvertToUnicode(QByteArray(
-                                                 device.DeviceName,
-                                                 static_cast<int>(strnlen(device.DeviceName, sizeof device.DeviceName)))));
+    // The GUI thread reads the stored devices in place (the thumbnail thread
+    // writes only their picture paths).
+    QVector<QPair<int, quint64>> devices;
+    int cameras = 0;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        const DEVICE_INFO& device = g_dataCenter->m_devices[slot];
+        if (device.IsUsed != 1)
+            continue;
+        devices.append(qMakePair(slot, deviceDigest(device)));
+        for (const CHANNEL_INFO& channel : device.Channels)
+            cameras += channel.DeviceID >= 0 ? 1 : 0;
+    }
+
+    if (devices == m_treeDevices && m_treeModel->rowCount() == devices.size()) {
+        // The same devices: only the ticks go.
+        for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+            QStandardItem* device = m_treeModel->item(row);
+            if (device->checkState() != Qt::Unchecked)
+                device->setCheckState(Qt::Unchecked); // its cameras follow
+        }
+        if (m_openTree)
+            m_treeView->expandAll();
+        return;
+    }
+
+    m_openTree = cameras <= kOpenTreeCameras;
+    QList<QStandardItem*> items;
+    for (const auto& entry : devices) {
+        const DEVICE_INFO& device = g_dataCenter->m_devices[entry.first];
+        auto* deviceItem = new QStandardItem(
+            m_deviceIcon,
+            velui::ConvertToUnicode(
+                QByteArray(device.DeviceName, static_cast<int>(strnlen(device.DeviceName, sizeof device.DeviceName)))));
         deviceItem->setCheckable(true);
         deviceItem->setAutoTristate(true);
         deviceItem->setEditable(false);
-        m_treeModel->appendRow(deviceItem);
-        for (const CHANNEL_INFO& channel : device.Channels) {
-            if (channel.DeviceID < 0)
-                continue;
-            auto* cameraItem = new QStandardItem(QIcon(icon(QStringLiteral("camera"))),
-                                                 g_dataCenter->channelName(device.DeviceID, channel.CameraIndex));
-            cameraItem->setCheckable(true);
-            cameraItem->setEditable(false);
-            cameraItem->setData(channelKey(device, channel), ChannelKeyRole);
-            cameraItem->setData(g_dataCenter->osdChannelName(device.DeviceID, channel.CameraIndex), OsdNameRole);
-            deviceItem->appendRow(cameraItem);
-        }
+        deviceItem->setData(entry.first, DeviceSlotRole);
+        items.append(deviceItem);
     }
-    m_treeView->expandAll();
+    m_treeModel->setDevices(items, QVector<bool>(items.size(), true));
+    m_treeDevices = devices;
+    if (m_openTree) {
+        for (int row = 0; row < m_treeModel->rowCount(); ++row)
+            m_treeModel->fill(row);
+        m_treeView->expandAll();
+    }
+}
+
+void VideoRetrievalMainPage::fillCameras(QStandardItem* deviceItem)
+{
+    const int slot = deviceItem->data(DeviceSlotRole).toInt();
+    std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+    if (!g_dataCenter->copyDevice(slot, *device))
+        return;
+    QList<QStandardItem*> cameras;
+    for (const CHANNEL_INFO& channel : device->Channels) {
+        if (channel.DeviceID < 0)
+            continue;
+        auto* cameraItem = new QStandardItem(m_cameraIcon, g_dataCenter->channelName(slot, channel.CameraIndex));
+        cameraItem->setCheckable(true);
+        cameraItem->setEditable(false);
+        cameraItem->setData(channelKey(*device, channel), ChannelKeyRole);
+        cameraItem->setData(g_dataCenter->osdChannelName(slot, channel.CameraIndex), OsdNameRole);
+        cameras.append(cameraItem);
+    }
+    // One insertion for the device's cameras.
+    if (!cameras.isEmpty())
+        deviceItem->appendRows(cameras);
 }
 
 void VideoRetrievalMainPage::onChannelItemChanged(QStandardItem* item)
@@ -253,6 +418,9 @@ void VideoRetrievalMainPage::onChannelItemChanged(QStandardItem* item)
         const Qt::CheckState state = item->checkState();
         if (state == Qt::PartiallyChecked)
             return;
+        // A device ticked before it was opened gets its cameras now.
+        if (state == Qt::Checked && !item->parent())
+            m_treeModel->fill(item->row());
         for (int row = 0; row < item->rowCount(); ++row) {
             if (QStandardItem* child = item->child(row))
                 child->setCheckState(state);
@@ -327,45 +495,78 @@ void VideoRetrievalMainPage::checkSearch()
 void VideoRetrievalMainPage::search()
 {
     // Holding a reference keeps the object, and with it the result lists,
-    // alive until the rows are made.
+    // alive until the rows are read.
     const std::shared_ptr<CellarixStorage> storage = g_storage.get();
     if (!storage)
         return;
 
-    m_resultModel->removeRows(0, m_resultModel->rowCount());
+    m_resultModel->clear();
 
+    auto request = std::make_shared<SearchRequest>();
+    request->storage = storage;
     QDateTime start;
     QDateTime end;
     m_ui->m_dateEdit->getDateTimeRange(start, end);
-    STORAGE_SEARCH_COND cond;
+    STORAGE_SEARCH_COND& cond = request->cond;
     std::memset(&cond, 0, sizeof cond);
     cond.struStartTime = toStorageTime(start);
     cond.struStopTime = toStorageTime(end);
+    const int type = fileType();
+    request->codes = {static_cast<uint32_t>(type)};
+    if (type == 2 || type == 3)
+        request->codes = {static_cast<uint32_t>(type), 4, 5};
 
     for (int row = 0; row < m_treeModel->rowCount(); ++row) {
         const QStandardItem* device = m_treeModel->item(row);
         for (int child = 0; device && child < device->rowCount(); ++child) {
             const QStandardItem* camera = device->child(child);
-            const int type = fileType();
             const QByteArray key = camera ? camera->data(ChannelKeyRole).toString().toLatin1() : QByteArray();
             if (key.isEmpty() || camera->checkState() != Qt::Checked)
                 continue;
-            std::memset(cond.szChannelKey, 0, sizeof cond.szChannelKey);
-            std::memcpy(cond.szChannelKey, key.constData(),
-                        std::min<size_t>(static_cast<size_t>(key.size()), sizeof cond.szChannelKey - 1));
-
-            std::vector<int> codes{type};
-            if (type == 2 || type == 3)
-                codes = {type, 4, 5};
-            for (const int code : codes) {
-                cond.dwFileType = static_cast<uint32_t>(code);
-                STORAGE_RESULT_NODE* head = nullptr;
-                if (storage->search(&cond, &head) != 0)
-                    addResultRows(head, camera->text(), camera->data(OsdNameRole).toString());
-            }
+            request->cameras.push_back({key, camera->text(), camera->data(OsdNameRole).toString()});
         }
     }
 
+    request->number = ++m_searchNumber;
+    if (m_searchThread) {
+        // The storage answers one search at a time: this one starts when the
+        // running one, told to stop, has ended.
+        m_runningSearch->cancelled = true;
+        m_pendingSearch = request;
+        return;
+    }
+    startSearch(request);
+}
+
+void VideoRetrievalMainPage::startSearch(std::shared_ptr<SearchRequest> request)
+{
+    m_runningSearch = request;
+    // The worker holds the request alone; the page reads its rows only after
+    // the thread has ended.
+    m_searchThread = QThread::create([request] { request->run(); });
+    HARBROOK_CHECK_CONNECT(connect(m_searchThread, &QThread::finished, this, [this] { onSearchOver(); }));
+    m_searchThread->start();
+}
+
+void VideoRetrievalMainPage::onSearchOver()
+{
+    QThread* thread = m_searchThread;
+    const std::shared_ptr<SearchRequest> request = m_runningSearch;
+    if (!thread || !request)
+        return;
+    thread->wait(); // it has ended; this returns at once
+    m_searchThread = nullptr;
+    m_runningSearch.reset();
+    thread->deleteLater();
+
+    if (m_pendingSearch) {
+        startSearch(std::move(m_pendingSearch));
+        m_pendingSearch.reset();
+        return;
+    }
+    if (request->number != m_searchNumber || request->cancelled)
+        return;
+    m_resultModel->appendRows(request->rows);
     const int rows = m_resultModel->rowCount();
     m_ui->currentVideoNumLabel->setText(QString::number(rows));
     if (rows == 0)
@@ -377,49 +578,7 @@ void VideoRetrievalMainPage::search()
 void VideoRetrievalMainPage::addResultRows(const STORAGE_RESULT_NODE* head, const QString& channelName,
                                            const QString& osdChannelName)
 {
-    if (!head)
-        return;
-    for (const STORAGE_RESULT_NODE* node = head->pNext; node && node != head; node = node->pNext) {
-        const QString path = QString::fromUtf8(node->szFilePath,
-                                               static_cast<int>(strnlen(node->szFilePath, sizeof node->szFilePath)));
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        const QStringList parts = name.split(QLatin1Char('_'));
-        if (parts.size() != 3)
-            return;
-        const QFileInfo info(path);
-        if (!info.isFile())
-            continue;
-
-        QList<QStandardItem*> row;
-        auto* check = new QStandardItem;
-        check->setCheckable(true);
-        check->setCheckState(Qt::Unchecked);
-        check->setEditable(false);
-        row << check;
-        const QString texts[] = {QString::asprintf("%04d", m_resultModel->rowCount() + 1),
-                                 channelName,
-                                 osdChannelName,
-                                 storedTimeText(parts.at(0)),
-                                 storedTimeText(parts.at(1)),
-                                 sizeInMegabytes(info.size())};
-        for (const QString& text : texts) {
-            auto* cell = new QStandardItem(text);
-            cell->setEditable(false);
-            cell->setTextAlignment(Qt::AlignCenter);
-            row << cell;
-        }
-        auto* actions = new QStandardItem;
-        actions->setEditable(false);
-        actions->setData(QPixmap(icon(QStringLiteral("playback"))), velui::FirstPixmapRole);
-        actions->setData(QPixmap(icon(QStringLiteral("list"))), velui::SecondPixmapRole);
-        actions->setData(QPixmap(icon(QStringLiteral("export"))), velui::ThirdPixmapRole);
-        actions->setData(tr("playback"), velui::FirstPixmapTipRole);
-        actions->setData(tr("list"), velui::SecondPixmapTipRole);
-        actions->setData(tr("export"), velui::ThirdPixmapTipRole);
-        actions->setData(path, velui::PixmapDataRole);
-        row << actions;
-        m_resultModel->appendRow(row);
-    }
+    m_resultModel->appendRows(listedRows(head, channelName, osdChannelName));
 }
 
 void VideoRetrievalMainPage::onResultClicked(const QModelIndex& index, int role)
@@ -480,22 +639,15 @@ void VideoRetrievalMainPage::playFile(const QString& path)
 
 void VideoRetrievalMainPage::updateExportButton()
 {
-    bool anyChecked = false;
-    for (int row = 0; row < m_resultModel->rowCount() && !anyChecked; ++row) {
-        const QStandardItem* check = m_resultModel->item(row, CheckColumn);
-        anyChecked = check && check->checkState() == Qt::Checked;
-    }
-    m_ui->m_exportBtn->setEnabled(anyChecked);
+    m_ui->m_exportBtn->setEnabled(m_resultModel->checkedCount() > 0);
 }
 
 void VideoRetrievalMainPage::exportCheckedRows()
 {
     QStringList paths;
     for (int row = 0; row < m_resultModel->rowCount(); ++row) {
-        const QStandardItem* check = m_resultModel->item(row, CheckColumn);
-        const QStandardItem* actions = m_resultModel->item(row, OperatorColumn);
-        if (check && actions && check->checkState() == Qt::Checked)
-            paths << actions->data(velui::PixmapDataRole).toString();
+        if (m_resultModel->isChecked(row))
+            paths << m_resultModel->path(row);
     }
     exportFiles(paths);
 }

@@ -5,18 +5,26 @@
 // a copy of every ticked recording.
 
 #include <QDateTime>
+#include <QIcon>
 #include <QMap>
 #include <QModelIndex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
-#include "cellarix.h"
+#include <atomic>
+#include <memory>
 
+#include "cellarix.h"
+#include "records/RetrievalResultModel.h"
+
+class DeviceTreeModel;
 class DeviceTreeView;
 class ExportFileThread;
 class QStandardItem;
-class QStandardItemModel;
+class QThread;
 class RetrievalResultView;
 
 namespace velui {
@@ -45,14 +53,24 @@ public:
         OperatorColumn,
         ResultColumnCount
     };
-    // Item data of a camera in the tree.
-    enum TreeRole { ChannelKeyRole = Qt::UserRole + 1, OsdNameRole = Qt::UserRole + 2 };
+    static_assert(int(OperatorColumn) == int(RetrievalResultModel::OperatorColumn), "result columns");
+    // Item data of a camera in the tree, and the slot of a device.
+    enum TreeRole { ChannelKeyRole = Qt::UserRole + 1, OsdNameRole = Qt::UserRole + 2, DeviceSlotRole = Qt::UserRole + 3 };
+    // Up to this many cameras in all, the tree is made whole and shown open;
+    // with more, a device's camera rows are made when it is first opened or
+    // ticked, and the devices are shown closed.
+    static const int kOpenTreeCameras = 2048;
 
     explicit VideoRetrievalMainPage(QWidget* parent = nullptr);
     ~VideoRetrievalMainPage() override;
 
-    // Rebuilds the tree from the stored devices; nothing is ticked afterwards.
+    // Brings the tree up to the stored devices: a device whose name, address,
+    // port or cameras changed (or that came or went) is shown anew; nothing
+    // is ticked afterwards.
     void initChannelTree();
+
+    // A search runs on a worker thread; its rows are listed when it ends.
+    bool isSearching() const { return m_searchThread != nullptr; }
 
     // The first file type code of the chosen radio button (0 when none).
     int fileType() const;
@@ -78,6 +96,10 @@ private:
     void onChannelItemChanged(QStandardItem* item);
     void checkSearch();
     void search();
+    struct SearchRequest;
+    void startSearch(std::shared_ptr<SearchRequest> request);
+    void onSearchOver();
+    void fillCameras(QStandardItem* device);
     void onResultClicked(const QModelIndex& index, int role);
     void updateExportButton();
     void exportCheckedRows();
@@ -88,8 +110,23 @@ private:
     ExportFileThread* m_exportThread = nullptr;
     DeviceTreeView* m_treeView = nullptr;
     RetrievalResultView* m_resultView = nullptr;
-    QStandardItemModel* m_treeModel = nullptr;
-    QStandardItemModel* m_resultModel = nullptr;
+    DeviceTreeModel* m_treeModel = nullptr;
+    RetrievalResultModel* m_resultModel = nullptr;
     QMap<QString, QString> m_icons;
     velui::ChaseDialog* m_chaseDialog = nullptr;
+
+    // The tree's pictures, loaded once.
+    QIcon m_deviceIcon;
+    QIcon m_cameraIcon;
+    // What the tree shows: per device row its slot and a digest of what its
+    // rows show; whether the tree is shown open.
+    QVector<QPair<int, quint64>> m_treeDevices;
+    bool m_openTree = true;
+
+    // The running search (null when none), the one asked for while it ran,
+    // and the number of the newest search: only its rows are listed.
+    QThread* m_searchThread = nullptr;
+    std::shared_ptr<SearchRequest> m_runningSearch;
+    std::shared_ptr<SearchRequest> m_pendingSearch;
+    quint64 m_searchNumber = 0;
 };

@@ -114,15 +114,15 @@ RetrievalResultView* results()
     return page ? page->findChild<RetrievalResultView*>() : nullptr;
 }
 
-QStandardItemModel* resultModel()
+QAbstractItemModel* resultModel()
 {
     RetrievalResultView* view = results();
-    return view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+    return view ? view->model() : nullptr;
 }
 
 bool found()
 {
-    QStandardItemModel* model = resultModel();
+    QAbstractItemModel* model = resultModel();
     return model && model->rowCount() > 0;
 }
 
@@ -152,7 +152,8 @@ bool played()
 // Ticks the first row and exports the ticked rows into the export folder.
 bool exportRow()
 {
-    resultModel()->item(0, VideoRetrievalMainPage::CheckColumn)->setCheckState(Qt::Checked);
+    resultModel()->setData(resultModel()->index(0, VideoRetrievalMainPage::CheckColumn), Qt::Checked,
+                           Qt::CheckStateRole);
     auto* button = find<QAbstractButton>("m_exportBtn");
     if (!button || !button->isEnabled())
         return false;

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 
 namespace windowtest {
 namespace {
@@ -149,7 +150,7 @@ protected:
         auto *tree = page->findChild<DeviceTreeView *>();
         auto *results = page->findChild<RetrievalResultView *>();
         auto *treeModel = qobject_cast<QStandardItemModel *>(tree->model());
-        auto *resultModel = qobject_cast<QStandardItemModel *>(results->model());
+        QAbstractItemModel *resultModel = results->model();
         QStandardItem *device = treeModel->item(0);
         for (int r = 0; r < device->rowCount(); ++r)
             device->child(r)->setCheckState(Qt::Checked);
@@ -157,9 +158,13 @@ protected:
         range->startEdit()->setDateTime(QDateTime(m_yesterday, QTime(0, 0)));
         range->endEdit()->setDateTime(QDateTime(m_yesterday, QTime(23, 59, 59)));
         child<QPushButton>(page, "searchBtn")->click();
+        // The search runs on a worker; its rows come when it ends.
+        auto *main = page->findChild<VideoRetrievalMainPage *>();
+        EXPECT_TRUE(QTest::qWaitFor([main] { return !main->isSearching(); }, 30000));
+        QCoreApplication::processEvents();
         QStringList rows;
         for (int r = 0; r < resultModel->rowCount(); ++r)
-            rows << resultModel->item(r, 2)->text() + QLatin1Char(' ') + resultModel->item(r, 4)->text();
+            rows << resultModel->index(r, 2).data().toString() + QLatin1Char(' ') + resultModel->index(r, 4).data().toString();
         goHome(page);
         return rows;
     }

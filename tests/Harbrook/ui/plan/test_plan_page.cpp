@@ -8,6 +8,7 @@
 
 #include "device/ChannelItem.h"
 #include "device/ChannelListItem.h"
+#include "device/ChannelWidget.h"
 #include "plan/BackupTimeTable.h"
 #include "plan/CopyBackupTimeWidget.h"
 #include "plan/PlanBackupMainPage.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QStackedWidget>
 
 namespace plantest {
@@ -437,6 +439,63 @@ TEST_F(ScheduledPageTest, ChannelRowsAndTheDeleteButton)
     EXPECT_TRUE(page().isNoChannelShown());
     EXPECT_TRUE(list().rowWidget(0)->isNoChannelTipVisible());
     EXPECT_FALSE(page().findChild<QAbstractButton *>(QStringLiteral("showMoreBtn"))->isEnabled());
+}
+
+// The panel shows the rows of the current plan, and no others, after a
+// delete in the middle, a switch to a shorter plan and back, and a reload:
+// each row with its plan's name and camera, unchecked.
+TEST_F(ScheduledPageTest, ChannelRowsFollowThePlanAfterDeletesAndSwitches)
+{
+    storePlan(0, "P", {pair(m_gate, 1), pair(m_gate, 2), pair(m_gate, 3), pair(m_yard, 4)});
+    storePlan(1, "Q", {pair(m_yard, 1), pair(m_yard, 3)});
+    window().reloadPlans();
+    auto *panel = page().findChild<ChannelWidget *>(QStringLiteral("channelWidget"));
+    ASSERT_NE(panel, nullptr);
+    QAbstractButton *del = page().findChild<QAbstractButton *>(QStringLiteral("delChannelBtn"));
+    const auto shownRows = [&] {
+        QStringList out;
+        for (ChannelListItem *row : page().channelRows()) {
+            out << QStringLiteral("%1 #%2%3")
+                       .arg(row->findChild<QLabel *>(QStringLiteral("channelName"))->text())
+                       .arg(row->channelId())
+                       .arg(row->isChecked() ? QStringLiteral(" checked") : QString());
+        }
+        // The panel holds exactly these rows, in this order.
+        EXPECT_EQ(panel->items(), page().channelRows());
+        EXPECT_EQ(panel->layout()->count(), page().channelRows().size());
+        EXPECT_EQ(panel->findChildren<ChannelListItem *>().size(), page().channelRows().size());
+        return out;
+    };
+    ASSERT_EQ(shownRows(), (QStringList{"gate_Camera 01 #1", "gate_Camera 02 #2", "gate_Camera 03 #3",
+                                        "yard_Camera 04 #4"}));
+
+    QTest::mouseClick(page().channelRows()[1], Qt::LeftButton);
+    QTest::mouseClick(page().channelRows()[2], Qt::LeftButton);
+    velui::testing::pushAnswer(1);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(shownRows(), (QStringList{"gate_Camera 01 #1", "yard_Camera 04 #4"}));
+    EXPECT_FALSE(del->isEnabled());
+
+    // A checked row does not stay checked into the next plan.
+    QTest::mouseClick(page().channelRows()[0], Qt::LeftButton);
+    list().setCurrentRow(1);
+    EXPECT_EQ(shownRows(), (QStringList{"yard_Camera 01 #1", "yard_Camera 03 #3"}));
+    EXPECT_FALSE(del->isEnabled());
+    QTest::mouseClick(page().channelRows()[1], Qt::LeftButton);
+    EXPECT_TRUE(del->isEnabled());
+    list().setCurrentRow(0);
+    EXPECT_EQ(shownRows(), (QStringList{"gate_Camera 01 #1", "yard_Camera 04 #4"}));
+    EXPECT_FALSE(del->isEnabled());
+    // One check enables the button, its uncheck disables it again.
+    QTest::mouseClick(page().channelRows()[1], Qt::LeftButton);
+    EXPECT_TRUE(del->isEnabled());
+    QTest::mouseClick(page().channelRows()[1], Qt::LeftButton);
+    EXPECT_FALSE(del->isEnabled());
+
+    // A reload shows the stored plan again.
+    window().reloadPlans();
+    EXPECT_EQ(shownRows(), (QStringList{"gate_Camera 01 #1", "gate_Camera 02 #2", "gate_Camera 03 #3",
+                                        "yard_Camera 04 #4"}));
 }
 
 // Names are compared and stored in their stored form: at most 32 bytes of

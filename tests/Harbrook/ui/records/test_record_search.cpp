@@ -33,9 +33,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -180,6 +183,46 @@ private:
     std::shared_ptr<CellarixStorage> m_inner;
 };
 
+// Forwards to a real storage object; each search waits until the test opens
+// the gate (or 10 s pass).
+class GatedStorage : public RecordingStorage
+{
+public:
+    using RecordingStorage::RecordingStorage;
+    int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+        }
+        return RecordingStorage::search(cond, head);
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool waitForEntered(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered >= count; });
+    }
+    int entered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entered;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_entered = 0;
+};
+
 // The page with two devices ("North" with 2 cameras, "South" with 1) kept in
 // slots 0 and 2 (slot 1 was freed), the storage on drive D, and the toolkit's
 // hook recording every tip and dialog.
@@ -207,7 +250,7 @@ protected:
         results = page->findChild<RetrievalResultView *>();
         ASSERT_TRUE(main && tree && results);
         treeModel = qobject_cast<QStandardItemModel *>(tree->model());
-        resultModel = qobject_cast<QStandardItemModel *>(results->model());
+        resultModel = results->model();
         ASSERT_TRUE(treeModel && resultModel);
         setRange("2018-10-20 00:00:00", "2018-10-20 23:59:59");
     }
@@ -233,13 +276,24 @@ protected:
 
     QStandardItem *camera(int device, int row) { return treeModel->item(device)->child(row); }
 
-    void search() { child<QPushButton>("searchBtn")->click(); }
+    // "Search", and the wait for its rows (the search runs on a worker).
+    void search()
+    {
+        child<QPushButton>("searchBtn")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->isSearching(); }, 30000));
+        QCoreApplication::processEvents();
+    }
 
-    QString cell(int row, int column) { return resultModel->item(row, column)->text(); }
+    QString cell(int row, int column) { return resultModel->index(row, column).data().toString(); }
     QString pathOfRow(int row)
     {
-        return resultModel->item(row, VideoRetrievalMainPage::OperatorColumn)->data(velui::PixmapDataRole).toString();
+        return resultModel->index(row, VideoRetrievalMainPage::OperatorColumn).data(velui::PixmapDataRole).toString();
     }
+    Qt::CheckState tick(int row) const
+    {
+        return Qt::CheckState(resultModel->index(row, 0).data(Qt::CheckStateRole).toInt());
+    }
+    void setTick(int row, Qt::CheckState state) { resultModel->setData(resultModel->index(row, 0), state, Qt::CheckStateRole); }
 
     // Clicks the action pixmap of a row as a user would.
     void clickAction(int row, int role)
@@ -260,7 +314,7 @@ protected:
     DeviceTreeView *tree = nullptr;
     RetrievalResultView *results = nullptr;
     QStandardItemModel *treeModel = nullptr;
-    QStandardItemModel *resultModel = nullptr;
+    QAbstractItemModel *resultModel = nullptr;
 };
 
 TEST_F(RecordSearch, TreeShowsTheStoredDevicesAndTheirCameras)
@@ -356,7 +410,7 @@ TEST_F(RecordSearch, FindsTheTickedCamerasRecordingsInTheRange)
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(resultModel->item(r, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(tick(r), Qt::Unchecked);
         EXPECT_EQ(cell(r, 1), QLatin1String(rows[r].id));
         EXPECT_EQ(cell(r, 2), QLatin1String(rows[r].channel));
         EXPECT_EQ(cell(r, 3), QLatin1String(rows[r].osd));
@@ -441,7 +495,7 @@ TEST_F(RecordSearch, RefusedSearchesSayWhyAndKeepTheResults)
     camera(0, 0)->setCheckState(Qt::Checked);
     search();
     ASSERT_EQ(resultModel->rowCount(), 1);
-    resultModel->item(0, 0)->setCheckState(Qt::Checked);
+    setTick(0, Qt::Checked);
     ASSERT_TRUE(child<QPushButton>("m_exportBtn")->isEnabled());
     velui::testing::clearRecords();
 
@@ -474,6 +528,131 @@ TEST_F(RecordSearch, RefusedSearchesSayWhyAndKeepTheResults)
     EXPECT_EQ(resultModel->rowCount(), 0);
     EXPECT_EQ(child<QLabel>("currentVideoNumLabel")->text(), QStringLiteral("0"));
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip), QStringList{"The retrival result is empty."});
+}
+
+// The search runs on a worker: a second search asked for while the first one
+// waits on the storage lists only its own recordings; the first is stopped
+// after the call it is in.
+TEST_F(RecordSearch, ANewSearchReplacesTheRunningOne)
+{
+    writeRecording("10.1.2.3_8000_1", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "first");
+    writeRecording("10.1.2.3_8000_2", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "second");
+    const QString south = writeRecording("127.0.0.1_80_1", "2018-10-20 10:00:00", "2018-10-20 10:10:00", 1, "v");
+    auto gate = std::make_shared<GatedStorage>(g_storage.get());
+    g_storage.reset(gate);
+
+    treeModel->item(0)->setCheckState(Qt::Checked);
+    child<QPushButton>("searchBtn")->click();
+    ASSERT_TRUE(gate->waitForEntered(1));
+    EXPECT_TRUE(main->isSearching());
+    // The window goes on answering while the worker waits.
+    QTest::qWait(20);
+    treeModel->item(0)->setCheckState(Qt::Unchecked);
+    treeModel->item(1)->setCheckState(Qt::Checked);
+    child<QPushButton>("searchBtn")->click();
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main->isSearching(); }, 20000));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(resultModel->rowCount(), 1);
+    EXPECT_EQ(pathOfRow(0), south);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("0001"));
+    EXPECT_EQ(child<QLabel>("currentVideoNumLabel")->text(), QStringLiteral("1"));
+    // North's second camera was never asked for.
+    QStringList keys;
+    for (const STORAGE_SEARCH_COND &cond : gate->conditions)
+        keys << QLatin1String(cond.szChannelKey);
+    EXPECT_EQ(keys, (QStringList{"10.1.2.3_8000_1", "127.0.0.1_80_1"}));
+    EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
+}
+
+// A page that goes while its search waits on the storage stops the search
+// and is gone without touching it again.
+TEST_F(RecordSearch, APageClosedDuringASearchStopsIt)
+{
+    writeRecording("10.1.2.3_8000_1", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "v");
+    auto gate = std::make_shared<GatedStorage>(g_storage.get());
+    g_storage.reset(gate);
+    treeModel->item(0)->setCheckState(Qt::Checked); // two cameras
+    child<QPushButton>("searchBtn")->click();
+    ASSERT_TRUE(gate->waitForEntered(1));
+
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate->open();
+    });
+    page.reset();
+    opener.join();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gate->entered(), 1);
+    EXPECT_TRUE(velui::testing::records().isEmpty());
+}
+
+// With more cameras than the open tree takes, the devices are listed closed
+// and a device's cameras are made when it is opened or ticked; a later visit
+// keeps the rows of unchanged devices and only clears the ticks.
+TEST_F(RecordSearch, ALargeTreeMakesACamerasRowsWhenNeeded)
+{
+    const int devices = VideoRetrievalMainPage::kOpenTreeCameras / 64 + 1;
+    for (int n = 0; n < devices; ++n) {
+        const QByteArray name = "Big" + QByteArray::number(n);
+        const QByteArray ip = "10.9.0." + QByteArray::number(n + 1);
+        addDevice(name.constData(), ip.constData(), 8000, 64);
+    }
+    const QString big1 = writeRecording("10.9.0.2_8000_64", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "v");
+    page->initChannelTree();
+    ASSERT_EQ(treeModel->rowCount(), devices + 2);
+    // Big0 took the freed slot 1, before South.
+    QStandardItem *first = treeModel->item(1);
+    QStandardItem *second = treeModel->item(3);
+    ASSERT_EQ(second->text(), QStringLiteral("Big1"));
+    EXPECT_EQ(first->text(), QStringLiteral("Big0"));
+    EXPECT_EQ(first->rowCount(), 0);
+    EXPECT_TRUE(treeModel->hasChildren(first->index()));
+    EXPECT_FALSE(tree->isExpanded(first->index()));
+
+    // Opened: its cameras, as the small tree shows them.
+    tree->expand(first->index());
+    ASSERT_TRUE(QTest::qWaitFor([first] { return first->rowCount() == 64; }, 5000));
+    EXPECT_TRUE(tree->isExpanded(first->index()));
+    EXPECT_EQ(first->child(63)->text(), QStringLiteral("Big0_Camera 64"));
+    EXPECT_EQ(first->child(63)->data(Qt::UserRole + 1).toString(), QStringLiteral("10.9.0.1_8000_64"));
+    EXPECT_EQ(first->child(63)->data(Qt::UserRole + 2).toString(), QStringLiteral("Big0 Osd 64"));
+
+    // Ticked while closed: every camera is made and ticked; the search finds
+    // its recordings.
+    second->setCheckState(Qt::Checked);
+    ASSERT_EQ(second->rowCount(), 64);
+    EXPECT_EQ(second->child(0)->checkState(), Qt::Checked);
+    search();
+    ASSERT_EQ(resultModel->rowCount(), 1);
+    EXPECT_EQ(pathOfRow(0), big1);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Big1_Camera 64"));
+
+    // The next visit keeps the rows and drops the ticks.
+    second->child(5)->setCheckState(Qt::Unchecked);
+    page->initChannelTree();
+    EXPECT_EQ(treeModel->item(3), second);
+    EXPECT_EQ(second->rowCount(), 64);
+    EXPECT_EQ(second->checkState(), Qt::Unchecked);
+    EXPECT_EQ(second->child(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(second->child(63)->checkState(), Qt::Unchecked);
+
+    // A device renamed meanwhile is shown anew.
+    std::unique_ptr<DEVICE_INFO> renamed(new DEVICE_INFO);
+    ASSERT_TRUE(g_dataCenter->copyDevice(g_dataCenter->findDevice("Big1"), *renamed));
+    std::strcpy(renamed->DeviceName, "Renamed");
+    ASSERT_EQ(g_dataCenter->modifyDevice("Big1", *renamed, false), 0);
+    page->initChannelTree();
+    QStringList names;
+    for (int row = 0; row < treeModel->rowCount(); ++row)
+        names << treeModel->item(row)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("Renamed")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Big1")));
+    const int row = names.indexOf(QStringLiteral("Renamed"));
+    treeModel->item(row)->setCheckState(Qt::Checked);
+    EXPECT_EQ(treeModel->item(row)->child(0)->text(), QStringLiteral("Renamed_Camera 01"));
 }
 
 TEST_F(RecordSearch, ResultListsAreReadUpToTheFirstForeignName)
@@ -605,7 +784,7 @@ TEST_F(RecordSearch, CopiesTickedRecordingsUnderTheirLastTwoFolders)
         rowOf[r] = pathOfRow(r) == a ? 0 : pathOfRow(r) == b ? 1 : 2;
     for (int r = 0; r < 3; ++r)
         if (rowOf[r] != 2)
-            resultModel->item(r, 0)->setCheckState(Qt::Checked);
+            setTick(r, Qt::Checked);
     EXPECT_TRUE(exportBtn->isEnabled());
 
     QTemporaryDir out;
@@ -631,7 +810,7 @@ TEST_F(RecordSearch, CopiesTickedRecordingsUnderTheirLastTwoFolders)
 
     // Unticking the last ticked row disables the button again.
     for (int r = 0; r < 3; ++r)
-        resultModel->item(r, 0)->setCheckState(Qt::Unchecked);
+        setTick(r, Qt::Unchecked);
     EXPECT_FALSE(exportBtn->isEnabled());
     Q_UNUSED(c);
 }
