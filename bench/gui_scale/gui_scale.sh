@@ -175,6 +175,11 @@ for devices in ${DEVICES//,/ }; do
                 echo "failed" >>"$out"
             fi
             grep '^info' "$out" | sed 's/^/  /' >&2 || true
+            # A search that finds less than the store holds measures less.
+            awk -v d="$devices" '
+                /^info recordings found/ && $4 != 100000 { print "  warning: record search found " $4 " of 100000 recordings" }
+                /^info log rows found/ && $5 != 30000 { print "  warning: log search found " $5 " of 30000 log rows" }
+                /^info channel rows/ && $4 != 32 { print "  warning: the plan showed " $4 " channel rows, not 32" }' "$out" >&2
             if [ -n "$RAW" ]; then
                 { echo "# $side ($([ $side = before ] && echo "$BEFORE" || echo "$AFTER")) $devices devices, run $run"; cat "$out"; } >>"$RAW"
             fi
