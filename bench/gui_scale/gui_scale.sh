@@ -210,6 +210,7 @@ awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1="$LOAD_E
     }
     function ms(x) {
         if (x == "") return "—"
+        if (x >= 3e12) return "never settled"
         if (x >= 2e12) return "not reached"
         if (x >= 1e12) return ">" limit " s"
         if (x == -1) return "n/a"
@@ -227,6 +228,7 @@ awk -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" -v l1="$LOAD_E
     {
         side = $1; dev = $2; kind = $3
         if (kind == "start") { add(side, dev, "start time", $4); add(side, dev, "start stall", $4) }
+        else if (kind == "answers" && $4 == "unsettled") { add(side, dev, "answers time", 3e12); add(side, dev, "answers stall", $5) }
         else if (kind == "answers") { add(side, dev, "answers time", $4); add(side, dev, "answers stall", $5) }
         else if (kind == "rss" && $4 != "now") add(side, dev, "rss " $4, $5)
         else if (kind == "step") {

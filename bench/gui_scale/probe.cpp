@@ -15,13 +15,18 @@
 //   start <ms>                process start to the main window's first paint
 //   answers <ms> <stall>      process start to the end of the start's work:
 //                             the first 500 ms in which the window answered
-//                             every 10 ms ping within 50 ms
+//                             every 10 ms ping within 50 ms; "answers
+//                             unsettled <stall>" when that did not come
+//                             within 5 s of the first paint
 //   rss start <KiB>           resident memory then
 //   step <name> <ms> <stall>  the step: from its action to the moment its
 //                             result is shown and painted and the window
 //                             answers again (followed by 500 ms of answers
-//                             within 50 ms); <stall> is the longest time the
-//                             GUI thread did not answer a 10 ms ping during it
+//                             within 50 ms; a window that still stalls 5 s
+//                             after the result showed ends the step when it
+//                             showed, with an info line); <stall> is the
+//                             longest time the GUI thread did not answer a
+//                             10 ms ping during it
 //   step <name> >limit        the step (or the start) did not end within the
 //                             limit; the run ends there
 //   info <text>               what a step found (result counts, questions)
@@ -290,10 +295,15 @@ private:
         if (gap > kBusyMs)
             m_busyEnd = t;
         if (m_state == State::Starting) {
-            // The start ends when the window has answered for a while.
-            if (t - std::max(m_busyEnd, m_firstPaint) >= kQuietMs) {
+            // The start ends when the window has answered for a while, or
+            // is taken as ended when it does not within the settling cap.
+            const bool quiet = t - std::max(m_busyEnd, m_firstPaint) >= kQuietMs;
+            if (quiet || t - m_firstPaint >= kSettleCapMs) {
                 const double end = std::max(m_busyEnd, m_firstPaint);
-                writeLine("answers %.0f %.0f", end - m_start, m_maxGap);
+                if (quiet)
+                    writeLine("answers %.0f %.0f", end - m_start, m_maxGap);
+                else
+                    writeLine("answers unsettled %.0f", m_maxGap);
                 writeLine("rss start %ld", statusKiB("VmRSS"));
                 if (!std::getenv("GUI_SCALE_START_ONLY"))
                     buildSteps();
@@ -342,7 +352,7 @@ private:
                 return;
             }
             // The preparation's own work is done first.
-            if (nowMs() - std::max(m_busyEnd, m_settleFrom) >= kQuietMs)
+            if (nowMs() - std::max(m_busyEnd, m_settleFrom) >= kQuietMs || nowMs() - m_settleFrom >= kSettleCapMs)
                 m_state = State::Acting;
             return;
         case State::Acting: {
@@ -365,9 +375,17 @@ private:
                     m_shownAt = now;
                 return;
             }
-            const double end = std::max(m_shownAt, m_busyEnd);
-            if (now - end < kQuietMs)
-                return;
+            double end = std::max(m_shownAt, m_busyEnd);
+            if (now - end < kQuietMs) {
+                if (now - m_shownAt < kSettleCapMs)
+                    return;
+                // A window that keeps stalling (timers of the whole window
+                // saturating the GUI thread) never answers for half a second:
+                // the step ends when its result showed.
+                writeLine("info %s: the window kept stalling after showing the result (longest %.0f ms)",
+                          step.name, m_maxGap);
+                end = m_shownAt;
+            }
             writeLine("step %s %.0f %.0f", step.name, end - m_stepStart, m_maxGap);
             m_answerYes = false;
             if (step.after)
@@ -523,6 +541,7 @@ private:
 
     static constexpr double kBusyMs = 50;
     static constexpr double kQuietMs = 500;
+    static constexpr double kSettleCapMs = 5000;
 
     const double m_limitMs;
     const double m_start;
