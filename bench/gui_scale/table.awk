@@ -67,7 +67,7 @@ END {
     label["log search"] = "log search over the log rows"
     ns = split(sides, side_of, " ")
     printf "<!-- gui_scale table: written by bench/gui_scale/gui_scale.sh -->\n"
-    printf "Measured %s on %s cores (%s), load average %s at the start and %s at the end; Release, medians of %d runs, limit %d s per step", date, cores, screen, l0, l1, runs, limit
+    printf "Measured %s on %s cores (%s), load average %s at the start and %s at the end; Release, %s, limit %d s per step", date, cores, screen, l0, l1, runs == 1 ? "one run" : "medians of " runs " runs", limit
     if (before != "") printf "; before = %s, after = %s", before, after; else printf "; %s", after
     printf ". Times: the step until its result is painted and the window answers again; in brackets the longest time the window did not answer during it.\n"
     nd = split(devlist, devs, ",")
