@@ -22,8 +22,8 @@
 //   its delivery acquires on it;
 // - deferred deletes: deleteLater() releases on the object and the
 //   DeferredDelete event acquires on it;
-// - thread pools: QThreadPool::start() with a function releases on the pool
-//   and the run acquires on it before the function.
+// - thread pools: QThreadPool::start() with a function releases on the
+//   runnable it makes for it, and the run acquires on it first.
 // Events reach our classes through the event() of their nearest Qt base; the
 // usual bases are hooked at the end of this file. Qt's own code calls Qt's
 // functions directly, so what Qt does inside itself stays unseen; tsan.supp
@@ -408,18 +408,33 @@ void QMetaObject::activate(QObject *sender, int signalOffset, int localSignalInd
 }
 
 // ---- Thread pool: a function handed to a pool thread ---------------------------
-// Qt's image conversions split their work this way. The function is wrapped
-// into a runnable here, so that the runnable (which the pool thread deletes
-// after the run) is made before the hand-over, and the run acquires first.
+// Qt's image conversions split their work this way. The function goes into a
+// runnable of ours, made before the hand-over; its run() acquires before it
+// reads anything of the runnable, and the pool thread deletes it afterwards.
+
+namespace {
+
+class HandedOver : public QRunnable
+{
+public:
+    explicit HandedOver(std::function<void()> function) : m_function(std::move(function)) {}
+    void run() override
+    {
+        tsanAcquire(this);
+        m_function();
+    }
+
+private:
+    std::function<void()> m_function;
+};
+
+} // namespace
 
 void QThreadPool::start(std::function<void()> functionToRun, int priority)
 {
     QT_OWN(void (*)(QThreadPool *, QRunnable *, int), "_ZN11QThreadPool5startEP9QRunnablei");
-    QRunnable *runnable = QRunnable::create([this, run = std::move(functionToRun)] {
-        tsanAcquire(this);
-        run();
-    });
-    tsanRelease(this);
+    auto *runnable = new HandedOver(std::move(functionToRun));
+    tsanRelease(runnable);
     own(this, runnable, priority);
 }
 
