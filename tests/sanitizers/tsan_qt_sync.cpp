@@ -384,7 +384,7 @@ void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
 {
     QT_OWN(void (*)(QObject *, QEvent *, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
     tsanRelease(event);
-    own(receiver, event, priority);
+    emission([&] { own(receiver, event, priority); });
 }
 
 void QMetaObject::activate(QObject *sender, int signalIndex, void **argv)
@@ -442,7 +442,7 @@ void QObject::deleteLater()
 {
     QT_OWN(void (*)(QObject *), "_ZN7QObject11deleteLaterEv");
     tsanRelease(this);
-    own(this);
+    emission([&] { own(this); });
 }
 
 // Events reach our classes through the event() of their nearest Qt base; each
