@@ -328,7 +328,7 @@ Emitter *thisEmitter()
 void awaitEmissions()
 {
     const Emitter *self = thisEmitter();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
     const int top = g_emitterTop.load();
     for (int i = 0; i < top; ++i) {
         const Emitter &other = g_emitters[i];
