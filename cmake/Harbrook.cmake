@@ -73,9 +73,10 @@ function(harbrook_add_test)
     # Sanitized programs run several times slower.
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HARBROOK_SOURCE_DIR=${PROJECT_SOURCE_DIR};HARBROOK_BIN_DIR=${HARBROOK_BIN_DIR}")
+  # A sanitizer build adds its settings and suppression files (CMakeLists.txt).
+  set(environment QT_QPA_PLATFORM=offscreen HARBROOK_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      HARBROOK_BIN_DIR=${HARBROOK_BIN_DIR} ${HARBROOK_SANITIZE_ENV})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

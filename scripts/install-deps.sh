@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Idempotent: with everything present it only asks dpkg and returns.
+# Packages named as arguments are wanted as well (scripts/sanitize.sh names the
+# sanitizer runtimes).
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   fonts-wqy-microhei qttranslations5-l10n
+  "$@"
 )
 
 missing=()

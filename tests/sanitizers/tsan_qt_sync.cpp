@@ -13,12 +13,17 @@
 // - threads: a thread's finished signal is emitted on the thread after run()
 //   and before wait() can return; the hook connected at start releases there,
 //   and wait(), isFinished() and isRunning() acquire when they report the end;
-// - queued calls: every signal emission releases and every delivered queued
-//   call acquires on one address that stands for the event queues (so a queued
-//   slot is ordered after every emission before it, a little more than Qt
-//   promises);
+// - queued calls: every signal emission releases (before and after Qt's own
+//   activate, which copies the arguments of queued calls) and every delivered
+//   queued call acquires on one address that stands for the event queues (so
+//   a queued slot is ordered after every emission before it, a little more
+//   than Qt promises);
+// - posted events: QCoreApplication::postEvent() releases on the event and
+//   its delivery acquires on it;
 // - deferred deletes: deleteLater() releases on the object and the
-//   DeferredDelete event acquires on it.
+//   DeferredDelete event acquires on it;
+// - thread pools: QThreadPool::start() with a function releases on the
+//   runnable it makes for it, and the run acquires on it first.
 // Events reach our classes through the event() of their nearest Qt base; the
 // usual bases are hooked at the end of this file. Qt's own code calls Qt's
 // functions directly, so what Qt does inside itself stays unseen; tsan.supp
@@ -28,17 +33,21 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QWaitCondition>
 #include <QtWidgets>
 
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 // The sanitizer's own annotations for reads it should not check.
@@ -270,6 +279,87 @@ namespace {
 // delivered queued call acquires, as the queue's lock would show.
 char g_postedCalls;
 
+// Signal emissions in progress, one record per thread. Qt's own activate()
+// copies a queued call's arguments and posts the call before it returns, so
+// the emission releases again after it; a delivery, and another emission,
+// waits (briefly) until every other thread that is inside an emission has
+// left one, so that this release comes before its acquire. The wait is
+// bounded: a thread that stays inside an emission (a blocking queued call, a
+// long direct slot) only delays the others.
+struct Emitter
+{
+    std::atomic<int> depth{0};
+    std::atomic<unsigned long> ends{0};
+    std::atomic<bool> used{false};
+};
+constexpr int kEmitters = 1024;
+Emitter g_emitters[kEmitters];
+std::atomic<int> g_emitterTop{0};
+
+struct EmitterSlot
+{
+    Emitter *emitter = nullptr;
+    EmitterSlot()
+    {
+        for (int i = 0; i < kEmitters; ++i) {
+            bool free = false;
+            if (g_emitters[i].used.compare_exchange_strong(free, true)) {
+                emitter = &g_emitters[i];
+                int top = g_emitterTop.load();
+                while (top < i + 1 && !g_emitterTop.compare_exchange_weak(top, i + 1)) {
+                }
+                return;
+            }
+        }
+    }
+    ~EmitterSlot()
+    {
+        if (emitter)
+            emitter->used.store(false);
+    }
+};
+
+Emitter *thisEmitter()
+{
+    thread_local EmitterSlot slot;
+    return slot.emitter;
+}
+
+void awaitEmissions()
+{
+    const Emitter *self = thisEmitter();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+    const int top = g_emitterTop.load();
+    for (int i = 0; i < top; ++i) {
+        const Emitter &other = g_emitters[i];
+        if (&other == self || other.depth.load() == 0)
+            continue;
+        const unsigned long ends = other.ends.load();
+        while (other.depth.load() != 0 && other.ends.load() == ends &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+}
+
+template <typename Call>
+void emission(Call &&call)
+{
+    // Qt's activate() and the posting work on lists that the queue's lock
+    // guards: emissions on other threads count as before this one.
+    awaitEmissions();
+    Emitter *self = thisEmitter();
+    if (self)
+        self->depth.fetch_add(1);
+    tsanAcquire(&g_postedCalls);
+    tsanRelease(&g_postedCalls);
+    call();
+    tsanRelease(&g_postedCalls);
+    if (self) {
+        self->ends.fetch_add(1);
+        self->depth.fetch_sub(1);
+    }
+}
+
 // What a delivered event asks for; the event itself was made inside Qt on the
 // posting thread, so its type is read without checking.
 void delivered(QObject *receiver, QEvent *event)
@@ -277,19 +367,30 @@ void delivered(QObject *receiver, QEvent *event)
     AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
     const QEvent::Type type = event->type();
     AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-    if (type == QEvent::MetaCall)
+    tsanAcquire(event);
+    if (type == QEvent::MetaCall) {
+        awaitEmissions();
         tsanAcquire(&g_postedCalls);
-    else if (type == QEvent::DeferredDelete)
+    } else if (type == QEvent::DeferredDelete) {
         tsanAcquire(receiver);
+    }
 }
 
 } // namespace
 
+// An event posted by our code or by Qt's other libraries: made on the posting
+// thread, delivered and deleted on the receiver's.
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
+{
+    QT_OWN(void (*)(QObject *, QEvent *, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    tsanRelease(event);
+    emission([&] { own(receiver, event, priority); });
+}
+
 void QMetaObject::activate(QObject *sender, int signalIndex, void **argv)
 {
     QT_OWN(void (*)(QObject *, int, void **), "_ZN11QMetaObject8activateEP7QObjectiPPv");
-    tsanRelease(&g_postedCalls);
-    own(sender, signalIndex, argv);
+    emission([&] { own(sender, signalIndex, argv); });
 }
 
 void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex,
@@ -297,22 +398,51 @@ void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSi
 {
     QT_OWN(void (*)(QObject *, const QMetaObject *, int, void **),
            "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-    tsanRelease(&g_postedCalls);
-    own(sender, meta, localSignalIndex, argv);
+    emission([&] { own(sender, meta, localSignalIndex, argv); });
 }
 
 void QMetaObject::activate(QObject *sender, int signalOffset, int localSignalIndex, void **argv)
 {
     QT_OWN(void (*)(QObject *, int, int, void **), "_ZN11QMetaObject8activateEP7QObjectiiPPv");
-    tsanRelease(&g_postedCalls);
-    own(sender, signalOffset, localSignalIndex, argv);
+    emission([&] { own(sender, signalOffset, localSignalIndex, argv); });
+}
+
+// ---- Thread pool: a function handed to a pool thread ---------------------------
+// Qt's image conversions split their work this way. The function goes into a
+// runnable of ours, made before the hand-over; its run() acquires before it
+// reads anything of the runnable, and the pool thread deletes it afterwards.
+
+namespace {
+
+class HandedOver : public QRunnable
+{
+public:
+    explicit HandedOver(std::function<void()> function) : m_function(std::move(function)) {}
+    void run() override
+    {
+        tsanAcquire(this);
+        m_function();
+    }
+
+private:
+    std::function<void()> m_function;
+};
+
+} // namespace
+
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    QT_OWN(void (*)(QThreadPool *, QRunnable *, int), "_ZN11QThreadPool5startEP9QRunnablei");
+    auto *runnable = new HandedOver(std::move(functionToRun));
+    tsanRelease(runnable);
+    own(this, runnable, priority);
 }
 
 void QObject::deleteLater()
 {
     QT_OWN(void (*)(QObject *), "_ZN7QObject11deleteLaterEv");
     tsanRelease(this);
-    own(this);
+    emission([&] { own(this); });
 }
 
 // Events reach our classes through the event() of their nearest Qt base; each

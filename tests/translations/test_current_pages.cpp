@@ -96,7 +96,12 @@ TEST(CurrentPages, ShowTheChosenLanguage)
         QRegularExpression(QStringLiteral("^(Gate|Plan A|Copy B)")),
         QRegularExpression(QStringLiteral("^[A-Z]:?\\\\?$|^[A-Z]:")),
         QRegularExpression(QStringLiteral("^(/|~)")),
-        QRegularExpression(QStringLiteral("^[\\d.]+ ?[KMGT]?B(/s)?$")),
+        // Sizes and speeds: the units are the same in both languages (the
+        // Chinese file keeps "KB/S" and "1.0KB/s" as they are), and the main
+        // window's speed label shows "1.0KB/s" until its one-second timer
+        // writes the meter's "0.0 KB/S": both are accepted, whenever the timer
+        // fires during the walk.
+        QRegularExpression(QStringLiteral("^[\\d.]+ ?[KMGT]?B(/[sS])?$")),
         QRegularExpression(QStringLiteral("^[vV]\\d+(\\.\\d+)+ build\\d*$")),
     };
     const Page pages[] = {

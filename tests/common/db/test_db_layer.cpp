@@ -35,10 +35,11 @@ const char kScratchSchema[] = "CREATE TABLE Scratch_Table (Name TEXT, Value INTE
 // The program folder's "Quayhold.db", a scratch database of the tests.
 const std::string &scratchPath()
 {
+    // Made before the process-wide connection, so freed after it at exit.
+    static QTemporaryDir dir;
     static const std::string path = [] {
-        auto *dir = new QTemporaryDir;
-        ::setenv("HARBROOK_APP_DIR", dir->path().toLocal8Bit().constData(), 1);
-        const std::string file = dir->path().toStdString() + "/Quayhold.db";
+        ::setenv("HARBROOK_APP_DIR", dir.path().toLocal8Bit().constData(), 1);
+        const std::string file = dir.path().toStdString() + "/Quayhold.db";
         makeDatabase(file, kScratchSchema);
         return file;
     }();

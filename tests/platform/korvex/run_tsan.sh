@@ -7,4 +7,5 @@ cd "$(dirname "$0")/../../.."
 BUILD=${1:-build-tsan}
 cmake -S . -B "$BUILD" -DHARBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target korvex_tests recorder-sim
-TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --test-dir "$BUILD" -R '^korvex_tests$' --output-on-failure
+# The test carries the sanitizer's settings and suppressions (CMakeLists.txt).
+ctest --test-dir "$BUILD" -R '^korvex_tests$' --output-on-failure

@@ -229,6 +229,10 @@ VideoRetrievalMainPage::~VideoRetrievalMainPage()
     // members go.
     delete m_exportThread;
     m_exportThread = nullptr;
+    // A player still running is ended with the page's children, after this
+    // body: its end must not reach the tip of a page that is half gone.
+    for (QProcess* player : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly))
+        player->disconnect();
     delete m_ui;
 }
 

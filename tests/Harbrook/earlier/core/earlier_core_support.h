@@ -18,14 +18,14 @@ namespace earlier_test {
 // The program folder of this test process, made on first use.
 inline const QString &programFolder()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        if (!d->isValid() ||
-            !harbrook_test::setUpProgramFolder(d->path(), harbrook_test::earlierTestKeySettings().constData()))
+    // Removed at exit.
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        if (!dir.isValid() ||
+            !harbrook_test::setUpProgramFolder(dir.path(), harbrook_test::earlierTestKeySettings().constData()))
             ADD_FAILURE() << "cannot set up the program folder";
-        return d;
+        return dir.path();
     }();
-    static const QString path = dir->path();
     return path;
 }
 

@@ -52,13 +52,11 @@ private:
 
 void programFolder()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        EXPECT_TRUE(harbrook_test::setUpProgramFolder(d->path(),
-                                                      harbrook_test::earlierTestKeySettings().constData()));
-        return d;
-    }();
-    (void)dir;
+    // Removed at exit.
+    static QTemporaryDir dir;
+    static const bool ready = harbrook_test::setUpProgramFolder(dir.path(),
+                                                                harbrook_test::earlierTestKeySettings().constData());
+    EXPECT_TRUE(ready);
 }
 
 QString text(QWidget *parent, const char *name)

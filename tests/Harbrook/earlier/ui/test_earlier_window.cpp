@@ -26,9 +26,10 @@ namespace {
 // One program folder for the process, with one stored device.
 void programFolder()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        EXPECT_TRUE(harbrook_test::setUpProgramFolder(d->path(),
+    // Removed at exit.
+    static QTemporaryDir dir;
+    static const bool ready = [] {
+        EXPECT_TRUE(harbrook_test::setUpProgramFolder(dir.path(),
                                                       harbrook_test::earlierTestKeySettings().constData()));
         std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
         device->IsUsed = 1;
@@ -37,9 +38,9 @@ void programFolder()
         device->Port = 8000;
         device->ChannelCount = 0;
         EXPECT_TRUE(insertDevice(3, *device));
-        return d;
+        return true;
     }();
-    (void)dir;
+    (void)ready;
 }
 
 class EarlierWindow : public ::testing::Test
