@@ -340,6 +340,15 @@ void DataCenter::usedDevices(std::vector<DEVICE_INFO> &out) const
             out.push_back(d);
 }
 
+bool DataCenter::hasUsedDevice() const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    for (const DEVICE_INFO &d : m_devices)
+        if (d.IsUsed == 1)
+            return true;
+    return false;
+}
+
 void DataCenter::copyUsedDevices(DEVICE_INFO *out) const
 {
     if (!out)

@@ -84,6 +84,8 @@ public:
     // it was, when the slot is out of range or free.
     bool copyDevice(int slot, DEVICE_INFO &out) const;
     void usedDevices(std::vector<DEVICE_INFO> &out) const;
+    // Whether any slot holds a device (copies nothing).
+    bool hasUsedDevice() const;
     // Copies every used device into the same index of a 1024-entry array.
     void copyUsedDevices(DEVICE_INFO *out) const;
     bool deviceName(int slot, char out[33]) const;

@@ -48,8 +48,9 @@ STORAGE_INIT_PARAM makeStorageInitParam(const SYSTEM_CONFIG &config, STORAGE_WRI
 // Drops the current object, then makes a new one from g_systemConfig's disks.
 // 0 when done, also when no disk is configured (then there is no object); 1
 // when the library could not make an object; otherwise the library's error
-// code of the failed init (and there is no object). Runs on the GUI thread
-// while no download is running.
+// code of the failed init (and there is no object). Runs while no download is
+// running: on the GUI thread, or at the start on a worker thread while the
+// main window builds its pages.
 int createStorage(STORAGE_WRITE_ERROR_CALLBACK callback);
 
 // Makes and initialises one storage object from an init record, owned by the

@@ -49,13 +49,13 @@ void DeviceListModel::initHeader()
 
 void DeviceListModel::addDevice(const DEVICE_INFO &device)
 {
-    const int row = rowCount();
+    const int count = rowCount();
     QList<QStandardItem *> items;
     auto *check = plainItem();
     check->setCheckable(true);
     check->setCheckState(Qt::Unchecked);
     items << check;
-    auto *id = plainItem(rowNumber(row));
+    auto *id = plainItem(rowNumber(count));
     id->setData(device.DeviceID, Qt::UserRole + 1);
     items << id;
     items << plainItem();
@@ -63,22 +63,35 @@ void DeviceListModel::addDevice(const DEVICE_INFO &device)
     address->setEditable(false);
     items << address;
     items << plainItem() << plainItem() << plainItem();
+    // Filled before the row joins the model, so that no view hears of each
+    // field on its own.
+    QStandardItem *row[ColumnCount];
+    for (int column = 0; column < ColumnCount; ++column)
+        row[column] = items.at(column);
+    fillItems(row, device);
     appendRow(items);
-    fillRow(row, device);
 }
 
 void DeviceListModel::fillRow(int row, const DEVICE_INFO &device)
 {
+    QStandardItem *items[ColumnCount];
+    for (int column = 0; column < ColumnCount; ++column)
+        items[column] = item(row, column);
+    fillItems(items, device);
+}
+
+void DeviceListModel::fillItems(QStandardItem *const *items, const DEVICE_INFO &device)
+{
     const QString user = DeviceFields::latin1(device.Username);
     const QString password = DeviceFields::latin1(device.Password);
-    item(row, IdColumn)->setData(user, velui::UserNameRole);
-    item(row, IdColumn)->setData(password, velui::PasswordRole);
+    items[IdColumn]->setData(user, velui::UserNameRole);
+    items[IdColumn]->setData(password, velui::PasswordRole);
 
-    item(row, NameColumn)->setText(DeviceFields::local(device.DeviceName));
+    items[NameColumn]->setText(DeviceFields::local(device.DeviceName));
 
     const bool domainMode = device.ConnectMode != CONNECT_MODE_IP;
     const QString shown = domainMode ? DeviceFields::latin1(device.Domain) : DeviceFields::latin1(device.DeviceIP);
-    QStandardItem *address = item(row, AddressColumn);
+    QStandardItem *address = items[AddressColumn];
     address->setText(shown);
     address->setData(shown, Qt::UserRole);
     address->setData(velui::IPToFullString(shown), velui::IpFullStringRole);
@@ -87,10 +100,10 @@ void DeviceListModel::fillRow(int row, const DEVICE_INFO &device)
     address->setData(DeviceFields::latin1(device.DeviceIP), velui::IpAddressRole);
     address->setData(domainMode, velui::DomainModeRole);
 
-    item(row, PortColumn)->setText(QString::number(device.Port));
-    item(row, FlowColumn)->setText(device.FlowCtrlValue < 0 ? QString() : QString::number(device.FlowCtrlValue));
+    items[PortColumn]->setText(QString::number(device.Port));
+    items[FlowColumn]->setText(device.FlowCtrlValue < 0 ? QString() : QString::number(device.FlowCtrlValue));
 
-    QStandardItem *operation = item(row, OperationColumn);
+    QStandardItem *operation = items[OperationColumn];
     operation->setData(DeviceFields::local(device.OsdUpdateTime), Qt::UserRole + 1);
     operation->setData(QPixmap(DeviceFeedback::icon("ic_edit.png")), velui::FirstPixmapRole);
     operation->setData(tr("Modify"), velui::FirstPixmapTipRole);

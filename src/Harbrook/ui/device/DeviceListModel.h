@@ -41,4 +41,6 @@ public:
 private:
     void initHeader();
     void fillRow(int row, const DEVICE_INFO &device);
+    // Fills the items of one row (ColumnCount of them, in column order).
+    static void fillItems(QStandardItem *const *items, const DEVICE_INFO &device);
 };

@@ -78,8 +78,10 @@ Harbrook::Harbrook(QWidget* parent)
     if (!checkDatabase() || !initKeyFile() || !initManagers())
         return;
 
-    if (createStorage(onStorageWriteError) != 0)
-        velui::TipDialogWithButtom::showWarnMessageInfo(iconPath("tip.png"), tr("Create Storage Error!"), this);
+    // The set-up looks through the whole backup disk, which takes a while on
+    // a full one: it runs while the pages are built (none of them uses the
+    // storage) and is waited for before the first run starts (initUi).
+    m_storageSetup = std::async(std::launch::async, [] { return createStorage(onStorageWriteError); });
     m_storageMade = true;
 
     initUi();
@@ -222,6 +224,7 @@ void Harbrook::initUi()
         styleSheet += velui::File::ReadAll(styles.filePath(name));
     setStyleSheet(styleSheet);
 
+    finishStorageSetup();
     m_planWidget->startBackup();
 
     // The first-run guide, once: "FirstStart" 0 shows it and is set to 1; a
@@ -235,6 +238,14 @@ void Harbrook::initUi()
     }
 
     setMinimumSize(1024, 720);
+}
+
+void Harbrook::finishStorageSetup()
+{
+    if (!m_storageSetup.valid())
+        return;
+    if (m_storageSetup.get() != 0)
+        velui::TipDialogWithButtom::showWarnMessageInfo(iconPath("tip.png"), tr("Create Storage Error!"), this);
 }
 
 void Harbrook::showGuideWidget()

@@ -43,6 +43,7 @@
 #include <QVector>
 
 #include <ctime>
+#include <future>
 #include <vector>
 
 class AboutDialog;
@@ -172,6 +173,8 @@ private:
     bool initKeyFile();
     bool initManagers();
     void initUi();
+    // Waits for the storage set-up the start began and warns when it failed.
+    void finishStorageSetup();
     void initConnection();
     void showGuideWidget();
     // Stops the start with the message (shown once, also on the error output).
@@ -221,4 +224,6 @@ private:
     QString m_startError;
     // The storage object was made by this window's start.
     bool m_storageMade = false;
+    // The storage set-up of the start, running while the pages are built.
+    std::future<int> m_storageSetup;
 };

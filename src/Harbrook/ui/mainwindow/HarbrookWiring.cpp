@@ -194,9 +194,7 @@ bool Harbrook::canOpenPlanPage()
             this);
         return false;
     }
-    std::vector<DEVICE_INFO> devices;
-    g_dataCenter->usedDevices(devices);
-    if (devices.empty()) {
+    if (!g_dataCenter->hasUsedDevice()) {
         velui::LightTipDialogManager::showLightTipInfo(iconPath("tip.png"), tr("Please add device first."), this);
         return false;
     }

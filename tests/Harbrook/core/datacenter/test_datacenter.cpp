@@ -120,7 +120,9 @@ protected:
 
 TEST_F(DataCenterTest, AddFindAndDeleteDevices)
 {
+    EXPECT_FALSE(store->hasUsedDevice());
     ASSERT_EQ(store->addDevice(*makeDevice("Gate")), DC_OK);
+    EXPECT_TRUE(store->hasUsedDevice());
     ASSERT_EQ(store->addDevice(*makeDevice("Yard")), DC_OK);
     ASSERT_EQ(store->findDevice("Yard"), 1);
     const DEVICE_INFO *yard = store->device(1);
@@ -149,6 +151,11 @@ TEST_F(DataCenterTest, AddFindAndDeleteDevices)
     store->usedDevices(used);
     ASSERT_EQ(used.size(), 2u);
     EXPECT_EQ(used[1].DeviceID, 2);
+
+    ASSERT_EQ(store->deleteDevice("Gate", false), DC_OK); // the last of that name, slot 2
+    EXPECT_TRUE(store->hasUsedDevice());
+    ASSERT_EQ(store->deleteDevice("Gate", false), DC_OK);
+    EXPECT_FALSE(store->hasUsedDevice());
 }
 
 TEST_F(DataCenterTest, ResultCodes)
