@@ -297,9 +297,22 @@ template <typename Keep>
 void recordingsOf(const Root &root, const std::string &base, std::vector<Recording> &found, Keep keep)
 {
     const std::string dir = root.path + "/" + base;
-    if (!isRealDirectory(dir))
+    // Opened without following a link: a link in its place is not a folder
+    // of recordings. Its entries are looked up through the open folder.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return;
-    for (const std::string &name : entriesOf(dir)) {
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (struct dirent *e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    for (const std::string &name : names) {
         Recording rec;
         if (!parseRecordingName(name, rec))
             continue;
@@ -307,7 +320,7 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
         rec.root = root;
         rec.base = base;
         struct stat st;
-        if (!keep(rec) || !isRegularFile(rec.path, &st))
+        if (!keep(rec) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         rec.id = FileId(st.st_dev, st.st_ino);
         rec.written = st.st_mtim;
@@ -319,6 +332,7 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
         rec.bytes = size;
         found.push_back(rec);
     }
+    ::closedir(d);
 }
 
 // The recordings of every base name under one backup root.
