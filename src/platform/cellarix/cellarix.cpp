@@ -302,15 +302,18 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    DIR *d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return;
-    }
     std::vector<std::string> names;
-    while (struct dirent *e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
+    alignas(struct dirent64) char entries[8192];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
     }
     for (const std::string &name : names) {
         Recording rec;
@@ -332,7 +335,7 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
         rec.bytes = size;
         found.push_back(rec);
     }
-    ::closedir(d);
+    ::close(fd);
 }
 
 // The recordings of every base name under one backup root.
