@@ -197,6 +197,7 @@ struct Recording {
     FileId id{};
     struct timespec written {}; // last change of its bytes
     uint64_t freed = 0;         // bytes that deleting it gives back at least
+    uint64_t bytes = 0;         // its size
 };
 
 bool allDigits(const std::string &s, size_t from, size_t count)
@@ -296,9 +297,25 @@ template <typename Keep>
 void recordingsOf(const Root &root, const std::string &base, std::vector<Recording> &found, Keep keep)
 {
     const std::string dir = root.path + "/" + base;
-    if (!isRealDirectory(dir))
+    // Opened without following a link: a link in its place is not a folder
+    // of recordings. Its entries are looked up through the open folder.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return;
-    for (const std::string &name : entriesOf(dir)) {
+    std::vector<std::string> names;
+    alignas(struct dirent64) char entries[8192];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
+    }
+    for (const std::string &name : names) {
         Recording rec;
         if (!parseRecordingName(name, rec))
             continue;
@@ -306,7 +323,7 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
         rec.root = root;
         rec.base = base;
         struct stat st;
-        if (!keep(rec) || !isRegularFile(rec.path, &st))
+        if (!keep(rec) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         rec.id = FileId(st.st_dev, st.st_ino);
         rec.written = st.st_mtim;
@@ -315,8 +332,10 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
         const uint64_t size = static_cast<uint64_t>(st.st_size);
         const uint64_t allocated = static_cast<uint64_t>(st.st_blocks) * 512;
         rec.freed = st.st_nlink > 1 ? 0 : std::min(size, allocated);
+        rec.bytes = size;
         found.push_back(rec);
     }
+    ::close(fd);
 }
 
 // The recordings of every base name under one backup root.
@@ -512,6 +531,8 @@ public:
     int write(const char *baseName, int kind, const void *buffer, uint32_t length,
               STORAGE_FILE_CONTEXT *context) override;
     int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) override;
+    int searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
+                   const uint32_t *types, size_t typeCount, FoundCallback found, void *user) override;
     void setReserve(uint64_t bytes) override { m_reserve = bytes; }
     int32_t lastError() override { return t_lastError; }
 
@@ -1117,6 +1138,55 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
     return 1;
 }
 
+// The recordings of the base name under the roots that match the condition's
+// times and the type, in start order.
+void matchesOf(const std::vector<Root> &roots, const std::string &key, const STORAGE_SEARCH_COND &cond,
+               uint32_t type, std::vector<Recording> &matches)
+{
+    const uint64_t from = timeKey(cond.struStartTime);
+    const uint64_t to = timeKey(cond.struStopTime);
+    matches.clear();
+    for (const Root &root : roots) {
+        recordingsOf(root, key, matches, [&](const Recording &rec) {
+            return (type == 0 || rec.type == type) && rec.start <= to && rec.end >= from &&
+                   rec.path.size() <= STORAGE_MAX_PATH;
+        });
+    }
+    std::sort(matches.begin(), matches.end(), startOrder);
+}
+
+int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
+                        const uint32_t *types, size_t typeCount, FoundCallback found, void *user)
+{
+    if (!cond || !found || (!keys && keyCount) || (!types && typeCount))
+        return fail(STORAGE_ERR_INVALID_ARGUMENT);
+    const Settings s = settings();
+    if (!s.initialised)
+        return fail(STORAGE_ERR_NOT_INITIALISED);
+    const std::vector<Root> roots = presentRoots(s.letters);
+    std::vector<Recording> matches;
+    bool any = false;
+    for (size_t k = 0; k < keyCount; ++k) {
+        const char *key = keys[k];
+        if (!key || ::memchr(key, '\0', sizeof cond->szChannelKey) == nullptr || !validBaseName(key))
+            continue;
+        for (size_t t = 0; t < typeCount; ++t) {
+            matchesOf(roots, key, *cond, types[t], matches);
+            for (const Recording &rec : matches) {
+                any = true;
+                if (found(k, t, rec.path.c_str(), rec.bytes, user) == 0) {
+                    t_lastError = STORAGE_OK;
+                    return 1;
+                }
+            }
+        }
+    }
+    if (!any)
+        return fail(STORAGE_ERR_NOT_FOUND);
+    t_lastError = STORAGE_OK;
+    return 1;
+}
+
 int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
 {
     if (head)
@@ -1132,16 +1202,8 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
 
-    const uint64_t from = timeKey(cond->struStartTime);
-    const uint64_t to = timeKey(cond->struStopTime);
     std::vector<Recording> matches;
-    for (const Root &root : presentRoots(s.letters)) {
-        recordingsOf(root, key, matches, [&](const Recording &rec) {
-            return (cond->dwFileType == 0 || rec.type == cond->dwFileType) && rec.start <= to &&
-                   rec.end >= from && rec.path.size() <= STORAGE_MAX_PATH;
-        });
-    }
-    std::sort(matches.begin(), matches.end(), startOrder);
+    matchesOf(presentRoots(s.letters), key, *cond, cond->dwFileType, matches);
 
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_result.reset();
@@ -1165,6 +1227,39 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
 }
 
 } // namespace
+
+int CellarixStorage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
+                                const uint32_t *types, size_t typeCount, FoundCallback found, void *user)
+{
+    if (!cond || !found || (!keys && keyCount) || (!types && typeCount))
+        return 0;
+    bool any = false;
+    STORAGE_SEARCH_COND one = *cond;
+    for (size_t k = 0; k < keyCount; ++k) {
+        if (!keys[k])
+            continue;
+        std::memset(one.szChannelKey, 0, sizeof one.szChannelKey);
+        std::strncpy(one.szChannelKey, keys[k], sizeof one.szChannelKey - 1);
+        for (size_t t = 0; t < typeCount; ++t) {
+            one.dwFileType = types[t];
+            STORAGE_RESULT_NODE *head = nullptr;
+            if (search(&one, &head) == 0 || !head)
+                continue;
+            for (const STORAGE_RESULT_NODE *node = head->pNext; node && node != head; node = node->pNext) {
+                const size_t length = strnlen(node->szFilePath, sizeof node->szFilePath);
+                if (length == sizeof node->szFilePath)
+                    continue;
+                struct stat st;
+                if (::stat(node->szFilePath, &st) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+                any = true;
+                if (found(k, t, node->szFilePath, static_cast<uint64_t>(st.st_size), user) == 0)
+                    return 1;
+            }
+        }
+    }
+    return any ? 1 : 0;
+}
 
 bool NewCellarixClass(CellarixStorage **storage)
 {

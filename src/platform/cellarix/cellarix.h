@@ -200,6 +200,16 @@ public:
     // Finds the recordings that match the condition, in start order. Nonzero
     // and *head set when any were found; 0 and *head null otherwise.
     virtual int search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head) = 0;
+    // One recording found by searchKeys: the index of its key and of its
+    // type, its path and its size in bytes. Returns 0 to end the search.
+    typedef int (*FoundCallback)(size_t key, size_t type, const char *path, uint64_t bytes, void *user);
+    // As search for each key and, within a key, for each of the types in
+    // turn (the condition's own key and type are not read), the roots looked
+    // up once for the whole call: hands each recording a search would list
+    // to found, in the same order. A key that search refuses finds nothing.
+    // Nonzero when any was found.
+    virtual int searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
+                           const uint32_t *types, size_t typeCount, FoundCallback found, void *user);
     // Sets the free-space reserve in bytes (before the scaling to the disk).
     virtual void setReserve(uint64_t bytes) = 0;
     // The calling thread's last failure (0 after a success).

@@ -280,6 +280,102 @@ TEST_F(StorageTest, SearchMatchesKeyTypeAndOverlapInStartOrder)
     EXPECT_EQ(foundNames(cond(kBase + "2", 0, 23)), std::vector<std::string>{a});
 }
 
+// A storage that answers searches through another one, with the batch
+// search every storage has unless it brings its own.
+class ForwardingStorage : public CellarixStorage {
+public:
+    explicit ForwardingStorage(CellarixStorage *inner) : m_inner(inner) {}
+    bool init(const STORAGE_INIT_PARAM *param) override { return m_inner->init(param); }
+    void release() override { m_inner->release(); }
+    bool openFile(const char *b, int r, STORAGE_FILE_CONTEXT *c) override { return m_inner->openFile(b, r, c); }
+    bool closeFile(const char *b, STORAGE_FILE_CONTEXT *c) override { return m_inner->closeFile(b, c); }
+    int write(const char *b, int k, const void *buf, uint32_t n, STORAGE_FILE_CONTEXT *c) override
+    {
+        return m_inner->write(b, k, buf, n, c);
+    }
+    int search(const STORAGE_SEARCH_COND *c, STORAGE_RESULT_NODE **h) override { return m_inner->search(c, h); }
+    void setReserve(uint64_t bytes) override { m_inner->setReserve(bytes); }
+    int32_t lastError() override { return m_inner->lastError(); }
+
+private:
+    CellarixStorage *m_inner;
+};
+
+TEST_F(StorageTest, SearchKeysListsWhatSearchListsPerKeyAndTypeWithSizes)
+{
+    ASSERT_TRUE(initWith("D:E:"));
+    const std::string d = (m_dir / "d" / "QuayholdBackup").string();
+    std::atomic<bool> dFull{false};
+    cellarix::setFreeSpaceProbe([&](const std::string &folder) -> uint64_t {
+        return dFull && folder == d ? 0 : 1ULL << 40;
+    });
+    m_storage->setReserve(1024);
+    const std::string other = "10.0.0.9_8000_2";
+    ASSERT_TRUE(store(kBase, span(10, 12, 2), "cc"));
+    ASSERT_TRUE(store(kBase, span(6, 8, 4), "bbbb"));
+    ASSERT_TRUE(store(other, span(3, 4, 5), "e"));
+    dFull = true;
+    ASSERT_TRUE(store(kBase, span(2, 4, 5), "a on E"));
+    ASSERT_TRUE(store(other, span(1, 2, 2), "other on E"));
+    ASSERT_TRUE(store(other, span(20, 21, 1), "outside the window"));
+
+    struct Hit {
+        size_t key, type;
+        std::string path;
+        uint64_t bytes;
+        bool operator==(const Hit &o) const
+        {
+            return key == o.key && type == o.type && path == o.path && bytes == o.bytes;
+        }
+    };
+    // What a search per key and type lists, in that order.
+    const std::vector<std::string> keys = {kBase, "../escape", "10.0.0.8_8000_1", other, kBase};
+    const std::vector<uint32_t> types = {2, 4, 5};
+    std::vector<Hit> expected;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        for (size_t t = 0; t < types.size(); ++t) {
+            for (const std::string &path : found(cond(keys[k], 0, 12, types[t])))
+                expected.push_back({k, t, path, static_cast<uint64_t>(fs::file_size(path))});
+        }
+    }
+    ASSERT_EQ(expected.size(), 8u);
+
+    std::vector<const char *> keyPointers;
+    for (const std::string &k : keys)
+        keyPointers.push_back(k.c_str());
+    const STORAGE_SEARCH_COND c = cond("", 0, 12);
+    ForwardingStorage forwarding(m_storage);
+    struct Side {
+        const char *what;
+        CellarixStorage *storage;
+    } sides[] = {{"the storage's own", m_storage}, {"the default", &forwarding}};
+    for (const Side &side : sides) {
+        std::vector<Hit> hits;
+        auto collect = [](size_t key, size_t type, const char *path, uint64_t bytes, void *user) {
+            static_cast<std::vector<Hit> *>(user)->push_back({key, type, path, bytes});
+            return 1;
+        };
+        EXPECT_NE(side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(),
+                                           collect, &hits),
+                  0)
+            << side.what;
+        EXPECT_EQ(hits, expected) << side.what;
+
+        // A zero from the callback ends the walk.
+        size_t calls = 0;
+        auto stopAtTwo = [](size_t, size_t, const char *, uint64_t, void *user) {
+            return ++*static_cast<size_t *>(user) < 2 ? 1 : 0;
+        };
+        side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(), stopAtTwo,
+                                 &calls);
+        EXPECT_EQ(calls, 2u) << side.what;
+
+        const char *none[] = {"10.0.0.8_8000_1"};
+        EXPECT_EQ(side.storage->searchKeys(&c, none, 1, types.data(), types.size(), collect, &hits), 0)
+            << side.what;
+    }
+}
+
 TEST_F(StorageTest, FilesOpenAtOnceUnderOneBaseNameKeepTheirOwnBytes)
 {
     ASSERT_TRUE(initWith("D:"));

@@ -175,19 +175,54 @@ struct VideoRetrievalMainPage::SearchRequest {
 
     void run()
     {
+        // One storage call for every camera and type: the backup roots are
+        // looked up once, and each recording comes with its size.
+        std::vector<QByteArray> names;
+        std::vector<const char*> keys;
+        names.reserve(cameras.size());
+        keys.reserve(cameras.size());
         for (const Camera& camera : cameras) {
-            std::memset(cond.szChannelKey, 0, sizeof cond.szChannelKey);
-            std::memcpy(cond.szChannelKey, camera.key.constData(),
-                        std::min<size_t>(static_cast<size_t>(camera.key.size()), sizeof cond.szChannelKey - 1));
-            for (const uint32_t code : codes) {
-                if (cancelled.load())
-                    return;
-                cond.dwFileType = code;
-                STORAGE_RESULT_NODE* head = nullptr;
-                if (storage->search(&cond, &head) != 0)
-                    rows += listedRows(head, camera.channelName, camera.osdName, &cancelled);
-            }
+            names.push_back(camera.key.left(static_cast<int>(sizeof cond.szChannelKey - 1)));
+            keys.push_back(names.back().constData());
         }
+        ended = SIZE_MAX;
+        storage->searchKeys(&cond, keys.data(), keys.size(), codes.data(), codes.size(), &SearchRequest::found, this);
+    }
+
+private:
+    // The list of (camera, type) whose walk ended at a name that is not
+    // start_end_rest; the rest of that list is passed over.
+    size_t ended = SIZE_MAX;
+
+    static int found(size_t key, size_t type, const char* path, uint64_t bytes, void* user)
+    {
+        auto* self = static_cast<SearchRequest*>(user);
+        if (self->cancelled.load())
+            return 0;
+        const size_t list = key * self->codes.size() + type;
+        if (list == self->ended)
+            return 1;
+        const size_t length = strnlen(path, sizeof(STORAGE_RESULT_NODE::szFilePath));
+        const char* const pathEnd = path + length;
+        const char* name = path;
+        for (const char* c = path; c != pathEnd; ++c) {
+            if (*c == '/')
+                name = c + 1;
+        }
+        if (std::count(name, pathEnd, '_') != 2) {
+            self->ended = list;
+            return 1;
+        }
+        if (length == sizeof(STORAGE_RESULT_NODE::szFilePath) || *name == '\0')
+            return 1;
+        const Camera& camera = self->cameras[key];
+        RetrievalResultModel::Row row;
+        row.path = QString::fromUtf8(path, static_cast<int>(length));
+        row.channelName = camera.channelName;
+        row.osdName = camera.osdName;
+        row.bytes = static_cast<qint64>(bytes);
+        self->rows.append(row);
+        return 1;
     }
 };
 
