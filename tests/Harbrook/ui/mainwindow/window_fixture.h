@@ -3,6 +3,7 @@
 // the build lays out its own (a copy of the shipped database, the build's key
 // settings and key-file template, "setup.xml"), one backup drive, the skin,
 // the toolkit's hook, and the real window, made and destroyed per test.
+#include "file_content.h"
 #include "../running/panel/panel_support.h"
 
 #include "cipher/KeyFileConfig.h"
@@ -40,17 +41,6 @@ inline QString folderFile(const QString &name)
     return g_folder + QLatin1Char('/') + name;
 }
 
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 // "setup.xml" as shipped, with FirstStart set to value (no FirstStart element
 // at all for an empty value).
