@@ -630,6 +630,22 @@ TEST_F(RecordSearch, ALargeTreeMakesACamerasRowsWhenNeeded)
     EXPECT_EQ(pathOfRow(0), big1);
     EXPECT_EQ(cell(0, 2), QStringLiteral("Big1_Camera 64"));
 
+    // Every device ticked: the cameras are searched in shares side by side,
+    // and the rows still come in the tree's order.
+    const QString early = writeRecording("10.9.0.1_8000_1", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "v");
+    const QString late = writeRecording("10.9.0." + QByteArray::number(devices) + "_8000_64", "2018-10-20 09:00:00",
+                                        "2018-10-20 09:10:00", 1, "v");
+    for (int row = 0; row < treeModel->rowCount(); ++row)
+        treeModel->item(row)->setCheckState(Qt::Checked);
+    search();
+    ASSERT_EQ(resultModel->rowCount(), 3);
+    EXPECT_EQ(pathOfRow(0), early);
+    EXPECT_EQ(pathOfRow(1), big1);
+    EXPECT_EQ(pathOfRow(2), late);
+    for (int row = 0; row < treeModel->rowCount(); ++row)
+        treeModel->item(row)->setCheckState(Qt::Unchecked);
+    second->setCheckState(Qt::Checked);
+
     // The next visit keeps the rows and drops the ticks.
     second->child(5)->setCheckState(Qt::Unchecked);
     page->initChannelTree();
