@@ -322,17 +322,25 @@ TEST_F(PlanWidgetTest, APlanSavedAgainWhileItsRunQuitsRunsWhatWasSaved)
     ASSERT_EQ(p.backupMode(), PlanWidget::ModeManual);
     ASSERT_TRUE(waitUntil([&] { return p.manualRun(1) && cards().size() == 1 && cards().first()->totalSize() > 0; }));
 
+    // The save comes while the run quits: at the quit's stop request, which
+    // the run sends before its wait (whether or not the wait is needed).
     std::vector<GROUP_CHANGED> saved{GROUP_CHANGED(1)};
     bool resaved = false;
-    QTimer::singleShot(0, &p, [&] {
-        ASSERT_EQ(g_dataCenter->deleteManualPlan(1), DC_OK);
-        addManualPlan(1, {channel(m_nvr, 2)});
-        p.onResetManualBackup(saved);
-        resaved = true;
-    });
+    QObject page;
+    QObject::connect(
+        static_cast<BackupTaskExecute *>(p.manualRun(1)), &BackupTaskExecute::signalStopTask, &page,
+        [&] {
+            if (resaved)
+                return;
+            resaved = true;
+            ASSERT_EQ(g_dataCenter->deleteManualPlan(1), DC_OK);
+            addManualPlan(1, {channel(m_nvr, 2)});
+            p.onResetManualBackup(saved);
+        },
+        Qt::DirectConnection);
     velui::testing::pushAnswer(1);
     clickCardButton(cards().first(), "deleteBtn");
-    ASSERT_TRUE(resaved) << "the run's quit processed no events";
+    ASSERT_TRUE(resaved) << "the run was not told to quit";
     EXPECT_TRUE(manualPlanStored(1)) << "the saved plan was deleted as the finished one";
     EXPECT_NE(p.manualRun(1), nullptr);
 
