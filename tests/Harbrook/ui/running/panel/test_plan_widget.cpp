@@ -301,11 +301,14 @@ TEST_F(PlanWidgetTest, AResetWhoseListIsEmptiedWhileItStopsStillRunsThePlan)
     p.startBackup();
     ASSERT_TRUE(waitUntil([&] { return p.currentRun(2) && !cards().isEmpty(); }));
 
+    // Emptied while the scheduled run quits: at the quit's stop request.
     addManualPlan(1, {channel(m_nvr, 1)});
     std::vector<GROUP_CHANGED> changed{GROUP_CHANGED(1)};
-    QTimer::singleShot(0, &p, [&changed] { changed.clear(); });
+    QObject page;
+    QObject::connect(static_cast<BackupTaskExecute *>(p.currentRun(2)), &BackupTaskExecute::signalStopTask, &page,
+                     [&changed] { changed.clear(); }, Qt::DirectConnection);
     p.onResetManualBackup(changed);
-    ASSERT_TRUE(changed.empty()) << "the stop processed no events";
+    ASSERT_TRUE(changed.empty()) << "the scheduled run was not told to quit";
     ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(1); }));
     EXPECT_TRUE(stored("nvr1", 1));
     EXPECT_TRUE(logTexts().contains("Delete manual plan manual1."));
