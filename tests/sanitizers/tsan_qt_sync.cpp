@@ -23,7 +23,13 @@
 // - deferred deletes: deleteLater() releases on the object and the
 //   DeferredDelete event acquires on it;
 // - thread pools: QThreadPool::start() with a function releases on the
-//   runnable it makes for it, and the run acquires on it first.
+//   runnable it makes for it, and the run acquires on it first;
+// - frees: a freed shared array of Qt's (a string's characters, ...) is
+//   written whole before the allocator takes it back, also when QtCore frees
+//   it (tsan.supp leaves QtCore's own calls to the C library unchecked, the
+//   free among them), after an acquire on its reference count: a string
+//   another thread still reads when Qt frees it is reported, one whose
+//   reference that thread dropped first is not.
 // Events reach our classes through the event() of their nearest Qt base; the
 // usual bases are hooked at the end of this file. Qt's own code calls Qt's
 // functions directly, so what Qt does inside itself stays unseen; tsan.supp
@@ -50,9 +56,14 @@
 #include <thread>
 #include <unordered_map>
 
-// The sanitizer's own annotations for reads it should not check.
+// The sanitizer's own annotations for reads it should not check, its range
+// check and its allocator's hooks (GCC ships no header for these).
 extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+extern "C" void __tsan_write_range(void *address, unsigned long size);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void *block);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void *, size_t),
+                                                         void (*freed)(const volatile void *));
 
 namespace {
 
@@ -500,3 +511,52 @@ DELIVERY_HOOK(QMessageBox)
 DELIVERY_HOOK(QDialogButtonBox)
 DELIVERY_HOOK(QCalendarWidget)
 DELIVERY_HOOK(QSizeGrip)
+
+// ---- Frees --------------------------------------------------------------------
+// Qt's shared arrays (the characters of a QString, a QByteArray's bytes, a
+// QVector's items) start with a header whose reference count is the block's
+// first word. When such a block is freed, the hook writes it whole before the
+// allocator takes it back; the sanitizer calls the hook on the freeing thread
+// before its own free and before it applies tsan.supp's rule for calls from
+// QtCore, so the write is checked also when QtCore frees the block. A
+// reference another thread dropped is an atomic on the first word that the
+// sanitizer saw if our code dropped it; the acquire orders the free after it,
+// as the reference count's own ordering does. Other blocks are left to the
+// sanitizer: the C library's own caches, for one, are handed between threads
+// under locks it cannot see.
+
+namespace {
+
+// A freed block that looks like a shared array's header: no reference left
+// and the items right after the header.
+bool sharedArray(const void *start, size_t size)
+{
+    if (size < sizeof(QArrayData))
+        return false;
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    const auto *header = static_cast<const QArrayData *>(start);
+    const int references = header->ref.atomic.loadRelaxed();
+    const qptrdiff offset = header->offset;
+    const int items = header->size;
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+    return references == 0 && items >= 0 && offset >= qptrdiff(sizeof(QArrayData)) && offset <= 64 &&
+           size_t(offset) <= size;
+}
+
+void beforeFree(const volatile void *block)
+{
+    if (!block)
+        return;
+    void *start = const_cast<void *>(block);
+    const size_t size = __sanitizer_get_allocated_size(start);
+    if (!sharedArray(start, size))
+        return;
+    __tsan_acquire(start);
+    __tsan_write_range(start, size);
+}
+
+void afterAlloc(const volatile void *, size_t) {}
+
+const int g_freeHooks = __sanitizer_install_malloc_and_free_hooks(afterAlloc, beforeFree);
+
+} // namespace

@@ -30,4 +30,18 @@ inline DEVICE_INFO &storeDevice(int slot, const char *name, const std::string &a
     return d;
 }
 
+// Takes every named device out of the store as the device page does, under
+// the store's lock (the test's program folder needs a database for it): a
+// picture capture the picker or panel let go may still be reading the store. (A template, so that the earlier
+// build's store, which has no such delete, can share this header.)
+template <typename Store = DataCenter>
+void removeStoredDevices(Store *store = g_dataCenter)
+{
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        char name[33] = {};
+        if (store->deviceName(slot, name) && name[0] != '\0')
+            store->deleteDevice(name, false);
+    }
+}
+
 } // namespace harbrook_test

@@ -11,6 +11,7 @@
 #include "device/SingleDeviceChannelWidget.h"
 
 #include "datacenter/DataCenter.h"
+#include "program_folder.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
 #include "stored_device.h"
@@ -68,7 +69,7 @@ public:
         ASSERT_TRUE(m_dir->isValid());
         const std::string folder = m_dir->path().toStdString() + "/\xE7\xA8\x8B\xE5\xBA\x8F \xC3\xBC"; // "程序 ü"
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        setenv("HARBROOK_APP_DIR", folder.c_str(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(QString::fromUtf8(folder.c_str())));
         setenv("HARBROOK_KVX_CONNECT_TIMEOUT_MS", "3000", 1);
         setenv("HARBROOK_KVX_RECV_TIMEOUT_MS", "5000", 1);
         ASSERT_EQ(getExeDir(), folder + "/");
@@ -154,12 +155,7 @@ protected:
         clearDevices();
         QDir(g_pictureFolder).removeRecursively();
     }
-    static void clearDevices()
-    {
-        for (DEVICE_INFO& d : g_dataCenter->m_devices) {
-            d = DEVICE_INFO();
-        }
-    }
+    static void clearDevices() { harbrook_test::removeStoredDevices(); }
 
     // Opens the picker over the fixture's plans as the main window does.
     void open(int type, int current)
@@ -810,7 +806,9 @@ TEST_F(Picker, LoadingGoesOnWhileAnyDeviceStillMissesAPicture)
     storeDevice(4, "b", sim.address("b"), sim.port("b"), 1);
     open(1, -1);
     ASSERT_TRUE(m_widget->pictureLoader()->isRunning());
-    g_dataCenter->m_devices[4] = DEVICE_INFO();
+    // As the device page removes it, under the store's lock: the picture
+    // thread is reading the store meanwhile.
+    ASSERT_EQ(g_dataCenter->deleteDevice("b", false), DC_OK);
     m_widget->onLoadPicture();
     EXPECT_TRUE(loading());
 

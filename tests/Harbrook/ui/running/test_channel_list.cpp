@@ -6,6 +6,7 @@
 
 #include "datacenter/DataCenter.h"
 #include "device/ChannelItem.h"
+#include "program_folder.h"
 #include "qrm_clock.h"
 #include "recorder_sim_fixture.h"
 #include "stored_device.h"
@@ -43,15 +44,16 @@ namespace {
 
 QString g_pictureFolder;
 
-// A temporary program folder, the skin, and a clock whose sleeps return at once so each
-// run of the picture thread ends quickly.
+// A temporary program folder with the shipped database (devices are taken out of
+// the store as the device page does), the skin, and a clock whose sleeps return
+// at once so each run of the picture thread ends quickly.
 class ProgramFolder : public ::testing::Environment {
 public:
     void SetUp() override
     {
         m_dir.reset(new QTemporaryDir);
         ASSERT_TRUE(m_dir->isValid());
-        setenv("HARBROOK_APP_DIR", m_dir->path().toUtf8().constData(), 1);
+        ASSERT_TRUE(harbrook_test::setUpProgramFolder(m_dir->path()));
         setenv("HARBROOK_KVX_CONNECT_TIMEOUT_MS", "3000", 1);
         setenv("HARBROOK_KVX_RECV_TIMEOUT_MS", "5000", 1);
         g_pictureFolder = QString::fromStdString(getExeDir()) + QStringLiteral("ChannelPicture/");
@@ -94,16 +96,13 @@ protected:
     void TearDown() override
     {
         m_panel.reset();
-        for (int slot : m_slots) {
-            g_dataCenter->m_devices[slot] = DEVICE_INFO();
-        }
+        harbrook_test::removeStoredDevices();
         KVX_Cleanup();
         QDir(g_pictureFolder).removeRecursively();
     }
 
     void putDevice(int slot, const char* name, const std::string& address, unsigned port, int cameras)
     {
-        m_slots.push_back(slot);
         harbrook_test::storeDevice(slot, name, address, port, cameras);
     }
     // Opens the panel on a plan of the fixture's records (kind 1 scheduled,
@@ -143,7 +142,6 @@ protected:
     // The caller's 32 records of each kind.
     std::unique_ptr<GROUP_INFO[]> m_groups{new GROUP_INFO[MAX_GROUP_NUM]};
     std::unique_ptr<MANUAL_PLAN_INFO[]> m_manual{new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]};
-    std::vector<int> m_slots;
 };
 
 // ---- The grid and removing channels ---------------------------------------------------
@@ -332,8 +330,8 @@ TEST_F(ChannelList, LoadingGoesOnWhileAnyDeviceStillWaits)
 
     child<QPushButton>("refreshBtn")->click();
     ASSERT_TRUE(m_info->pictureLoader()->isRunning());
-    // As the device page removes it (no database here: only the store counts).
-    g_dataCenter->deleteDevice("b", false);
+    // As the device page removes it.
+    ASSERT_EQ(g_dataCenter->deleteDevice("b", false), DC_OK);
     m_info->onLoadPicture();
     EXPECT_TRUE(loading()) << "a's picture is still missing";
 
