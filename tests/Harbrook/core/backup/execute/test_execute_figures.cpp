@@ -153,14 +153,18 @@ TEST_F(ExecuteTest, FiguresAreWhatIsStoredForEachStreamType)
         const FILE_INFO first = fileOf(c.spans.front());
 
         // First run: the first stream breaks half-way and is fetched again;
-        // the run is stopped once that file is stored.
+        // the run is stopped once that file is stored. From the break on the
+        // recorder sends its streams slowly (16 KiB every 20 ms), so that the
+        // stop comes while the next file is still being fetched.
         {
             BackupTaskExecute task(0, 0, 1);
             SignalLog log;
             log.attach(&task);
             Figures figures;
             figures.attach(&task);
-            log.onFailure = [&](const QString &) { sim.command("fault nvr1 break_at=-1"); };
+            log.onFailure = [&](const QString &) {
+                sim.command("fault nvr1 break_at=-1 drip_at=0 drip_ms=20 drip_bytes=16384");
+            };
             TaskRun run(&task);
             ASSERT_TRUE(waitUntil([&]() { return !storedFile(sim, "nvr1", 1, first).isEmpty(); }));
             task.stop();
@@ -187,9 +191,13 @@ TEST_F(ExecuteTest, FiguresAreWhatIsStoredForEachStreamType)
         EXPECT_EQ(k, c.spans.size()) << "each span is listed once";
         ASSERT_GT(left, 0) << "the first run left files to resume";
 
-        // Second run, as after a restart.
+        // Second run, as after a restart. The recorder counts a chunk once it
+        // is sent; the first run's playbacks may still send a little after the
+        // run closed them, so the counters start again once they have ended.
         ASSERT_TRUE(g_dataCenter->reloadTaskLists(0, 1));
+        ASSERT_TRUE(waitUntil([&]() { return sim.counters("nvr1").playbacks == 0; }));
         ASSERT_EQ(sim.command("reset"), "OK");
+        ASSERT_EQ(sim.command("fault nvr1 drip_at=-1"), "OK");
         BackupTaskExecute task(0, 0, 1);
         SignalLog log;
         log.attach(&task);
