@@ -795,7 +795,7 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>slect channel</source>
-        <translation>Selected Channels</translation>
+        <translation>Selected</translation>
     </message>
     <message>
         <source>0</source>
