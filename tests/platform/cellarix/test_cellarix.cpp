@@ -151,6 +151,20 @@ protected:
         return m_storage->init(&p);
     }
 
+    // Disks D and E with a 1 KiB reserve: files go to D until m_dFull makes
+    // D look full, then to E.
+    bool initTwoDisks()
+    {
+        if (!initWith("D:E:"))
+            return false;
+        const std::string d = (m_dir / "d" / "QuayholdBackup").string();
+        cellarix::setFreeSpaceProbe([this, d](const std::string &folder) -> uint64_t {
+            return m_dFull && folder == d ? 0 : 1ULL << 40;
+        });
+        m_storage->setReserve(1024);
+        return true;
+    }
+
     // Writes one whole file and publishes it.
     bool store(const std::string &base, STORAGE_FILE_CONTEXT ctx, const std::string &bytes)
     {
@@ -215,6 +229,7 @@ protected:
     }
 
     fs::path m_dir;
+    std::atomic<bool> m_dFull{false};
     CellarixStorage *m_storage = nullptr;
 };
 
@@ -303,18 +318,12 @@ private:
 
 TEST_F(StorageTest, SearchKeysListsWhatSearchListsPerKeyAndTypeWithSizes)
 {
-    ASSERT_TRUE(initWith("D:E:"));
-    const std::string d = (m_dir / "d" / "QuayholdBackup").string();
-    std::atomic<bool> dFull{false};
-    cellarix::setFreeSpaceProbe([&](const std::string &folder) -> uint64_t {
-        return dFull && folder == d ? 0 : 1ULL << 40;
-    });
-    m_storage->setReserve(1024);
+    ASSERT_TRUE(initTwoDisks());
     const std::string other = "10.0.0.9_8000_2";
     ASSERT_TRUE(store(kBase, span(10, 12, 2), "cc"));
     ASSERT_TRUE(store(kBase, span(6, 8, 4), "bbbb"));
     ASSERT_TRUE(store(other, span(3, 4, 5), "e"));
-    dFull = true;
+    m_dFull = true;
     ASSERT_TRUE(store(kBase, span(2, 4, 5), "a on E"));
     ASSERT_TRUE(store(other, span(1, 2, 2), "other on E"));
     ASSERT_TRUE(store(other, span(20, 21, 1), "outside the window"));
@@ -696,16 +705,10 @@ TEST_F(StorageTest, InitNeedsValidRootsOfWhichOneIsPresent)
 
 TEST_F(StorageTest, SeveralRootsFillInOrderAndAreSearchedTogether)
 {
-    ASSERT_TRUE(initWith("D:E:"));
-    const std::string d = (m_dir / "d" / "QuayholdBackup").string();
-    std::atomic<bool> dFull{false};
-    cellarix::setFreeSpaceProbe([&](const std::string &folder) -> uint64_t {
-        return dFull && folder == d ? 0 : 1ULL << 40;
-    });
-    m_storage->setReserve(1024);
+    ASSERT_TRUE(initTwoDisks());
 
     ASSERT_TRUE(store(kBase, span(5, 6), "on D"));
-    dFull = true;
+    m_dFull = true;
     ASSERT_TRUE(store(kBase, span(1, 2), "on E"));
     const std::vector<std::string> paths = found(cond(kBase, 0, 23));
     ASSERT_EQ(paths.size(), 2u);

@@ -365,23 +365,23 @@ void VideoRetrievalMainPage::initResultTable()
                                    QT_TR_NOOP("File End Time"),
                                    QT_TR_NOOP("File Size (MB)"),
                                    QT_TR_NOOP("Operator")};
-    for (int column = 0; column < ResultColumnCount; ++column) {
-        const QString text = column == CheckColumn ? QString() : tr(headers[column]);
+    for (int column = 0; column < RetrievalResultModel::ColumnCount; ++column) {
+        const QString text = column == RetrievalResultModel::CheckColumn ? QString() : tr(headers[column]);
         m_resultModel->setHeaderData(column, Qt::Horizontal, text);
-        const bool left = column == CheckColumn || column == OperatorColumn;
+        const bool left = column == RetrievalResultModel::CheckColumn || column == RetrievalResultModel::OperatorColumn;
         m_resultModel->setHeaderData(column, Qt::Horizontal,
                                      int(left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter),
                                      Qt::TextAlignmentRole);
     }
-    m_resultModel->setHeaderData(CheckColumn, Qt::Horizontal, QString(), Qt::CheckStateRole);
-    m_resultModel->setHeaderData(CheckColumn, Qt::Horizontal, true, velui::HeaderCheckBoxRole);
+    m_resultModel->setHeaderData(RetrievalResultModel::CheckColumn, Qt::Horizontal, QString(), Qt::CheckStateRole);
+    m_resultModel->setHeaderData(RetrievalResultModel::CheckColumn, Qt::Horizontal, true, velui::HeaderCheckBoxRole);
 
     m_resultView = new RetrievalResultView(m_ui->retrievalResultWidget);
     m_resultView->setObjectName(QStringLiteral("retrievalResultView"));
     m_ui->retrievalResultLayout->addWidget(m_resultView, 0, 0);
     m_resultView->setModel(m_resultModel);
-    const int widths[ResultColumnCount] = {50, 50, 180, 150, 150, 150, 110, 130};
-    for (int column = 0; column < ResultColumnCount; ++column)
+    const int widths[RetrievalResultModel::ColumnCount] = {50, 50, 180, 150, 150, 150, 110, 130};
+    for (int column = 0; column < RetrievalResultModel::ColumnCount; ++column)
         m_resultView->setColumnWidth(column, widths[column]);
 }
 
@@ -658,7 +658,7 @@ void VideoRetrievalMainPage::addResultRows(const STORAGE_RESULT_NODE* head, cons
 
 void VideoRetrievalMainPage::onResultClicked(const QModelIndex& index, int role)
 {
-    if (index.column() != OperatorColumn)
+    if (index.column() != RetrievalResultModel::OperatorColumn)
         return;
     const QString path = index.data(velui::PixmapDataRole).toString();
     switch (role) {

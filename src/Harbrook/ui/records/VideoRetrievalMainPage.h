@@ -41,19 +41,6 @@ STORAGE_TIME toStorageTime(const QDateTime& dateTime);
 class VideoRetrievalMainPage : public QWidget {
     Q_OBJECT
 public:
-    // Columns of the result table.
-    enum ResultColumn {
-        CheckColumn = 0,
-        IdColumn,
-        ChannelNameColumn,
-        OsdNameColumn,
-        StartTimeColumn,
-        EndTimeColumn,
-        SizeColumn,
-        OperatorColumn,
-        ResultColumnCount
-    };
-    static_assert(int(OperatorColumn) == int(RetrievalResultModel::OperatorColumn), "result columns");
     // Item data of a camera in the tree, and the slot of a device.
     enum TreeRole { ChannelKeyRole = Qt::UserRole + 1, OsdNameRole = Qt::UserRole + 2, DeviceSlotRole = Qt::UserRole + 3 };
     // Up to this many cameras in all, the tree is made whole and shown open;

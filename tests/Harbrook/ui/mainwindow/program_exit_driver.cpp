@@ -130,7 +130,7 @@ bool found()
 bool play()
 {
     RetrievalResultView* view = results();
-    const QModelIndex index = resultModel()->index(0, VideoRetrievalMainPage::OperatorColumn);
+    const QModelIndex index = resultModel()->index(0, RetrievalResultModel::OperatorColumn);
     auto* delegate = qobject_cast<velui::TableDelegate*>(view->itemDelegate(index));
     if (!delegate)
         return false;
@@ -152,7 +152,7 @@ bool played()
 // Ticks the first row and exports the ticked rows into the export folder.
 bool exportRow()
 {
-    resultModel()->setData(resultModel()->index(0, VideoRetrievalMainPage::CheckColumn), Qt::Checked,
+    resultModel()->setData(resultModel()->index(0, RetrievalResultModel::CheckColumn), Qt::Checked,
                            Qt::CheckStateRole);
     auto* button = find<QAbstractButton>("m_exportBtn");
     if (!button || !button->isEnabled())

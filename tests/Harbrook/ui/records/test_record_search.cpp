@@ -287,7 +287,7 @@ protected:
     QString cell(int row, int column) { return resultModel->index(row, column).data().toString(); }
     QString pathOfRow(int row)
     {
-        return resultModel->index(row, VideoRetrievalMainPage::OperatorColumn).data(velui::PixmapDataRole).toString();
+        return resultModel->index(row, RetrievalResultModel::OperatorColumn).data(velui::PixmapDataRole).toString();
     }
     Qt::CheckState tick(int row) const
     {
@@ -298,7 +298,7 @@ protected:
     // Clicks the action pixmap of a row as a user would.
     void clickAction(int row, int role)
     {
-        const QModelIndex index = resultModel->index(row, VideoRetrievalMainPage::OperatorColumn);
+        const QModelIndex index = resultModel->index(row, RetrievalResultModel::OperatorColumn);
         auto *delegate = qobject_cast<velui::TableDelegate *>(results->itemDelegate(index));
         ASSERT_NE(delegate, nullptr);
         QStyleOptionViewItem option;
