@@ -2626,6 +2626,10 @@ After that many failed attempts the backup skips the device.</translation>
         <source>Open Software</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mail notice could not be sent. Error:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RightPushWidget</name>

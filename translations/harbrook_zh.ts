@@ -2625,6 +2625,10 @@
         <source>Open Software</source>
         <translation>打开软件</translation>
     </message>
+    <message>
+        <source>Mail notice could not be sent. Error:%1</source>
+        <translation>邮件通知发送失败。错误：%1</translation>
+    </message>
 </context>
 <context>
     <name>RightPushWidget</name>

@@ -63,6 +63,23 @@ bool sameTime(const KVX_TIME &a, const KVX_TIME &b)
     return seconds(a) == seconds(b);
 }
 
+KVX_TIME oneSecondLater(const KVX_TIME &t)
+{
+    // Calendar arithmetic only: no local-time rules apply.
+    const QDateTime next =
+        QDateTime(QDate(t.dwYear, t.dwMonth, t.dwDay), QTime(t.dwHour, t.dwMinute, t.dwSecond), Qt::UTC).addSecs(1);
+    if (!next.isValid())
+        return t;
+    KVX_TIME out;
+    out.dwYear = next.date().year();
+    out.dwMonth = next.date().month();
+    out.dwDay = next.date().day();
+    out.dwHour = next.time().hour();
+    out.dwMinute = next.time().minute();
+    out.dwSecond = next.time().second();
+    return out;
+}
+
 KVX_TIME toKvxTime(const QDate &day, int hour, int minute, int second)
 {
     KVX_TIME t;
@@ -349,34 +366,44 @@ BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, sho
         return stopRequested() ? SearchEnd::Stopped : SearchEnd::LoginFailed;
     }
 
-    // Paging moves the start.
-    cond.startTime = from;
+    // Paging: every search goes on from the end of the files found so far
+    // (the cursor), whatever the device's page cap, for as long as a search
+    // brings a record not found before. A record that only reaches the
+    // cursor (a device that lists the window's edges, or one found before)
+    // is an empty span from there and is dropped by findFiles.
+    KVX_TIME cursor = from;
     cond.stopTime = to;
     SearchEnd end = SearchEnd::Complete;
-    while (!stopRequested()) {
+    bool nudged = false;
+    for (bool first = true; !stopRequested(); first = false) {
+        if (!first && !isLaterThan(to, cursor))
+            break;
+        // A search that brought nothing new may have been filled by records
+        // that only reach the cursor (a page cap smaller than their number):
+        // the next one starts a second later, and clips at the cursor still.
+        cond.startTime = nudged ? oneSecondLater(cursor) : cursor;
+        m_clipFrom = nudged ? &cursor : nullptr;
         int skipped = 0;
         std::vector<FoundFile> page;
-        if (!findFiles(page, &skipped, cond, m_loginId, deviceSlot)) {
-            collected.insert(collected.end(), page.begin(), page.end());
+        const bool searched = findFiles(page, &skipped, cond, m_loginId, deviceSlot);
+        m_clipFrom = nullptr;
+        collected.insert(collected.end(), page.begin(), page.end());
+        if (!searched) {
             if (m_gaveUp)
                 end = SearchEnd::GaveUp;
             break;
         }
-        if (page.empty())
+        if (page.empty() && skipped == 0)
             break;
-        const int returned = static_cast<int>(page.size());
-        auto first = page.begin();
-        if (!collected.empty() && sameTime(first->recordStart, collected.back().recordStart) &&
-            sameTime(first->recordEnd, collected.back().recordEnd))
-            ++first;
-        collected.insert(collected.end(), first, page.end());
-        if (returned < kPageRecords - skipped || stopRequested())
+        if (isLaterThan(m_pageReach, cursor)) {
+            cursor = m_pageReach;
+            nudged = false;
+        } else if (nudged) {
+            // Nothing new a second later either: a device that repeats itself.
             break;
-        // A full page: search on from the end of the last file.
-        const KVX_TIME next = collected.back().info.FileStopTime;
-        if (!isLaterThan(next, cond.startTime))
-            break;
-        cond.startTime = next;
+        } else {
+            nudged = true;
+        }
     }
     if (stopRequested())
         return SearchEnd::Stopped;
@@ -561,8 +588,10 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
         return false;
     }
 
-    const KVX_TIME windowStart = cond.startTime;
+    // A search that starts past the cursor of the paging loop clips at it.
+    const KVX_TIME windowStart = m_clipFrom ? *m_clipFrom : cond.startTime;
     const KVX_TIME windowEnd = cond.stopTime;
+    m_pageReach = windowStart;
     int consumed = 0;
     int busy = 0;
     bool result = false;
@@ -604,6 +633,9 @@ bool BackupTaskQuery::findFiles(std::vector<FoundFile> &out, int *skipped, KVX_S
         const int64_t recordSize = record.fileSize;
         const bool startsInside = isLaterThan(s, windowStart);
         const bool endsOutside = isLaterThan(e, windowEnd);
+        const KVX_TIME &reach = endsOutside ? windowEnd : e;
+        if (isLaterThan(reach, m_pageReach))
+            m_pageReach = reach;
 
         FoundFile found;
         found.recordStart = s;

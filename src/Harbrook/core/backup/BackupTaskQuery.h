@@ -56,9 +56,6 @@ public:
     // device's own record it came from (before clipping).
     struct FoundFile;
 
-    // Records of one search page.
-    static constexpr int kPageRecords = 4000;
-
     BackupTaskQuery(int planIndex, bool isPast, int planKind);
     ~BackupTaskQuery() override;
 
@@ -144,6 +141,12 @@ private:
     bool m_past;
     int m_loginId;
     bool m_gaveUp = false;
+    // Set by the paging loop while a search starts a second past its cursor:
+    // findFiles clips the records at the cursor, not at the search's start.
+    const KVX_TIME *m_clipFrom = nullptr;
+    // How far the last search's records reach (their latest end, at most the
+    // window's end; the clipping start when none reaches further).
+    KVX_TIME m_pageReach{};
     // A resumed search whose item's failure is already reported stays silent.
     bool m_quiet = false;
 };

@@ -18,6 +18,29 @@ bool validDayList(int isPast)
     return isPast >= 0 && isPast < TASK_LIST_DAY_NUM;
 }
 
+// What an item read back holds already: stored as done, its whole size;
+// otherwise the sizes of its files stored as done, and it goes on at its
+// first file not done.
+void countStoredDone(TASK_INFO &item)
+{
+    if (item.DownloadState == TASK_STATE_DONE) {
+        item.DownloadedSize = item.TotalChannelSize;
+        return;
+    }
+    int64_t done = 0;
+    int firstOpen = -1;
+    for (int j = 0; j < item.FileList.size(); ++j) {
+        const FILE_INFO *file = item.FileList.at(j);
+        if (file->DownloadState == FILE_STATE_DONE)
+            done += file->FileSize;
+        else if (firstOpen < 0)
+            firstOpen = j;
+    }
+    item.DownloadedSize = done;
+    if (firstOpen >= 0)
+        item.CurrentFile = firstOpen;
+}
+
 // Writes the items of one list; every item is tried.
 bool insertItems(const TaskInfoList &items, int kind, int isPast)
 {
@@ -136,6 +159,7 @@ bool selectTaskInfos(TaskInfoList &items, int plan, int kind, int isPast)
             item.TotalChannelSize = rows.getInt64Field(4);
             if (!selectFileInfos(item, item.GroupID, item.CameraIndex, kind, isPast))
                 ok = false;
+            countStoredDone(item);
             items.append(std::move(item));
         });
     return read && ok;

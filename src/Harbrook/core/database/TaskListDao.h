@@ -37,7 +37,9 @@ bool deleteAllFileInfos();
 bool deleteAllTasks();
 
 // Appends the list's items (each with its files) in the order they were
-// written. True unless a database error occurred.
+// written. An item's downloaded bytes are what was stored as done: its total
+// when the item is done, otherwise the sizes of its done files; its current
+// file is its first file not done. True unless a database error occurred.
 bool selectTaskInfos(TaskInfoList &items, int plan, int kind, int isPast);
 // Appends the files of one item (plan, channelSlot) of the list in the order
 // they were written.

@@ -6,7 +6,7 @@
 //   1/5 a plan's run started or deleted, 2/5 a finished manual plan could
 //   not be deleted, 2/9 storage write error,
 //   2/10 device, search or download failure, 2/11 the key file's pair could
-//   not be installed at start-up.
+//   not be installed at start-up, 2/12 a mail notice could not be sent.
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +27,7 @@ enum LogSubType : int {
     LOG_SUB_STORAGE_WRITE_ERROR = 9,
     LOG_SUB_DEVICE_FAILURE = 10,
     LOG_SUB_KEY_FILE = 11,
+    LOG_SUB_MAIL_FAILURE = 12,
 };
 
 // Rows kept in Log_Table: once a write leaves this many or more, the rows of

@@ -2,6 +2,7 @@
 
 #include "SmtpClient.h"
 #include "core/velui_core.h"
+#include "log/OperationLog.h"
 #include "settings/settings.h"
 
 #include <QByteArray>
@@ -89,13 +90,28 @@ void EmailSender::send(const QString &message)
     body.text = text.constData();
     body.length = static_cast<uint32_t>(text.size());
 
+    int code = 0;
     {
         SmtpClient client;
         client.setParam(param);
-        client.create();
+        // A client that could not be made says why; the later steps fail
+        // harmlessly with their own code.
+        const int createError = client.create() ? 0 : client.lastError();
         client.addRecipients(recipients);
         client.setBody(&body);
-        client.send();
+        const int sendError = client.send();
+        code = createError != 0 ? createError : sendError;
+    }
+
+    // A notice that did not go out is an exception entry of the operation
+    // log with the mail client's code (the server's answer, or why no server
+    // answered): once for a streak of failures, which a sent notice ends.
+    if (code == 0) {
+        m_failing = false;
+    } else if (!m_failing) {
+        m_failing = true;
+        writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_MAIL_FAILURE,
+                 QObject::tr("Mail notice could not be sent. Error:%1").arg(code));
     }
 
     // Neither copy of the password outlives the notice.

@@ -16,8 +16,10 @@ class EmailSender
 public:
     static EmailSender *instance();
 
-    // Builds and sends one notice with the message as its text. Failures are
-    // not reported: a notice that cannot be delivered is lost.
+    // Builds and sends one notice with the message as its text. A notice
+    // that cannot be delivered is lost; the first of a streak of failures
+    // (until a notice is sent) is written to the operation log as an
+    // exception with the mail client's code, never with the password.
     void send(const QString &message);
 
     // The settings are read anew for every notice; nothing to do here.
@@ -28,6 +30,8 @@ private:
     EmailSender() = default;
 
     QMutex m_mutex;
+    // The last notice failed (guarded by m_mutex).
+    bool m_failing = false;
 };
 
 } // namespace Email

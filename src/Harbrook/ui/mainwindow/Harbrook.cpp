@@ -29,6 +29,7 @@
 #include "storage/StorageSetup.h"
 #include "utils/utils.h"
 #include "watchdog/CWatchDogModel.h"
+#include "widgets/StartFailure.h"
 
 #include <core/velui_core.h>
 #include <korvaux.h>
@@ -42,13 +43,10 @@
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
-#include <cstdio>
-
 namespace {
 
 const char kWindowIcon[] = ":/Tapestra/Harbrook/Images/Harbrook/logo.png";
 const char kStyleFolder[] = ":/Quayhold/Qss/Quayhold/";
-const char kDatabaseName[] = "Quayhold.db";
 
 } // namespace
 
@@ -94,21 +92,15 @@ Harbrook::Harbrook(QWidget* parent)
 void Harbrook::failStart(const QString& message)
 {
     m_startError = message;
-    std::fprintf(stderr, "Harbrook: %s\n", message.toLocal8Bit().constData());
-    velui::TipDialogWithButtom::showWarnMessageInfo(iconPath("alarm.png"), message, nullptr);
+    showStartFailure(message);
 }
 
 bool Harbrook::checkDatabase()
 {
-    CSQLite3DB* db = CSQLite3DB::instance();
-    if (db->isOpen())
+    const QString error = databaseStartError();
+    if (error.isEmpty())
         return true;
-    QString path = QString::fromStdString(db->path());
-    if (path.isEmpty())
-        path = QString::fromStdString(getExeDir()) + QLatin1String(kDatabaseName);
-    failStart(tr("The database %1 is missing or cannot be read (%2). Restore it from a copy, then start the "
-                 "program again.")
-                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(db->openErrorMessage())));
+    failStart(error);
     return false;
 }
 

@@ -524,6 +524,50 @@ TEST_F(DataAccessTest, PlanListsSaveLoadAndReload)
     EXPECT_EQ(count("FileInfo_Table"), 4);
 }
 
+// Lists read back after the program ended in the middle of a run: an item
+// stored as done counts its whole size as done, any other item the sizes of
+// its files stored as done, and goes on at its first file not done. Every
+// way of reading lists gives the same.
+TEST_F(DataAccessTest, ReadListsCountWhatWasStoredAsDone)
+{
+    std::unique_ptr<Lists> written(new Lists);
+    TASK_INFO done = item(3, 0, {file(1, 239866666, 2)});
+    done.DownloadState = 2;
+    written->manual[3] << done << item(3, 1, {file(1, 100, 2), file(2, 200), file(3, 300, 2), file(4, 400)})
+                       << item(3, 2, {file(1, 50), file(2, 60)});
+    written->scheduled[3][1] = written->manual[3];
+    ASSERT_TRUE(insertPlanTaskList(written->scheduled, written->manual, 3, 1, 0));
+    ASSERT_TRUE(insertPlanTaskList(written->scheduled, written->manual, 3, 0, 1));
+
+    const struct {
+        int64_t downloaded;
+        int current;
+    } expected[] = {{239866666, 0}, {400, 1}, {0, 0}};
+    auto check = [&](const TaskInfoList &list) {
+        ASSERT_EQ(list.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(list[i].DownloadedSize, expected[i].downloaded);
+            EXPECT_EQ(list[i].CurrentFile, expected[i].current);
+        }
+    };
+    std::unique_ptr<Lists> loaded(new Lists);
+    loadAllTaskLists(loaded->scheduled, loaded->manual);
+    {
+        SCOPED_TRACE("loaded at start");
+        check(loaded->manual[3]);
+        check(loaded->scheduled[3][1]);
+    }
+    loaded.reset(new Lists);
+    ASSERT_TRUE(reloadPlanTaskLists(loaded->scheduled, loaded->manual, 3, 0));
+    ASSERT_TRUE(reloadPlanTaskLists(loaded->scheduled, loaded->manual, 3, 1));
+    {
+        SCOPED_TRACE("reloaded at a window start");
+        check(loaded->scheduled[3][1]);
+        check(loaded->manual[3]);
+    }
+}
+
 TEST_F(DataAccessTest, WriterJoinsAnOuterTransactionOfItsThread)
 {
     ASSERT_TRUE(beginTransaction());

@@ -1,3 +1,4 @@
+#include "log/OperationLog.h"
 #include "mail/EmailSender.h"
 #include "mail/SmtpClient.h"
 #include "settings/settings.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -218,7 +220,7 @@ TEST(EmailSender, NonAsciiSubjectAndBodyArriveAsUtf8WhateverTheLocaleCodec)
     EXPECT_EQ(body(mail.data), message);
 }
 
-TEST(EmailSender, UndeliverableNoticesAreDroppedQuietly)
+TEST(EmailSender, UndeliverableNoticesAreNotSent)
 {
     SmtpTestServer server(serverOptions(SmtpServerOptions::Tls::None));
     storeMailSettings(server.port(), 0, "");   // no receiver
@@ -226,6 +228,67 @@ TEST(EmailSender, UndeliverableNoticesAreDroppedQuietly)
     storeMailSettings(0, 0);                   // no port
     Email::EmailSender::instance()->send(QStringLiteral("lost"));
     EXPECT_TRUE(server.mails().empty());
+}
+
+// The exception entries of the operation log written since `since`.
+QStringList exceptionsSince(int64_t since)
+{
+    std::vector<LOG_INFO> rows;
+    EXPECT_TRUE(searchLog(rows, LOG_TYPE_EXCEPTION, since, since + 86400));
+    QStringList texts;
+    for (const LOG_INFO &row : rows)
+        texts << QString::fromUtf8(row.LogContents);
+    return texts;
+}
+
+// A notice that cannot be sent leaves one exception entry with the mail
+// client's code (the server's answer to a wrong password, the failed
+// connection to a server that is not there) for each streak of failures; a
+// notice that goes out ends the streak. The password is never written.
+TEST(EmailSender, FailedNoticesAreLoggedOncePerStreakWithoutThePassword)
+{
+    SmtpTestServer server(serverOptions(SmtpServerOptions::Tls::None));
+    uint16_t deadPort = 0;
+    {
+        SmtpTestServer gone(serverOptions(SmtpServerOptions::Tls::None));
+        deadPort = gone.port();
+    }
+    const int64_t since = QDateTime::currentSecsSinceEpoch();
+    const QString failed = QStringLiteral("Mail notice could not be sent. Error:%1");
+
+    const struct {
+        const char *what;
+        uint16_t port;
+        const char *password;
+        QStringList logged;   // new entries after the two notices
+    } steps[] = {
+        // Whatever an earlier notice of the process left, a sent one ends it.
+        {"sent", server.port(), kPassword, {}},
+        {"wrong password", server.port(), "not-the-Pa55", {failed.arg(535)}},
+        {"sent again", server.port(), kPassword, {}},
+        {"server not there", deadPort, kPassword, {failed.arg(KVU_ERR_CONNECT)}},
+        {"still not there", deadPort, kPassword, {}},
+        {"wrong password after the server", server.port(), "not-the-Pa55", {}},
+    };
+    int logged = exceptionsSince(since).size();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        storeMailSettings(step.port, 0);
+        MAIL_CONFIG config;
+        g_mailConfig->get(&config);
+        std::strcpy(config.MailPassword, step.password);
+        ASSERT_TRUE(g_mailConfig->set(config));
+
+        Email::EmailSender::instance()->send(QStringLiteral("Plan 1 finished"));
+        Email::EmailSender::instance()->send(QStringLiteral("Plan 2 finished"));
+
+        const QStringList entries = exceptionsSince(since);
+        EXPECT_EQ(entries.mid(logged).join('\n').toStdString(), step.logged.join('\n').toStdString());
+        logged = entries.size();
+        for (const QString &entry : entries)
+            EXPECT_FALSE(entry.contains(QLatin1String("Pa55"))) << entry.toStdString();
+    }
+    EXPECT_EQ(server.mails().size(), 4u);
 }
 
 TEST(SmtpClient, FailedCreateKeepsTheLibraryCodeAndLaterStepsAreHarmless)

@@ -3,6 +3,7 @@
 #include "Harbrook.h"
 
 #include <framework/ToolApplicationHull.h>
+#include <widgets/StartFailure.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,6 +26,17 @@ int runEarlierProgram(int& argc, char** argv)
     if (!hull->startApp()) {
         hull->endApplication();
         return 0;
+    }
+
+    // A database that is missing or damaged would open on empty pages, as
+    // if devices and plans were gone: the start stops before the window is
+    // made, with nothing written.
+    const QString databaseError = databaseStartError();
+    if (!databaseError.isEmpty()) {
+        showStartFailure(databaseError);
+        hull->distory();
+        hull->endApplication();
+        return 1;
     }
 
     std::unique_ptr<Harbrook> window(new Harbrook);

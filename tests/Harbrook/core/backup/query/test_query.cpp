@@ -500,6 +500,69 @@ TEST_F(QueryTest, AFullPageEndingPastTheWindowListsItsEdgeFileOnce)
     expectBalanced(sim, "nvr");
 }
 
+// A recorder whose searches return fewer records than a full page: every
+// page is followed by another search from the end of the last file, until a
+// search brings nothing new, so every recording of the window is listed once,
+// whatever the device's page cap and whether its searches include records
+// that only touch the window.
+TEST_F(QueryTest, EveryPageCapListsEveryRecordingOnce)
+{
+    const QDate d = kFileDay;
+    // Channel 1: a record that ends where the window starts, then 17
+    // contiguous records of ten minutes. Channel 2: 16 records of five
+    // minutes with five-minute gaps, a zero-length record among them.
+    RecorderSim sim("device nvr analog=4 password=pw\n"
+                    "record nvr ch=1 start=" + st(d, 7, 50) + " end=" + st(d, 8) + " size=999\n"
+                    "records nvr ch=1 start=" + st(d, 8) + " count=17 length=600 size=6000\n"
+                    "records nvr ch=2 start=" + st(d, 8, 5) + " count=16 length=300 gap=300 size=3000\n"
+                    "record nvr ch=2 start=" + st(d, 9, 2) + " end=" + st(d, 9, 2) + " size=0\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    addDevice(0, sim, "nvr");
+
+    struct Expected {
+        KVX_TIME start;
+        int count;
+        int length;
+        int step;
+        int64_t size;
+    };
+    const Expected expected[] = {{kt(d, 8), 17, 600, 600, 6000}, {kt(d, 8, 5), 16, 300, 600, 3000}};
+    for (const char *cap : {"page_cap=1", "page_cap=10", "page_cap=4000"}) {
+        for (const char *edges : {"edge_files=0", "edge_files=1"}) {
+            SCOPED_TRACE(testing::Message() << cap << " " << edges);
+            ASSERT_EQ(sim.command(std::string("fault nvr ") + cap + " " + edges), "OK");
+            ASSERT_EQ(sim.command("reset nvr").substr(0, 2), "OK");
+            manualPlan(0, kt(d, 8), kt(d, 12), {{0, 1}, {0, 2}});
+
+            const std::vector<Failure> failures = runQuery(0, false, 1);
+
+            EXPECT_TRUE(failures.empty()) << texts(failures);
+            const TaskInfoList list = savedManualList(0);
+            ASSERT_EQ(list.size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                const Expected &e = expected[i];
+                const TASK_INFO &item = list[i];
+                EXPECT_EQ(item.DownloadState, TASK_STATE_NEW);
+                ASSERT_EQ(item.FileList.size(), e.count);
+                EXPECT_EQ(item.TotalChannelSize, e.count * e.size);
+                KVX_TIME start = e.start;
+                for (const FILE_INFO *file : item.FileList) {
+                    ASSERT_TRUE(timeIs(file->FileStartTime, start));
+                    ASSERT_TRUE(timeIs(file->FileStopTime, plusSeconds(start, e.length)));
+                    ASSERT_EQ(file->FileSize, e.size);
+                    start = plusSeconds(start, e.step);
+                }
+            }
+            // Bounded: per record at most a search that finds nothing new, one
+            // a second later, and the re-opening after a file clipped at its
+            // start; and a last search per channel.
+            EXPECT_LE(sim.counters("nvr").searches, static_cast<uint64_t>(3 * (18 + 17) + 2));
+            expectBalanced(sim, "nvr");
+        }
+    }
+}
+
 // ---- Faults of the search ---------------------------------------------------------
 
 TEST_F(QueryTest, SearchFaults)

@@ -597,6 +597,49 @@ TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
     EXPECT_EQ(failures.size(), 1);
 }
 
+// The program ended during a manual plan's run: one channel was stored as
+// done, the other not yet. At the next start the plan's card shows from its
+// first report what was stored, done and total, as the lists were read from
+// the database (the second device refuses the login, so nothing more comes).
+TEST_F(PlanWidgetTest, AResumedPlansCardStartsWithWhatWasStored)
+{
+    m_sim->command("fault slow locked=1 stall_at=-1");
+    addManualPlan(0, {channel(m_nvr, 1), channel(m_slow, 1)});
+    for (int entry = 0; entry < 2; ++entry) {
+        TASK_INFO item;
+        item.TaskTime = m_day;
+        item.GroupID = 0;
+        item.CameraIndex = static_cast<int16_t>(entry);
+        FILE_INFO file;
+        file.FileStartTime = recStart();
+        file.FileStopTime = recEnd();
+        file.FileType = 1;
+        file.FileSize = 4194304;
+        file.DownloadState = entry == 0 ? FILE_STATE_DONE : FILE_STATE_NEW;
+        item.appendFile(file);
+        item.TotalChannelSize = file.FileSize;
+        item.DownloadState = entry == 0 ? TASK_STATE_DONE : TASK_STATE_NEW;
+        g_dataCenter->m_manualTaskLists[0].append(item);
+    }
+    ASSERT_TRUE(g_dataCenter->saveTaskList(0, 1, 0));
+    // The next start reads the lists from the database.
+    g_dataCenter->m_manualTaskLists[0].clear();
+    ASSERT_TRUE(g_dataCenter->loadTaskLists());
+    const TaskInfoList &list = g_dataCenter->m_manualTaskLists[0];
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].DownloadedSize, 4194304);
+    EXPECT_EQ(list[1].DownloadedSize, 0);
+
+    PlanWidget &p = panel();
+    p.startBackup();
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 1 && m_sim->counters("slow").loginFailures >= 1; }));
+    runEvents(200);
+    PlanItem *card = cards().first();
+    EXPECT_EQ(card->totalSize(), 8);
+    EXPECT_EQ(card->backupSize(), 4);
+    EXPECT_EQ(m_sim->counters("nvr1").logins, 0u) << "the stored channel is not fetched again";
+}
+
 TEST_F(PlanWidgetTest, SpeedOfABackupFromARecorderOnLoopbackIsShown)
 {
     // nvr1 listens on 127.0.0.1 and sends 64 KiB every 50 ms (1280 KB/S):
