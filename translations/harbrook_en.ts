@@ -422,6 +422,18 @@ After that many failed attempts the backup skips the device.</translation>
         <source>Export file failed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Row %1 is not UTF-8 text, though the file is marked as UTF-8.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Row %1 is neither UTF-8 nor GB18030 text. Save the file as UTF-8 and import it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Row %1 is incomplete: a device needs at least 5 fields (name, IP address, port, user name, password).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChannelItem</name>
@@ -642,6 +654,30 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>Export successful.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only Latin-1 characters can be stored in this field.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Row %1, column %2 (%3): %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device name may have at most %1 characters, none of them a control character.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The user name may have at most %1 characters, none of them &quot; / * : &lt; &gt; ? \ or |.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password may have at most %1 characters, none of them a control character.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flow control ranges [32~99999]; leave it empty for no limit.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

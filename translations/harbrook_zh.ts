@@ -421,6 +421,18 @@
         <source>Export file failed.</source>
         <translation>导出文件失败。</translation>
     </message>
+    <message>
+        <source>Row %1 is not UTF-8 text, though the file is marked as UTF-8.</source>
+        <translation>第 %1 行不是 UTF-8 文本，但文件标明为 UTF-8 编码。</translation>
+    </message>
+    <message>
+        <source>Row %1 is neither UTF-8 nor GB18030 text. Save the file as UTF-8 and import it again.</source>
+        <translation>第 %1 行既不是 UTF-8 文本，也不是 GB18030 文本。请将文件另存为 UTF-8 编码后重新导入。</translation>
+    </message>
+    <message>
+        <source>Row %1 is incomplete: a device needs at least 5 fields (name, IP address, port, user name, password).</source>
+        <translation>第 %1 行不完整：每个设备至少需要 5 个字段（设备名称、IP 地址、端口、用户名、密码）。</translation>
+    </message>
 </context>
 <context>
     <name>ChannelItem</name>
@@ -642,6 +654,30 @@
     <message>
         <source>Export successful.</source>
         <translation>导出成功。</translation>
+    </message>
+    <message>
+        <source>Only Latin-1 characters can be stored in this field.</source>
+        <translation>此字段只能保存 Latin-1 字符（英文字母、数字、西文符号等）。</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2 (%3): %4</source>
+        <translation>第 %1 行第 %2 列（%3）：%4</translation>
+    </message>
+    <message>
+        <source>The device name may have at most %1 characters, none of them a control character.</source>
+        <translation>设备名称最多 %1 个字符，且不能包含控制字符。</translation>
+    </message>
+    <message>
+        <source>The user name may have at most %1 characters, none of them &quot; / * : &lt; &gt; ? \ or |.</source>
+        <translation>用户名最多 %1 个字符，且不能包含 &quot; / * : &lt; &gt; ? \ 或 |。</translation>
+    </message>
+    <message>
+        <source>The password may have at most %1 characters, none of them a control character.</source>
+        <translation>密码最多 %1 个字符，且不能包含控制字符。</translation>
+    </message>
+    <message>
+        <source>Flow control ranges [32~99999]; leave it empty for no limit.</source>
+        <translation>流量控制范围为 [32~99999]；不填则不限速。</translation>
     </message>
 </context>
 <context>

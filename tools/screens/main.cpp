@@ -389,6 +389,14 @@ void windowScreens()
             path->setEditText(bad.fileName());
         click(window.addDeviceWidget(), "m_okBtn");
         save(&window, "panel-add-device-csv-error");
+        // A row whose flow control the form would not take: the longest
+        // message that names a row and a field.
+        if (bad.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            bad.write("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\nNorth,127.0.0.1,8000,admin,pw,64\n"
+                      "South,127.0.0.2,8000,admin,pw,31\n");
+        bad.close();
+        click(window.addDeviceWidget(), "m_okBtn");
+        save(&window, "panel-add-device-csv-row-error");
         bad.remove();
     }
     window.onHideRightPushWidget();

@@ -160,12 +160,11 @@ bool ToolApplicationHull::initialize(int &argc, char **argv, const QString &conf
     bool configDamaged = false;
     if (!config->loadXML(configPath)) {
         // Defaults for every setting, also after an earlier successful load.
+        // A missing file is the normal case and says nothing. A file that is
+        // there but cannot be read is the user's to mend: nothing writes it
+        // (a setting changed in this run finds no file to change), and the
+        // user is told once, by the warning below, when the skin is in place.
         config->clear();
-        ShareTools::debugMessage(
-            QStringLiteral("ToolApplicationHull: cannot read %1, using defaults").arg(configFile));
-        // A file that is there but cannot be read is the user's to mend:
-        // nothing writes it (a setting changed in this run finds no file to
-        // change), and the user is told once the skin is in place.
         configDamaged = QFile::exists(configPath);
     }
     m_versionType = config->getVersionType();

@@ -73,6 +73,32 @@ vel::ToolApplicationHull *initializedHull(bool loadSkin)
     return hull;
 }
 
+// Every message sent to the terminal (Qt's message handler) while it lives
+// that names the text.
+class TerminalLines {
+public:
+    explicit TerminalLines(const QString &text)
+    {
+        s_text = text;
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&TerminalLines::take);
+    }
+    ~TerminalLines() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (message.contains(s_text))
+            s_lines << message;
+    }
+    static QString s_text;
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+QString TerminalLines::s_text;
+QStringList TerminalLines::s_lines;
+
 // Tries the single-copy lock as a second copy of the program would.
 bool lockIsFree(const QString &path)
 {
@@ -138,8 +164,9 @@ TEST(ToolApplicationHull, ReadsSetupAndInstallsTheLanguage)
 }
 
 // A damaged "setup.xml" (here cut short) leaves the defaults in force; the
-// user is told once, and the file is never written over, also not by a
-// setting changed later in the run. A missing file is no fault.
+// user is told once (by the warning, not on the terminal), and the file is
+// never written over, also not by a setting changed later in the run. A
+// missing file is no fault: the defaults, and not a word.
 TEST(ToolApplicationHull, ADamagedSetupIsNamedOnceAndLeftAsItIs)
 {
     ProgramFolder folder;
@@ -152,7 +179,12 @@ TEST(ToolApplicationHull, ADamagedSetupIsNamedOnceAndLeftAsItIs)
     file.close();
 
     velui::testing::ScopedHook hook;
-    vel::ToolApplicationHull *hull = initializedHull(false);
+    vel::ToolApplicationHull *hull = nullptr;
+    {
+        TerminalLines terminal(QStringLiteral("setup.xml"));
+        hull = initializedHull(false);
+        EXPECT_TRUE(terminal.lines().isEmpty()) << terminal.lines().join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_EQ(hull->language(), vel::ToolApplicationHull::English);
     EXPECT_EQ(hull->versionType(), 1);
     const QStringList warnings = velui::testing::texts(velui::testing::Kind::Warning);
@@ -170,8 +202,13 @@ TEST(ToolApplicationHull, ADamagedSetupIsNamedOnceAndLeftAsItIs)
 
     velui::testing::reset();
     ProgramFolder empty;
-    initializedHull(false);
+    {
+        TerminalLines terminal(QStringLiteral("setup.xml"));
+        initializedHull(false);
+        EXPECT_TRUE(terminal.lines().isEmpty()) << terminal.lines().join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Warning).isEmpty());
+    EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Debug).filter(QStringLiteral("setup.xml")).isEmpty());
     hull->distory();
 }
 

@@ -4,6 +4,8 @@
 
 #include <csv.h>
 
+#include <QTextCodec>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,19 +32,51 @@ void* limitedRealloc(void* buffer, size_t size)
     return size > kFieldBufferLimit ? nullptr : std::realloc(buffer, size);
 }
 
+// A row of the file as the parser delivers it: the line it begins on and
+// its fields' bytes.
+struct RawRow
+{
+    int line = 0;
+    QVector<QByteArray> fields;
+};
+
 // What the parser callbacks build: the row being read and the rows so far.
+// The parser reports every line end outside a quoted field (a row without
+// fields when it ends no row), so the lines can be counted.
 struct ParseContext
 {
-    QStringList row;
-    QVector<QStringList> rows;
+    QVector<QByteArray> row;
+    QVector<RawRow> rows;
+    // The line the parser is on, and the one the row being read began on.
+    int line = 1;
+    int rowLine = 1;
+    // The last line end was a carriage return: a line feed right after it
+    // ends the same line.
+    bool afterReturn = false;
     bool fieldTooLong = false;
     // No text of a device holds a NUL byte: such a file is no device list.
     bool nulByte = false;
 };
 
+// Counts the line ends in the bytes ("\r\n", "\r" or "\n" each one).
+void countLines(ParseContext& context, const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (bytes[i] == '\r') {
+            ++context.line;
+            context.afterReturn = true;
+        } else {
+            if (bytes[i] == '\n' && !context.afterReturn)
+                ++context.line;
+            context.afterReturn = false;
+        }
+    }
+}
+
 void onField(void* bytes, size_t length, void* data)
 {
     auto* context = static_cast<ParseContext*>(data);
+    context->afterReturn = false;
     if (length > kFieldLimit) {
         context->fieldTooLong = true;
         return;
@@ -51,16 +85,57 @@ void onField(void* bytes, size_t length, void* data)
         context->nulByte = true;
         return;
     }
-    // The field is not zero-terminated: take exactly its length.
-    context->row.append(QString::fromUtf8(static_cast<const char*>(bytes),
-                                          static_cast<int>(length)));
+    // The field is not zero-terminated: take exactly its length. A quoted
+    // field may hold line ends.
+    const char* text = static_cast<const char*>(bytes);
+    context->row.append(QByteArray(text, static_cast<int>(length)));
+    countLines(*context, text, length);
+    context->afterReturn = false;
 }
 
-void onRow(int, void* data)
+void onRow(int end, void* data)
 {
     auto* context = static_cast<ParseContext*>(data);
-    context->rows.append(context->row);
-    context->row.clear();
+    if (!context->row.isEmpty()) {
+        context->rows.append({context->rowLine, context->row});
+        context->row.clear();
+    }
+    // end is the line end that ended the row, or -1 at the end of the file.
+    if (end == '\r' || end == '\n') {
+        const char c = static_cast<char>(end);
+        countLines(*context, &c, 1);
+    }
+    context->rowLine = context->line;
+}
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The bytes are text in the encoding exactly: they decode without a fault
+// and encode back to themselves (a decoder may replace or drop what it
+// cannot read; this catches either).
+bool decodes(QTextCodec* codec, const QByteArray& bytes, QString* text)
+{
+    // A byte-order mark inside a field is a character like any other.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    if (codec->fromUnicode(decoded.constData(), decoded.size(), &back) != bytes)
+        return false;
+    if (text)
+        *text = decoded;
+    return true;
+}
+
+// The first row (index into rows) that is not text in the encoding, or -1.
+int firstRowNotIn(QTextCodec* codec, const QVector<RawRow>& rows)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        for (const QByteArray& field : rows[r].fields)
+            if (!decodes(codec, field, nullptr))
+                return r;
+    return -1;
 }
 
 int toNumber(const QString& text)
@@ -82,7 +157,7 @@ CSVController::~CSVController()
     delete m_exportStream;
 }
 
-bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& path)
+bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& path, QVector<SourceRow>* sources)
 {
     if (path.isEmpty()) {
         m_errorText = tr("Please select the import file.");
@@ -93,8 +168,10 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
     // A parser of its own for every import: nothing of an earlier file
     // (an open quote, a half-read row) can reach this one. Splitting stays
     // lenient (not strict); a quoted field still open at the end is an error.
+    // Every line end is reported, also those of blank lines, so that a row is
+    // named by the line it stands on.
     csv_parser parser;
-    if (csv_init(&parser, 0) != 0)
+    if (csv_init(&parser, CSV_REPALL_NL) != 0)
         return false;
     csv_set_realloc_func(&parser, limitedRealloc);
 
@@ -171,11 +248,58 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
         return false;
     }
 
-    out.clear();
-    for (int i = 1; i < context.rows.size(); ++i) {
-        const QStringList& fields = context.rows[i];
-        if (fields.size() < 5)
+    // The text is UTF-8 when the whole file is; a file marked as UTF-8 must
+    // be. Else it is GB18030 (which holds GBK, what spreadsheet programs on
+    // Chinese systems write) when the whole file is. Else it is refused: a
+    // text read in the wrong encoding would be stored changed.
+    QVector<RawRow>& rows = context.rows;
+    bool marked = false;
+    if (!rows.isEmpty() && rows[0].fields[0].startsWith(kByteOrderMark)) {
+        rows[0].fields[0].remove(0, 3);
+        marked = true;
+    }
+    QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    const int notUtf8 = firstRowNotIn(codec, rows);
+    if (notUtf8 >= 0 && marked) {
+        m_errorText = tr("Row %1 is not UTF-8 text, though the file is marked as UTF-8.").arg(rows[notUtf8].line);
+        return false;
+    }
+    if (notUtf8 >= 0) {
+        codec = QTextCodec::codecForName("GB18030");
+        const int notGb18030 = codec ? firstRowNotIn(codec, rows) : notUtf8;
+        if (notGb18030 >= 0) {
+            m_errorText = tr("Row %1 is neither UTF-8 nor GB18030 text. Save the file as UTF-8 and import it "
+                             "again.")
+                              .arg(rows[notGb18030].line);
+            return false;
+        }
+    }
+
+    // The first row is the header, whatever it holds.
+    QVector<ADD_DEVICE_INFO> devices;
+    QVector<SourceRow> read;
+    for (int i = 1; i < rows.size(); ++i) {
+        SourceRow row;
+        row.line = rows[i].line;
+        bool content = false;
+        for (const QByteArray& bytes : rows[i].fields) {
+            QString field;
+            decodes(codec, bytes, &field);
+            content = content || !field.trimmed().isEmpty();
+            row.fields.append(field);
+        }
+        // A blank line, or a row of empty fields as spreadsheets write them.
+        if (!content)
             continue;
+        // A row cut short is no device: importing the others would report a
+        // list as added that is not the file's.
+        if (row.fields.size() < 5) {
+            m_errorText = tr("Row %1 is incomplete: a device needs at least 5 fields (name, IP address, port, "
+                             "user name, password).")
+                              .arg(row.line);
+            return false;
+        }
+        const QStringList& fields = row.fields;
         ADD_DEVICE_INFO device;
         device.DeviceName = fields[0];
         device.DeviceIP = fields[1];
@@ -187,8 +311,12 @@ bool CSVController::importFile(QVector<ADD_DEVICE_INFO>& out, const QString& pat
             if (!flow.isEmpty())
                 device.FlowCtrlValue = toNumber(flow);
         }
-        out.append(device);
+        devices.append(device);
+        read.append(row);
     }
+    out = devices;
+    if (sources)
+        *sources = read;
     return true;
 }
 

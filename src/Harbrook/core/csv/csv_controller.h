@@ -21,13 +21,26 @@ public:
     explicit CSVController(QObject* owner = nullptr);
     ~CSVController() override;
 
-    // Reads every row after the header with at least five fields into out
-    // (out is replaced). The file is taken whole or not at all: false with
-    // errorText() set, and out left as it was, when the path is empty, the
-    // file cannot be opened or read, is larger than 16 MiB (refused by its
-    // size before it is read), holds a field longer than 255 bytes or a field
-    // with a NUL byte, or ends inside a quoted field.
-    bool importFile(QVector<ADD_DEVICE_INFO>& out, const QString& path);
+    // Where an entry of importFile came from: the line of the file its row
+    // begins on (the header is line 1) and the row's fields as text.
+    struct SourceRow
+    {
+        int line = 0;
+        QStringList fields;
+    };
+
+    // Reads every row after the header into out (out is replaced), one entry
+    // a row; rows without content (blank lines, only empty fields) are
+    // skipped. The text is UTF-8 when the whole file is (a byte-order mark
+    // aside), else GB18030 when the whole file is. The file is taken whole or
+    // not at all: false with errorText() set, and out left as it was, when the
+    // path is empty, the file cannot be opened or read, is larger than 16 MiB
+    // (refused by its size before it is read), holds a field longer than 255
+    // bytes or a field with a NUL byte, ends inside a quoted field, is text
+    // in neither encoding (or not UTF-8 when it is marked so), or has a row
+    // with content but fewer than five fields; these last name the row.
+    // sources, when given, receives the row of each entry, in step with out.
+    bool importFile(QVector<ADD_DEVICE_INFO>& out, const QString& path, QVector<SourceRow>* sources = nullptr);
 
     QObject* owner() const { return m_owner; }
 

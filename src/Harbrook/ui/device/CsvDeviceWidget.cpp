@@ -1,7 +1,9 @@
 #include "CsvDeviceWidget.h"
 
 #include "DeviceFeedback.h"
-#include "csv/csv_controller.h"
+#include "DeviceFields.h"
+#include "DeviceFormSupport.h"
+#include "SingleIPWidget.h"
 #include "ui_CsvDeviceWidget.h"
 
 #include <velui_dialogs.h>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QScopedPointer>
 #include <QTextStream>
 
 namespace {
@@ -93,11 +96,76 @@ bool CsvDeviceWidget::validate()
     return true;
 }
 
+QString CsvDeviceWidget::templateHeader()
+{
+    return tr("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)");
+}
+
+QString CsvDeviceWidget::rowError(const CSVController::SourceRow &row)
+{
+    using namespace DeviceFormSupport;
+    // The columns in file order, each with what the address form's field
+    // takes as it is typed into, what OK checks in it, and the form in which
+    // the device keeps it. A missing flow control is an empty one (no limit).
+    QScopedPointer<QValidator> name(nameValidator(nullptr));
+    QScopedPointer<QValidator> user(userNameValidator(nullptr));
+    QScopedPointer<QValidator> password(passwordValidator(nullptr));
+    QScopedPointer<QValidator> flow(flowValidator(nullptr));
+    const struct {
+        QValidator *validator;
+        int maxLength;
+        QString refused; // when the field would not take the text
+        QString (*check)(const QString &);
+        bool latin1;
+    } columns[] = {
+        {name.data(), -1,
+         tr("The device name may have at most %1 characters, none of them a control character.").arg(kNameLength),
+         SingleIPWidget::nameError, false},
+        {nullptr, -1, QString(), SingleIPWidget::addressError, false},
+        {nullptr, -1, QString(), portError, false},
+        {user.data(), kUserNameLength,
+         tr("The user name may have at most %1 characters, none of them \" / * : < > ? \\ or |.")
+             .arg(kUserNameLength),
+         userNameError, true},
+        {password.data(), -1,
+         tr("The password may have at most %1 characters, none of them a control character.").arg(kPasswordLength),
+         passwordError, true},
+        {flow.data(), -1, tr("Flow control ranges [32~99999]; leave it empty for no limit."), flowControlError, false},
+    };
+    const int kFlowColumn = 5;
+    const QStringList names = templateHeader().split(QLatin1Char(','));
+    for (int column = 0; column < static_cast<int>(sizeof(columns) / sizeof(columns[0])); ++column) {
+        const auto &c = columns[column];
+        // The flow control is read trimmed; blanks alone are no limit.
+        const QString text = column == kFlowColumn ? row.fields.value(column).trimmed() : row.fields.value(column);
+        QString message = c.check(text);
+        if (message.isEmpty() && !takes(c.validator, text, c.maxLength))
+            message = c.refused;
+        // The device keeps its user name and password as Latin-1 text: any
+        // other character would be stored as '?', and the login would fail.
+        if (message.isEmpty() && c.latin1 && !DeviceFields::fitsLatin1(text))
+            message = tr("Only Latin-1 characters can be stored in this field.");
+        if (!message.isEmpty())
+            return tr("Row %1, column %2 (%3): %4").arg(row.line).arg(column + 1).arg(names.value(column), message);
+    }
+    return QString();
+}
+
 bool CsvDeviceWidget::collectDevices(QVector<ADD_DEVICE_INFO> &out)
 {
     QVector<ADD_DEVICE_INFO> read;
-    if (!m_controller->importFile(read, m_ui->pathComboBox->currentText()))
+    QVector<CSVController::SourceRow> rows;
+    if (!m_controller->importFile(read, m_ui->pathComboBox->currentText(), &rows))
         return fail(m_controller->errorText());
+    // All rows or none: one that the address form would not take refuses the
+    // file, so no part of it is added as if it were the whole.
+    for (int i = 0; i < read.size(); ++i) {
+        const QString message = rowError(rows[i]);
+        if (!message.isEmpty())
+            return fail(message);
+        // The address as the form reads it.
+        read[i].DeviceIP = read[i].DeviceIP.trimmed();
+    }
     out = read;
     m_devices = read;
     return true;
@@ -154,7 +222,7 @@ void CsvDeviceWidget::onExpoetTemplate()
         return;
     }
     QTextStream stream(&file);
-    stream << tr("DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)") << "\n";
+    stream << templateHeader() << "\n";
     stream << tr("DeviceName,192.168.1.64,8000,admin,pluvo86203,1000") << "\n";
     stream << Qt::endl;
     // Without a commit the file goes away with the object.

@@ -4,14 +4,14 @@
 //
 // The file: a header line of six comma-separated parts, then one device a
 // line: name, address, port, user name, password and an optional flow
-// control in KB/s (fields may be quoted; local 8-bit text).
+// control in KB/s (fields may be quoted; UTF-8 or GB18030 text). Every row
+// must pass the checks of the add panel's address form, or nothing is taken.
 
+#include "csv/csv_controller.h"
 #include "records/records.h"
 
 #include <QVector>
 #include <QWidget>
-
-class CSVController;
 
 namespace Ui {
 class CsvDeviceWidget;
@@ -26,8 +26,9 @@ public:
 
     // The path and first-line checks; a failure shows its message.
     bool validate();
-    // Reads the file into out. False, with the reader's reason shown and out
-    // left as it was, when the reader refuses the file.
+    // Reads the file into out. False, with the reason shown and out left as
+    // it was, when the reader refuses the file or a row fails a check (the
+    // message names the row and the field).
     bool collectDevices(QVector<ADD_DEVICE_INFO> &out);
     void clearErrors();
     // Empties the path field.
@@ -44,6 +45,10 @@ public slots:
 
 private:
     bool fail(const QString &message);
+    // The message of the first check the row fails, or an empty text.
+    static QString rowError(const CSVController::SourceRow &row);
+    // The template's header line: the names of the columns.
+    static QString templateHeader();
 
     Ui::CsvDeviceWidget *m_ui;
     CSVController *m_controller;

@@ -56,6 +56,14 @@ QString latin1(const char *field, size_t width)
     return QString::fromLatin1(field, static_cast<int>(strnlen(field, width)));
 }
 
+bool fitsLatin1(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
 bool isIPv4Address(const QString &text)
 {
     return velui::ParseIp4(text);

@@ -32,6 +32,10 @@ inline QString local(const char (&field)[N]) { return local(field, N); }
 template <size_t N>
 inline QString latin1(const char (&field)[N]) { return latin1(field, N); }
 
+// Every character of the text is a Latin-1 one: a Latin-1 field stores it
+// as it is (any other character would be stored as '?').
+bool fitsLatin1(const QString &text);
+
 // A dotted IPv4 address of four numbers 0..255: the only address form that
 // may become part of a file name.
 bool isIPv4Address(const QString &text);

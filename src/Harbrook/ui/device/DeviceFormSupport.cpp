@@ -72,16 +72,43 @@ QRegExpValidator *userNameValidator(QObject *parent)
     return new QRegExpValidator(pattern, parent);
 }
 
+QValidator *nameValidator(QObject *parent)
+{
+    return new velui::RegExpValidator(kNameLength, parent);
+}
+
+QValidator *passwordValidator(QObject *parent)
+{
+    return new velui::RegExpValidator(kPasswordLength, parent);
+}
+
+QValidator *flowValidator(QObject *parent)
+{
+    return new QIntValidator(kFlowMin, kFlowMax, parent);
+}
+
+bool takes(QValidator *validator, const QString &text, int maxLength)
+{
+    if (maxLength >= 0 && text.size() > maxLength)
+        return false;
+    if (!validator)
+        return true;
+    // A field keeps text its validator finds intermediate; OK judges it.
+    QString copy = text;
+    int position = copy.size();
+    return validator->validate(copy, position) != QValidator::Invalid;
+}
+
 void setUpCommonFields(QLineEdit *port, QLineEdit *user, QLineEdit *password, QLineEdit *flow)
 {
-    port->setValidator(new QIntValidator(2000, 65535, port));
+    port->setValidator(new QIntValidator(kPortMin, kPortMax, port));
     user->setValidator(userNameValidator(user));
-    user->setMaxLength(32);
-    password->setValidator(new velui::RegExpValidator(16, password));
+    user->setMaxLength(kUserNameLength);
+    password->setValidator(passwordValidator(password));
     password->setEchoMode(QLineEdit::Password);
     password->setAttribute(Qt::WA_InputMethodEnabled, false);
-    flow->setValidator(new QIntValidator(32, 99999, flow));
-    flow->setMaxLength(5);
+    flow->setValidator(flowValidator(flow));
+    flow->setMaxLength(QString::number(kFlowMax).size());
     flow->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
@@ -120,19 +147,47 @@ struct Texts {
 };
 } // namespace
 
+QString portError(const QString &text)
+{
+    // An empty field counts as 0.
+    const int value = text.toInt();
+    if (value < kPortMin || value > kPortMax)
+        return Texts::tr("Device port ranges [2000~65535].");
+    return QString();
+}
+
+QString userNameError(const QString &text)
+{
+    return text.isEmpty() ? Texts::tr("User name cannot be empty.") : QString();
+}
+
+QString passwordError(const QString &text)
+{
+    return text.isEmpty() ? Texts::tr("Password cannot be empty.") : QString();
+}
+
+QString flowControlError(const QString &text)
+{
+    if (!text.isEmpty() && text.toInt() < kFlowMin)
+        return Texts::tr("Flow control can not be smaller than 32, or input nothing do not limit the speed.");
+    return QString();
+}
+
 bool checkCommonFields(const FieldTip &port, const FieldTip &user, const FieldTip &password, const FieldTip &flow)
 {
-    const int portValue = port.first->text().toInt();
-    if (portValue < 2000 || portValue > 65535)
-        return fail(port.second, port.first, Texts::tr("Device port ranges [2000~65535]."));
-    if (user.first->text().isEmpty())
-        return fail(user.second, user.first, Texts::tr("User name cannot be empty."));
-    if (password.first->text().isEmpty())
-        return fail(password.second, password.first, Texts::tr("Password cannot be empty."));
-    const QString flowText = flow.first->text();
-    if (!flowText.isEmpty() && flowText.toInt() < 32)
-        return fail(flow.second, nullptr,
-                    Texts::tr("Flow control can not be smaller than 32, or input nothing do not limit the speed."));
+    QString message = portError(port.first->text());
+    if (!message.isEmpty())
+        return fail(port.second, port.first, message);
+    message = userNameError(user.first->text());
+    if (!message.isEmpty())
+        return fail(user.second, user.first, message);
+    message = passwordError(password.first->text());
+    if (!message.isEmpty())
+        return fail(password.second, password.first, message);
+    // Only the tip line: the field keeps its look.
+    message = flowControlError(flow.first->text());
+    if (!message.isEmpty())
+        return fail(flow.second, nullptr, message);
     return true;
 }
 

@@ -15,6 +15,15 @@ class TipMessageItem;
 
 namespace DeviceFormSupport {
 
+// Limits of the entry forms' fields.
+const int kNameLength = 32;
+const int kUserNameLength = 32;
+const int kPasswordLength = 16;
+const int kPortMin = 2000;
+const int kPortMax = 65535;
+const int kFlowMin = 32;
+const int kFlowMax = 99999;
+
 // A field and the tip line under it.
 using FieldTip = QPair<QLineEdit *, TipMessageItem *>;
 
@@ -32,6 +41,16 @@ QValidator *addressValidator(QObject *parent);
 void markAddress(QLineEdit *field, TipMessageItem *tip, const QString &message);
 // One or more characters, none of " / * : < > ? \ |.
 QRegExpValidator *userNameValidator(QObject *parent);
+// The name and password fields: at most so many characters, none of them a
+// control character.
+QValidator *nameValidator(QObject *parent);
+QValidator *passwordValidator(QObject *parent);
+// The flow-control field: a number 32..99999.
+QValidator *flowValidator(QObject *parent);
+// The field would take the text if it were typed in: its validator does not
+// refuse it and it is no longer than the field's limit (maxLength, when not
+// negative). For texts that were not typed, such as a file's.
+bool takes(QValidator *validator, const QString &text, int maxLength = -1);
 
 // Validators, limits and input-method settings shared by the single and range
 // forms: port, user name, password and flow control.
@@ -44,6 +63,13 @@ void onFieldPressed(const QList<FieldTip> &fields, QObject *watched);
 // Writes the message into the tip line and shows it; the field, when given,
 // takes the error look. Returns false.
 bool fail(TipMessageItem *tip, QLineEdit *field, const QString &message);
+
+// The checks OK makes of the port, user name, password and flow-control
+// fields' texts: the message, or an empty text when the text passes.
+QString portError(const QString &text);
+QString userNameError(const QString &text);
+QString passwordError(const QString &text);
+QString flowControlError(const QString &text);
 
 // The checks of the port, user name, password and flow-control fields, in
 // this order, each with the tip line under it; false at the first failure.

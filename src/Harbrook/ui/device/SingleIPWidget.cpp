@@ -41,7 +41,7 @@ QList<QPair<QLineEdit *, TipMessageItem *>> SingleIPWidget::fields() const
 
 void SingleIPWidget::initUi()
 {
-    m_ui->editDeviceName->setValidator(new velui::RegExpValidator(32, m_ui->editDeviceName));
+    m_ui->editDeviceName->setValidator(DeviceFormSupport::nameValidator(m_ui->editDeviceName));
     m_ui->editIP->setValidator(DeviceFormSupport::addressValidator(m_ui->editIP));
     m_ui->editIP->setAttribute(Qt::WA_InputMethodEnabled, false);
     DeviceFormSupport::setUpCommonFields(m_ui->editPort, m_ui->editUserName, m_ui->editPassword,
@@ -63,22 +63,40 @@ void SingleIPWidget::initConnection()
     }));
 }
 
+QString SingleIPWidget::nameError(const QString &name)
+{
+    return name.isEmpty() ? tr("The device name cannot be empty.") : QString();
+}
+
+QString SingleIPWidget::addressError(const QString &address)
+{
+    if (address.isEmpty())
+        return tr("The IP address cannot be empty.");
+    // What goes on must be a whole address: it reaches logins and file names.
+    if (!DeviceFormSupport::isAddress(address.trimmed()))
+        return tr("The IP address is invalid.");
+    return QString();
+}
+
 bool SingleIPWidget::validate()
 {
     using DeviceFormSupport::fail;
     const bool addressMode = m_mode == 1;
-    if (m_ui->editDeviceName->text().isEmpty())
-        return fail(m_ui->deviceNameErrorFrame, m_ui->editDeviceName, tr("The device name cannot be empty."));
-    const QString address = m_ui->editIP->text().trimmed();
-    if (m_ui->editIP->text().isEmpty())
-        return fail(m_ui->ipErrorFrame, m_ui->editIP,
-                    addressMode ? tr("The IP address cannot be empty.") : tr("Domain can not be empty."));
-    // What goes on must be a whole address or a plain host name: it reaches
-    // logins and, as an address, file names.
-    if (addressMode && !DeviceFormSupport::isAddress(address))
-        return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("The IP address is invalid."));
-    if (!addressMode && !DeviceFields::isHostName(address, kDomainLength))
-        return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("The domain name is invalid."));
+    QString message = nameError(m_ui->editDeviceName->text());
+    if (!message.isEmpty())
+        return fail(m_ui->deviceNameErrorFrame, m_ui->editDeviceName, message);
+    if (addressMode) {
+        message = addressError(m_ui->editIP->text());
+        if (!message.isEmpty())
+            return fail(m_ui->ipErrorFrame, m_ui->editIP, message);
+    } else {
+        // What goes on must be a plain host name: it reaches logins.
+        const QString domain = m_ui->editIP->text().trimmed();
+        if (m_ui->editIP->text().isEmpty())
+            return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("Domain can not be empty."));
+        if (!DeviceFields::isHostName(domain, kDomainLength))
+            return fail(m_ui->ipErrorFrame, m_ui->editIP, tr("The domain name is invalid."));
+    }
     return DeviceFormSupport::checkCommonFields({m_ui->editPort, m_ui->portErrorFrame},
                                                 {m_ui->editUserName, m_ui->usernameErrorFrame},
                                                 {m_ui->editPassword, m_ui->pwdErrorFrame},

@@ -25,6 +25,10 @@ public:
     ~SingleIPWidget() override;
 
     bool validate();
+    // The checks OK makes of the name and (in address mode) the address
+    // field's text: the message, or an empty text when the text passes.
+    static QString nameError(const QString &name);
+    static QString addressError(const QString &address);
     // Writes the fields into the record (the address in mode 1, the domain
     // otherwise; the other one is left as it was). Always true.
     bool getDeviceInfo(ADD_DEVICE_INFO &info);

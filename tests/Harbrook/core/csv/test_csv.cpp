@@ -95,8 +95,8 @@ TEST_F(CsvTest, ImportsRowsAfterTheHeader)
          {{"Gate, north", "1.2.3.4", 80, "ad\"min", "p,w", -1}}},
         {"closed quote at the very end", kHeader + "q,1.1.1.1,1,u,\"p w\"",
          {{"q", "1.1.1.1", 1, "u", "p w", -1}}},
-        {"short rows dropped, order kept",
-         kHeader + "one,1.1.1.1,1,u,p\nshort,2.2.2.2,2,u\n\ntwo,3.3.3.3,3,u,p,7,extra\n",
+        {"rows without content skipped, order kept",
+         kHeader + "one,1.1.1.1,1,u,p\n\n,,,,,\r\n \" \",\"\"\n  \ntwo,3.3.3.3,3,u,p,7,extra\n",
          {{"one", "1.1.1.1", 1, "u", "p", -1}, {"two", "3.3.3.3", 3, "u", "p", 7}}},
         {"first line skipped even with device data",
          "dev0,9.9.9.9,9000,u,p\ndev1,9.9.9.8,9001,u,p\n",
@@ -111,6 +111,97 @@ TEST_F(CsvTest, ImportsRowsAfterTheHeader)
         ASSERT_TRUE(m_csv.importFile(out, fixture(c.file)));
         expectDevices(out, c.want);
     }
+}
+
+// A file is read as UTF-8 when it all is (with or without a byte-order
+// mark), else as GB18030 (GBK is part of it) when it all is: the texts are
+// the file's own, never replacement characters.
+TEST_F(CsvTest, ReadsUtf8ElseGb18030)
+{
+    const QString gate = QStringLiteral("\u5927\u95e8");     // 大门
+    const QString secret = QStringLiteral("\u5bc6\u7801");   // 密码
+    const QByteArray gateGbk = "\xb4\xf3\xc3\xc5", secretGbk = "\xc3\xdc\xc2\xeb";
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        Expected want;
+    };
+    const Case cases[] = {
+        {"UTF-8", kHeader + gate.toUtf8() + ",1.1.1.1,8000,admin," + secret.toUtf8() + "\n",
+         {gate, "1.1.1.1", 8000, "admin", secret, -1}},
+        {"UTF-8 with a byte-order mark", "\xef\xbb\xbf" + kHeader + gate.toUtf8() + ",1.1.1.1,8000,admin,pw\n",
+         {gate, "1.1.1.1", 8000, "admin", "pw", -1}},
+        {"GBK", kHeader + gateGbk + ",1.1.1.1,8000,admin," + secretGbk + "\n",
+         {gate, "1.1.1.1", 8000, "admin", secret, -1}},
+        {"GBK in the header only", gateGbk + ",Ip,Port,Admin,Password,Flow\nG,1.1.1.1,8000,admin,pw\n",
+         {"G", "1.1.1.1", 8000, "admin", "pw", -1}},
+        {"four-byte GB18030", kHeader + "\x81\x30\x81\x30,1.1.1.1,8000,admin,pw\n",
+         {QStringLiteral("\u0080"), "1.1.1.1", 8000, "admin", "pw", -1}},
+        // Latin-1 "Cámara": "\xe1m" is also a two-byte GB18030 character, so
+        // the file is GB18030 text and is read as such.
+        {"Latin-1 that is GB18030 as well", kHeader + "C\xe1mara,1.1.1.1,8000,admin,pw\n",
+         {QStringLiteral("C\u91a1ara"), "1.1.1.1", 8000, "admin", "pw", -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<ADD_DEVICE_INFO> out;
+        ASSERT_TRUE(m_csv.importFile(out, fixture(c.file))) << m_csv.errorText().toStdString();
+        expectDevices(out, {c.want});
+    }
+}
+
+// A row with content that is no device, or text in neither encoding,
+// refuses the whole file, naming the row by its line.
+TEST_F(CsvTest, ARowThatIsNoDeviceRefusesTheFileNamingIt)
+{
+    const QByteArray six = "a,1.1.1.1,8000,u,p,64\n", three = "b,2.2.2.2,8000\n";
+    const QString incomplete =
+        "Row %1 is incomplete: a device needs at least 5 fields (name, IP address, port, user name, password).";
+    const QString encoding = "Row %1 is neither UTF-8 nor GB18030 text. Save the file as UTF-8 and import it again.";
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        QString error;
+    };
+    const Case cases[] = {
+        {"rows of 6, 3 and 6 fields", kHeader + six + three + six, incomplete.arg(3)},
+        {"every row of 3 fields", kHeader + three + three, incomplete.arg(2)},
+        {"one field with content", kHeader + six + "x\n", incomplete.arg(3)},
+        {"lines counted over blank lines, CRLF and CR", kHeader + "\r\n" + six + "\r\r" + three, incomplete.arg(6)},
+        {"lines counted inside quoted fields", kHeader + "\"Gate\r\nnorth\",1.1.1.1,8000,u,\"p\nw\"\n" + three,
+         incomplete.arg(5)},
+        {"Latin-1 at the end of a field", kHeader + six + "Caf\xe9,1.1.1.1,8000,u,p\n", encoding.arg(3)},
+        {"a byte no encoding has, after a blank line", kHeader + six + "\n" + "a,1.1.1.1,8000,u,\x80\n",
+         encoding.arg(4)},
+        {"a file marked as UTF-8 with a GBK row", "\xef\xbb\xbf" + kHeader + six + "\xb4\xf3,1.1.1.1,8000,u,p\n",
+         "Row 3 is not UTF-8 text, though the file is marked as UTF-8."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<ADD_DEVICE_INFO> out(1);
+        out[0].DeviceName = "kept";
+        EXPECT_FALSE(m_csv.importFile(out, fixture(c.file)));
+        EXPECT_EQ(m_csv.errorText(), c.error);
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0].DeviceName, "kept");
+    }
+}
+
+// Each entry's row: its line and its fields as text.
+TEST_F(CsvTest, EachEntryNamesItsRow)
+{
+    QVector<ADD_DEVICE_INFO> out;
+    QVector<CSVController::SourceRow> rows;
+    const QByteArray file = kHeader + "\r\n,,,,,\r\n\"x\ny\",1.1.1.1,abc,u,p\r\nz,2.2.2.2,9,u,p,fast\r\n";
+    ASSERT_TRUE(m_csv.importFile(out, fixture(file), &rows));
+    ASSERT_EQ(out.size(), 2);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].line, 4);
+    EXPECT_EQ(rows[0].fields, QStringList({"x\ny", "1.1.1.1", "abc", "u", "p"}));
+    EXPECT_EQ(rows[1].line, 6);
+    EXPECT_EQ(rows[1].fields, QStringList({"z", "2.2.2.2", "9", "u", "p", "fast"}));
 }
 
 TEST_F(CsvTest, FailuresKeepTheOutputAndSayWhy)

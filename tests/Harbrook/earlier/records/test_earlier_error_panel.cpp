@@ -58,7 +58,7 @@ TEST_F(ErrorPanel, RowsAreNumberedNewestOnTopByAddressPortAndCamera)
     EXPECT_FALSE(panel.isSpread());
     panel.onError(QStringLiteral("10.0.0.2"), 8000, 1, 2, -1, 5);
     panel.onOstrandError(QStringLiteral("10.0.0.10"), 8001, 1, 3, 7);
-    panel.onError(QStringLiteral(" 10.0.0.3 "), 37777, 2, 4, 12, 9);
+    panel.onError(QStringLiteral(" 10.0.0.3 "), 10000, 2, 4, 12, 9);
     EXPECT_TRUE(panel.isSpread());
     EXPECT_EQ(spread.count(), 1) << "only the first row spreads the panel";
 
@@ -66,9 +66,9 @@ TEST_F(ErrorPanel, RowsAreNumberedNewestOnTopByAddressPortAndCamera)
     const QStringList newest = row(0);
     EXPECT_EQ(newest[ErrorModel::IdColumn], QStringLiteral("003"));
     EXPECT_EQ(newest[ErrorModel::AddressColumn], QStringLiteral(" 10.0.0.3 "));
-    EXPECT_EQ(newest[ErrorModel::PortColumn], QStringLiteral("37777"));
+    EXPECT_EQ(newest[ErrorModel::PortColumn], QStringLiteral("10000"));
     EXPECT_EQ(newest[ErrorModel::CameraColumn], QStringLiteral("12"));
-    EXPECT_EQ(newest[ErrorModel::AddressAndPortColumn], QStringLiteral("10.0.0.3 37777"));
+    EXPECT_EQ(newest[ErrorModel::AddressAndPortColumn], QStringLiteral("10.0.0.3 10000"));
     const QDateTime time = QDateTime::fromString(newest[ErrorModel::TimeColumn].left(19), "yyyy-MM-dd hh:mm:ss");
     EXPECT_LE(qAbs(time.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_EQ(newest[ErrorModel::TimeColumn].mid(20), QDate::currentDate().toString("ddd"));
@@ -131,7 +131,7 @@ TEST_F(ErrorPanel, FilterFindsAnyColumnLiterallyAndANewRowClearsIt)
 TEST_F(ErrorPanel, AddressesSortByTheirFullFormOtherColumnsByText)
 {
     panel.onError(QStringLiteral("10.0.0.10"), 8000, 0, 0, 1, 0);
-    panel.onError(QStringLiteral("9.0.0.1"), 37777, 0, 0, 2, 0);
+    panel.onError(QStringLiteral("9.0.0.1"), 10000, 0, 0, 2, 0);
     panel.onError(QStringLiteral("10.0.0.9"), 9000, 0, 0, 3, 0);
 
     clickHeader(ErrorModel::AddressColumn);
@@ -144,7 +144,7 @@ TEST_F(ErrorPanel, AddressesSortByTheirFullFormOtherColumnsByText)
     QStringList ports = shown(ErrorModel::PortColumn);
     if (panel.view()->header()->sortIndicatorOrder() == Qt::DescendingOrder)
         std::reverse(ports.begin(), ports.end());
-    EXPECT_EQ(ports, QStringList({"37777", "8000", "9000"})) << "ports sort as text";
+    EXPECT_EQ(ports, QStringList({"10000", "8000", "9000"})) << "ports sort as text";
 }
 
 TEST_F(ErrorPanel, ToggleOpensTheListAndTheBarCountsTheRowsWithoutSampleTexts)

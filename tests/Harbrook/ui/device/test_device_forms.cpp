@@ -404,6 +404,13 @@ TEST(CsvDeviceWidget, TheTemplateReadsBack)
     EXPECT_EQ(entries[0].Username, field("admin"));
     EXPECT_EQ(entries[0].FlowCtrlValue, 1000);
     EXPECT_TRUE(velui::ParseIp4(entries[0].DeviceIP));
+    // ... and passes the form's checks of every row.
+    child<velui::PathComboBox>(&form, "pathComboBox")->setEditText(path);
+    ASSERT_TRUE(form.validate());
+    entries.clear();
+    ASSERT_TRUE(form.collectDevices(entries)) << child<TipMessageItem>(&form, "errorFrame")->text().toStdString();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Password, field("pluvo86203"));
 
     // An existing file: kept when the user declines, replaced when he agrees.
     velui::testing::clearRecords();
@@ -426,6 +433,110 @@ TEST(CsvDeviceWidget, TheTemplateReadsBack)
     velui::testing::pushFileAnswer(QStringLiteral("/tmp/") + QString(214, QLatin1Char('t')) + QStringLiteral(".csv"));
     exportButton->click();
     EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Export failed:The file path is too long.")});
+}
+
+// Every row passes the address form's checks, or the file is refused with a
+// message that names the row and the field, and nothing is taken from it.
+TEST(CsvDeviceWidget, EveryRowPassesTheAddressFormsChecksOrNothingIsTaken)
+{
+    velui::testing::ScopedHook hook;
+    CsvFiles files;
+    CsvDeviceWidget form;
+    form.show();
+    auto *path = child<velui::PathComboBox>(&form, "pathComboBox");
+    auto *error = child<TipMessageItem>(&form, "errorFrame");
+    const QByteArray header = "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\r\n";
+    // A good row, with one field replaced.
+    auto row = [](int column, const QByteArray &text) {
+        QList<QByteArray> fields = {"Gate", "192.0.2.10", "8000", "admin", "pw", "64"};
+        fields[column] = text;
+        return fields.join(',') + "\r\n";
+    };
+    const char *port = "Row 2, column 3 (Port): Device port ranges [2000~65535].";
+    const char *flowRange = "Row 2, column 6 (FlowControl(KB/S)): Flow control ranges [32~99999]; leave it empty "
+                            "for no limit.";
+    const char *flowSmall = "Row 2, column 6 (FlowControl(KB/S)): Flow control can not be smaller than 32, or "
+                            "input nothing do not limit the speed.";
+    const char *latin1 = "Row 2, column 5 (Password): Only Latin-1 characters can be stored in this field.";
+    struct Case {
+        QByteArray rows;
+        const char *message;
+    };
+    const Case cases[] = {
+        {row(2, "abc"), port},
+        {row(2, "70000"), port},
+        {row(2, "-5"), port},
+        {row(2, "1999"), port},
+        {row(5, "xyz"), flowSmall},
+        {row(5, "31"), flowSmall},
+        {row(5, "100000"), flowRange},
+        {row(1, "999.1.1.1"), "Row 2, column 2 (Ip): The IP address is invalid."},
+        {row(1, "\"not an ip\""), "Row 2, column 2 (Ip): The IP address is invalid."},
+        {row(1, ""), "Row 2, column 2 (Ip): The IP address cannot be empty."},
+        {row(0, ""), "Row 2, column 1 (DeviceName): The device name cannot be empty."},
+        {row(0, QByteArray(33, 'n')),
+         "Row 2, column 1 (DeviceName): The device name may have at most 32 characters, none of them a control "
+         "character."},
+        {row(3, ""), "Row 2, column 4 (Admin): User name cannot be empty."},
+        {row(3, "ad:min"),
+         "Row 2, column 4 (Admin): The user name may have at most 32 characters, none of them \" / * : < > ? \\ "
+         "or |."},
+        {row(4, ""), "Row 2, column 5 (Password): Password cannot be empty."},
+        {row(4, QByteArray(17, 'p')),
+         "Row 2, column 5 (Password): The password may have at most 16 characters, none of them a control "
+         "character."},
+        // 密码 in GBK: read right, but a device's password is Latin-1 text.
+        {row(4, "\xc3\xdc\xc2\xeb"), latin1},
+        {row(4, "\xe5\xaf\x86\xe7\xa0\x81"), latin1},
+        // The row is named by its line, blank lines counted.
+        {row(5, "") + "\r\n" + row(2, "0"), "Row 4, column 3 (Port): Device port ranges [2000~65535]."},
+        // The reader's own refusals name the row too.
+        {row(5, "") + "Short,192.0.2.11,8000,admin\r\n",
+         "Row 3 is incomplete: a device needs at least 5 fields (name, IP address, port, user name, password)."},
+        {row(0, "Caf\xe9"),
+         "Row 2 is neither UTF-8 nor GB18030 text. Save the file as UTF-8 and import it again."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = files.write(qPrintable(QStringLiteral("case%1.csv").arg(++n)), header + c.rows);
+        path->setEditText(file);
+        form.clearErrors();
+        ASSERT_TRUE(form.validate()) << n;
+        QVector<ADD_DEVICE_INFO> out(1);
+        out[0].DeviceName = field("kept");
+        EXPECT_FALSE(form.collectDevices(out)) << n;
+        ASSERT_EQ(out.size(), 1) << n;
+        EXPECT_EQ(out[0].DeviceName, field("kept")) << n;
+        EXPECT_TRUE(error->isVisible()) << n;
+        EXPECT_EQ(error->text(), field(c.message)) << n;
+    }
+
+    // What the form takes passes: the limits themselves, a missing or blank
+    // flow control, Latin-1 text, an address with blanks around it; and a
+    // GBK name in a file of its own.
+    const QByteArray good = header + row(2, "2000") + "\r\n" + row(2, "65535") + row(5, "32") + row(5, "99999") +
+                            "Five,192.0.2.12,8000,admin,pw\r\n" + row(5, "\"  \"") + ",,,,,\r\n" +
+                            row(4, "p\xc3\xa4sswort") + row(1, "\" 192.0.2.13 \"");
+    const QByteArray gbk = header + row(0, "\xb4\xf3\xc3\xc5");
+    QVector<ADD_DEVICE_INFO> out, gate;
+    for (const auto &file : {qMakePair(good, &out), qMakePair(gbk, &gate)}) {
+        path->setEditText(files.write(qPrintable(QStringLiteral("good%1.csv").arg(++n)), file.first));
+        form.clearErrors();
+        ASSERT_TRUE(form.validate());
+        ASSERT_TRUE(form.collectDevices(*file.second)) << error->text().toStdString();
+        EXPECT_FALSE(error->isVisible());
+    }
+    ASSERT_EQ(out.size(), 8);
+    EXPECT_EQ(out[0].Port, 2000);
+    EXPECT_EQ(out[1].Port, 65535);
+    EXPECT_EQ(out[3].FlowCtrlValue, 99999);
+    EXPECT_EQ(out[4].FlowCtrlValue, -1);
+    EXPECT_EQ(out[5].FlowCtrlValue, -1);
+    EXPECT_EQ(out[6].Password, QStringLiteral("p\u00e4sswort"));
+    EXPECT_EQ(out[7].DeviceIP, field("192.0.2.13"));
+    ASSERT_EQ(gate.size(), 1);
+    EXPECT_EQ(gate[0].DeviceName, QStringLiteral("\u5927\u95e8"));
+    EXPECT_EQ(gate[0].Password, field("pw"));
 }
 
 // The save dialog opens in the folder chosen last while it exists, else in
@@ -573,26 +684,38 @@ TEST(AddDeviceWidget, ModesKeepTheirFormsAndOneConfirmationSendsOneList)
 
 using FormsTest = StoreTest;
 
+// A file with a row that is no device is refused in the panel and nothing
+// reaches the page; mended, it imports every device; a list saved in GBK
+// stores its names as they were written.
 TEST_F(FormsTest, ACsvFileImportsTheRightDevicesThroughThePage)
 {
     RecorderSim sim(R"(
         device north password=pw analog=2
         device east password="p,w" analog=1
+        device gate password=pw analog=1
     )");
     ASSERT_TRUE(sim.ok()) << sim.error();
+    auto at = [&](const char *device) {
+        return QByteArray::fromStdString(sim.address(device)) + "," + QByteArray::number(sim.port(device));
+    };
     CsvFiles files;
-    const QByteArray csv =
-        "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n"
-        "\"Gate, north\"," + QByteArray::fromStdString(sim.address("north")) + "," +
-        QByteArray::number(sim.port("north")) + ",admin,pw,64\n"
-        "Short,127.0.0.1,9000,admin\n"
-        "Caf\xc3\xa9 \xe6\x9d\xb1," + QByteArray::fromStdString(sim.address("east")) + "," +
-        QByteArray::number(sim.port("east")) + ",admin,\"p,w\",  \n";
-    const QString path = files.write("devices.csv", csv);
+    const QByteArray header = "DeviceName,Ip,Port,Admin,Password,FlowControl(KB/S)\n";
+    const QByteArray north = "\"Gate, north\"," + at("north") + ",admin,pw,64\n";
+    const QByteArray east = "Caf\xc3\xa9 \xe6\x9d\xb1," + at("east") + ",admin,\"p,w\",  \n";
+    const QString path = files.write("devices.csv", header + north + "Short,127.0.0.1,9000,admin\n" + east);
 
     Panel p;
     p.choose("radioBatchImport");
     QTest::keyClicks(child<velui::PathComboBox>(&p.panel, "pathComboBox")->lineEdit(), path);
+    p.ok();
+    EXPECT_EQ(p.confirmed, 0);
+    auto *error = child<TipMessageItem>(&p.panel, "errorFrame");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith(field("Row 3 is incomplete"))) << error->text().toStdString();
+    EXPECT_TRUE(child<QPushButton>(&p.panel, "m_okBtn")->isEnabled());
+
+    // Mended: the short row gone, a blank one and one of empty fields instead.
+    files.write("devices.csv", header + north + "\n,,,,,\n" + east);
     p.ok();
     ASSERT_EQ(p.confirmed, 1);
     EXPECT_EQ(p.mode, 3);
@@ -605,16 +728,29 @@ TEST_F(FormsTest, ACsvFileImportsTheRightDevicesThroughThePage)
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(rows->item(r, DeviceAddResultModel::ResultColumn)->data(Qt::UserRole + 1).toInt(), 1) << r;
 
-    const DEVICE_INFO *north = g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("Gate, north")));
-    ASSERT_NE(north, nullptr);
-    EXPECT_EQ(north->FlowCtrlValue, 64);
-    EXPECT_EQ(north->ChannelCount, 2);
-    const DEVICE_INFO *east =
-        g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("Caf\xc3\xa9 \xe6\x9d\xb1")));
-    ASSERT_NE(east, nullptr);
-    EXPECT_EQ(east->FlowCtrlValue, -1);
-    EXPECT_STREQ(east->Password, "p,w");
+    const DEVICE_INFO *stored = g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("Gate, north")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->FlowCtrlValue, 64);
+    EXPECT_EQ(stored->ChannelCount, 2);
+    stored = g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("Caf\xc3\xa9 \xe6\x9d\xb1")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->FlowCtrlValue, -1);
+    EXPECT_STREQ(stored->Password, "p,w");
     EXPECT_EQ(testenv::count("Device_Table"), 2);
+
+    // 大门 in GBK, as a spreadsheet program on a Chinese system saves it.
+    const QString gbk = files.write("gbk.csv", header + "\xb4\xf3\xc3\xc5," + at("gate") + ",admin,pw\r\n");
+    p.panel.hide();
+    p.panel.show();
+    p.choose("radioBatchImport");
+    QTest::keyClicks(child<velui::PathComboBox>(&p.panel, "pathComboBox")->lineEdit(), gbk);
+    p.ok();
+    ASSERT_EQ(p.confirmed, 2);
+    page.importDevice(p.devices, p.mode);
+    stored = g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("\xe5\xa4\xa7\xe9\x97\xa8")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->ChannelCount, 1);
+    EXPECT_EQ(testenv::count("Device_Table"), 3);
 }
 
 TEST(ModifyDeviceWidget, LoadsAndWritesTheRecord)
