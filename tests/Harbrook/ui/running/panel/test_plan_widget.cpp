@@ -567,8 +567,10 @@ TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
 // A manual plan of two channels whose second device refuses the login while
 // the plan is searched: the first channel is fetched, but the plan is kept,
 // its card stays below 100 % with the stored megabytes as done and total, and
-// the refusal reaches the error panel once. When the device lets the run in,
-// the run searches that channel, fetches it, and only then the plan ends.
+// the refusal reaches the error panel once. While the run waits to try that
+// channel again, its card and the detail popup say so. When the device lets
+// the run in, the run searches that channel, fetches it, and only then the
+// plan ends.
 TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
 {
     m_sim->command("fault slow locked=1 stall_at=-1");
@@ -589,7 +591,18 @@ TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
     EXPECT_EQ(card->totalSize(), 4);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.at(0).at(4).toString(),
-              QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153"));
+              QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153 "
+                             "(account locked by the recorder)"));
+    // Nothing downloads: the card waits, and says for which channel.
+    ASSERT_TRUE(waitUntil([&] { return !card->retryChannel().isEmpty(); }));
+    EXPECT_EQ(card->planState(), PlanItem::StateWaiting);
+    EXPECT_EQ(card->retryChannel(), QStringLiteral("slow_Camera 01"));
+    EXPECT_TRUE(QRegExp("slow_Camera 01: waiting to retry at \\d\\d:\\d\\d")
+                    .exactMatch(card->findChild<QLabel *>("m_speedLabel")->toolTip()))
+        << card->findChild<QLabel *>("m_speedLabel")->toolTip().toStdString();
+    QLabel *retry = p.detailWidget()->findChild<QLabel *>("m_retryLabel");
+    ASSERT_TRUE(waitUntil([&] { return retry->toolTip() == QStringLiteral("slow_Camera 01"); }, 3000));
+    EXPECT_FALSE(retry->isHidden());
 
     m_sim->command("fault slow locked=0");
     ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && p.manualRun(0) == nullptr; }));
