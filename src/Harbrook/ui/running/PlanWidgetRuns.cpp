@@ -151,6 +151,10 @@ void PlanWidget::createAutoControlThread()
             connect(thread, SIGNAL(signalPastPlanStop(int)), this, SLOT(onStopPastPlanTask(int))));
         HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalStartQuery()), this, SLOT(onStartChase())));
         HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalStopQuery()), this, SLOT(onStopChase())));
+        // The failures of the window's opening search reach the error panel
+        // as the runs' own do.
+        HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalConnectDeviceFail(int, int, int, int, QString)), this,
+                                       SIGNAL(signalConnectDeviceFail(int, int, int, int, QString))));
     }
 }
 

@@ -610,6 +610,40 @@ TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
     EXPECT_EQ(failures.size(), 1);
 }
 
+// The opening search of a scheduled plan's window fails for two of its
+// channels (the device refuses the login; the channel has no recording):
+// both failures reach the error panel as the runs' own failures do, each
+// once although the run tries the refused channel again, and every failure
+// the log holds as an exception reaches it.
+TEST_F(PlanWidgetTest, FailuresOfAWindowsOpeningSearchReachTheErrorPanel)
+{
+    m_sim->command("fault slow locked=1 stall_at=-1");
+    addScheduledPlan(4, "Opening", {channel(m_nvr, 1), channel(m_nvr, 4), channel(m_slow, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    QSignalSpy failures(&p, &PlanWidget::signalConnectDeviceFail);
+    p.startBackup();
+
+    // The search, then one more attempt at the refused channel.
+    ASSERT_TRUE(waitUntil([&] { return stored("nvr1", 1) && m_sim->counters("slow").loginFailures >= 6; }));
+    runEvents(200);
+    QStringList texts;
+    for (const QList<QVariant> &failure : failures) {
+        texts << failure.at(4).toString();
+        EXPECT_EQ(failure.at(0).toInt(), 4);
+        EXPECT_EQ(failure.at(1).toInt(), 0);
+    }
+    const QString refused = QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153 "
+                                           "(account locked by the recorder)");
+    const QString empty = QStringLiteral("nvr1_Camera 04 no video to backup");
+    EXPECT_EQ(texts.count(refused), 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.count(empty), 1) << texts.join('\n').toStdString();
+    std::vector<LOG_INFO> rows;
+    ASSERT_TRUE(searchLog(rows, LOG_TYPE_EXCEPTION, 0, INT64_C(1) << 40));
+    for (const LOG_INFO &row : rows)
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(row.LogContents))) << row.LogContents;
+    EXPECT_EQ(rows.size(), 2u);
+}
+
 TEST_F(PlanWidgetTest, SpeedOfABackupFromARecorderOnLoopbackIsShown)
 {
     // nvr1 listens on 127.0.0.1 and sends 64 KiB every 50 ms (1280 KB/S):
