@@ -21,7 +21,7 @@ const char kIconFolder[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
 const char kRunningColor[] = "background-color: #3BCD8D";
 const char kPastColor[] = "background-color: #FA3239";
 // The words of a channel that waits to retry, and the strip of such a card.
-const char kRetryTextStyle[] = "color: #E6A23C;";
+const char kRetryTextStyle[] = "color: #E6A23C; margin-left: 16px;";
 const char kRetryColor[] = "background-color: #E6A23C";
 
 QDateTime clockNow()
@@ -206,6 +206,8 @@ void PlanItem::setRetryWait(const QString& channelName, const QString& at)
     m_retryChannel = channelName;
     setLook("ic_waiting.png", kRetryColor, true);
     m_state = StateWaiting;
+    // The channel row names the channel that waits (nothing downloads meanwhile).
+    NameElide::show(m_ui->channelNameLabel_1, channelName);
     const QString text = tr("%1: waiting to retry at %2").arg(channelName, at);
     m_ui->m_speedLabel->setStyleSheet(QLatin1String(kRetryTextStyle));
     NameElide::show(m_ui->m_speedLabel, text);
