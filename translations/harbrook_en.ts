@@ -847,6 +847,21 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
 </context>
 <context>
+    <name>DeviceLogin</name>
+    <message>
+        <source>wrong user name or password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>account locked by the recorder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the password must be entered again</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DeviceManagementMainPage</name>
     <message>
         <source>DeviceManagementMainPage</source>
@@ -1924,6 +1939,10 @@ After that many failed attempts the backup skips the device.</translation>
         <source>Immediate Backup</source>
         <translation>Backup Now</translation>
     </message>
+    <message>
+        <source>Waiting to retry</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PlanEditorPage</name>
@@ -2053,6 +2072,10 @@ After that many failed attempts the backup skips the device.</translation>
     <message>
         <source>Confirm to Delete Schedule?</source>
         <translation>Delete this plan?</translation>
+    </message>
+    <message>
+        <source>%1: waiting to retry at %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

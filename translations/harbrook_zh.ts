@@ -846,6 +846,21 @@
     </message>
 </context>
 <context>
+    <name>DeviceLogin</name>
+    <message>
+        <source>wrong user name or password</source>
+        <translation>用户名或密码错误</translation>
+    </message>
+    <message>
+        <source>account locked by the recorder</source>
+        <translation>账户已被录像机锁定</translation>
+    </message>
+    <message>
+        <source>the password must be entered again</source>
+        <translation>需要重新输入密码</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManagementMainPage</name>
     <message>
         <source>DeviceManagementMainPage</source>
@@ -1923,6 +1938,10 @@
         <source>Immediate Backup</source>
         <translation>立即备份</translation>
     </message>
+    <message>
+        <source>Waiting to retry</source>
+        <translation>等待重试</translation>
+    </message>
 </context>
 <context>
     <name>PlanEditorPage</name>
@@ -2052,6 +2071,10 @@
     <message>
         <source>Confirm to Delete Schedule?</source>
         <translation>确定删除该计划吗？</translation>
+    </message>
+    <message>
+        <source>%1: waiting to retry at %2</source>
+        <translation>%1：等待于 %2 重试</translation>
     </message>
 </context>
 <context>

@@ -13,8 +13,9 @@
 // sample: the demo recorder of run.sh (four named channels with recordings of
 // yesterday and today), a second recorder with two channels, and a recorder
 // that does not answer; a manual plan for yesterday that is running when the
-// home page is taken (its unreachable channel fills the error panel) and a
-// weekly plan. The first window opens on the first-run guide; the second on
+// home page is taken (its unreachable channel fills the error panel), a
+// manual plan over a recorder that has locked the account (its card waits to
+// retry) and a weekly plan. The first window opens on the first-run guide; the second on
 // the home page, from which every page and panel is opened in turn.
 #include "cipher/KeyFileConfig.h"
 #include "config/ConfigWidget.h"
@@ -182,7 +183,9 @@ std::string scenario()
         "channel yard 1 name=\"Gate north\"\n"
         "channel yard 2 name=\"Gate south\"\n"
         "records yard ch=1 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=0 rate=1000\n"
-        "records yard ch=2 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=1 rate=1000\n");
+        "records yard ch=2 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=1 rate=1000\n"
+        "device lobby address=127.0.0.1 port=0 user=admin password=Lobby2468 analog=1 first=1 ip_support=0\n"
+        "records lobby ch=1 stream=main start=today-1T06:00:00 count=4 length=3600 gap=0 type=0 rate=1000\n");
     return text.toStdString();
 }
 
@@ -278,6 +281,21 @@ void addPlans(int gate, int yard, int silent)
         s.FileType = 0; // all recordings, as the plan page stores it
     }
     g_dataCenter->addGroup(weekly, 0);
+}
+
+// A manual plan over the recorder that refuses the account.
+void addLockedPlan(int lobby)
+{
+    if (lobby < 0)
+        return;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    MANUAL_PLAN_INFO manual;
+    copyTextCut(manual.GroupName, "Lobby");
+    manual.FileStartTime = at(yesterday, 0, 0, 0);
+    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    manual.FileType = 255;
+    manual.Channels[0] = PLAN_CHANNEL(static_cast<int16_t>(lobby), 1);
+    g_dataCenter->addManualPlan(manual, 1);
 }
 
 void guideScreens()
@@ -503,9 +521,13 @@ int main(int argc, char *argv[])
     KVX_Init();
     const int gate = addDevice("Gate NVR", sim.address("demo-nvr"), sim.port("demo-nvr"), "Demo2468", 1024);
     const int yard = addDevice("Yard", sim.address("yard"), sim.port("yard"), "Yard2468", -1);
+    const int lobby = addDevice("Lobby", sim.address("lobby"), sim.port("lobby"), "Lobby2468", -1);
     KVX_Cleanup();
+    // From now on the lobby recorder refuses the account.
+    sim.command("fault lobby locked=1");
     const int silent = addSilentDevice("Old recorder");
     addPlans(gate, yard, silent);
+    addLockedPlan(lobby);
 
     guideScreens();
     windowScreens();

@@ -8,15 +8,17 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace harbrook_test {
 
-inline QMap<QString, QString> runPeer(const QString &program, const char *command)
+inline QMap<QString, QString> runPeer(const QString &program, const QStringList &arguments)
 {
     QProcess peer;
-    peer.start(program, {QString::fromLatin1(command)});
+    peer.start(program, arguments);
     EXPECT_TRUE(peer.waitForFinished(60000));
-    EXPECT_EQ(peer.exitCode(), 0) << command << ": " << peer.readAllStandardError().toStdString();
+    EXPECT_EQ(peer.exitCode(), 0) << arguments.join(' ').toStdString() << ": "
+                                  << peer.readAllStandardError().toStdString();
     QMap<QString, QString> values;
     for (const QByteArray &line : peer.readAllStandardOutput().split('\n')) {
         const int eq = line.indexOf('=');
@@ -26,10 +28,20 @@ inline QMap<QString, QString> runPeer(const QString &program, const char *comman
     return values;
 }
 
+inline QMap<QString, QString> runPeer(const QString &program, const char *command)
+{
+    return runPeer(program, QStringList{QString::fromLatin1(command)});
+}
+
 #ifdef HARBROOK_CURRENT_PEER
 inline QMap<QString, QString> runCurrentBuild(const char *command)
 {
     return runPeer(QStringLiteral(HARBROOK_CURRENT_PEER), command);
+}
+
+inline QMap<QString, QString> runCurrentBuild(const QStringList &arguments)
+{
+    return runPeer(QStringLiteral(HARBROOK_CURRENT_PEER), arguments);
 }
 #endif
 

@@ -29,6 +29,13 @@ namespace {
 constexpr int kStopWaitSteps = 100;
 constexpr int kStopWaitStepMs = 10;
 
+// Pauses before the next attempt at a failing item: the first, and the
+// longest.
+constexpr int64_t kFirstRetryPauseMs = 60 * 1000;
+constexpr int64_t kLongestRetryPauseMs = 15 * 60 * 1000;
+// Step of the wait for a retry, in which a stop is noticed.
+constexpr int64_t kRetryWaitStepMs = 200;
+
 } // namespace
 
 BackupTaskExecute::BackupTaskExecute(int planIndex, int isPast, int planKind)
@@ -46,6 +53,14 @@ int BackupTaskExecute::megabytes(int64_t bytes)
 {
     const int64_t mb = wholeUnits(bytes, kBytesPerMB);
     return mb > INT_MAX ? INT_MAX : static_cast<int>(mb);
+}
+
+int64_t BackupTaskExecute::retryPauseMs(int failures)
+{
+    int64_t pause = kFirstRetryPauseMs;
+    for (int n = 1; n < failures && pause < kLongestRetryPauseMs; ++n)
+        pause *= 2;
+    return std::min(pause, kLongestRetryPauseMs);
 }
 
 int BackupTaskExecute::percent(int64_t done, int64_t total, int limit)
@@ -241,17 +256,37 @@ void BackupTaskExecute::execute()
         m_currentItem = item;
         if (item->DownloadState == TASK_STATE_DONE)
             continue;
+        // An item whose last attempt failed waits for its turn; the other
+        // items go on meanwhile, and when none is left to go on, the run
+        // waits for the first that is due.
+        if (retryPending(*item)) {
+            if (anotherItemReady(*list, i)) {
+                moveItemToEnd(i, item);
+                continue;
+            }
+            if (!waitForRetry(*list, i))
+                break;
+            --i; // the list is looked at again from here
+            continue;
+        }
         // A channel whose search ended early is searched on before it is fetched.
         if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE) {
-            resumeSearch(item);
+            const bool loginFailed = resumeSearch(item);
             if (isStopping())
                 break;
+            if (loginFailed) {
+                // The search's logins were this attempt's.
+                noteFailedAttempt(*item);
+                moveItemToEnd(i, item);
+                continue;
+            }
         }
         if (!prepareItem(item))
             continue;
         if (item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE && !hasFileToFetch(*item)) {
             // Its search failed again and nothing found waits: it is searched
-            // again after the other items.
+            // again after the other items, once its pause is over.
+            noteFailedAttempt(*item);
             moveItemToEnd(i, item);
             continue;
         }
@@ -263,18 +298,26 @@ void BackupTaskExecute::execute()
         int loginId = -1;
         KVX_LOGIN_INFO record;
         std::memset(&record, 0, sizeof record);
+        m_quietLoginFailure = (retryOf(*item).reported & ReportLogin) != 0;
         const bool ok = connectDevice(m_device, &loginId, m_deviceSlot, &record);
         const uint32_t code = ok ? 0 : KVX_GetLastError();
         if (!ok && isStopping())
             break;
         const QString deviceName = m_device ? fieldQString(m_device->DeviceName) : QString();
         const int slot = m_deviceSlot;
-        noteLoginResult(ok, slot, item, i);
+        // Reported once in a streak of failed logins (the item is moved below).
+        const bool report = !ok && firstReportOf(*item, ReportLogin);
+        if (!ok)
+            noteFailedAttempt(*item);
+        noteLoginResult(ok, slot, report || ok ? item : nullptr, i);
         if (!ok) {
             m_released = true; // no share was taken
-            if (!deviceName.isEmpty()) {
+            if (report && !deviceName.isEmpty()) {
+                const QString reason = isPasswordUnreadable(slot)
+                                           ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
+                                           : loginFailureSuffix(code);
                 const QString text = tr("Connect Device %1 Failed.").arg(deviceName) + tr(" Error:")
-                                     + QString::number(code);
+                                     + QString::number(code) + reason;
                 reportFailure(text, false);
             }
             continue;
@@ -296,13 +339,19 @@ void BackupTaskExecute::execute()
 
         // An item whose search is still incomplete is never done: it goes to
         // the end of the list and is searched on at its next turn.
+        m_deviceFailed = false;
         const bool downloaded = downloadItem(item, loginId, m_deviceSlot, m_cameraIndex)
                                 && item->DownloadState != TASK_STATE_SEARCH_INCOMPLETE;
         if (downloaded) {
             item->DownloadState = TASK_STATE_DONE;
+            endFailureStreak(*item);
             if (!updateTaskInfoState(*item, m_planKind, m_isPast))
                 qDebug() << "BackupTaskExecute: storing the item state failed, plan" << m_planIndex;
         } else if (!isStopping()) {
+            // A device that refused or never came back is tried again after
+            // a pause; anything else (storage) at the next turn.
+            if (m_deviceFailed)
+                noteFailedAttempt(*item);
             moveItemToEnd(i, item);
         }
         if (isStopping()) {
@@ -423,19 +472,23 @@ void BackupTaskExecute::detachQuery(BackupTaskQuery *query)
     delete query;
 }
 
-void BackupTaskExecute::resumeSearch(TASK_INFO *item)
+bool BackupTaskExecute::resumeSearch(TASK_INFO *item)
 {
     BackupTaskQuery *query = attachQuery();
     const int64_t added = query->resumeSearch(*item);
+    const bool loginFailed = query->loginFailed();
     detachQuery(query);
     if (added == 0 && item->DownloadState == TASK_STATE_SEARCH_INCOMPLETE)
-        return;
+        return loginFailed;
+    if (item->DownloadState != TASK_STATE_SEARCH_INCOMPLETE)
+        endFailureStreak(*item);
     m_planTotal += added;
     if (added != 0)
         emit signalPlanTotalChanged(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
     // New files and the item's state reach the database with the list.
     if (!g_dataCenter->saveTaskList(m_planIndex, m_planKind, m_isPast))
         qDebug() << "BackupTaskExecute: storing the searched item failed, plan" << m_planIndex;
+    return loginFailed;
 }
 
 void BackupTaskExecute::loadWorkList()
@@ -457,6 +510,12 @@ void BackupTaskExecute::loadWorkList()
             done += item.TotalChannelSize;
             continue;
         }
+        // A channel whose search has just failed (and was reported) with
+        // nothing found to fetch: that search was its first attempt.
+        RetryState &retry = retryOf(item);
+        if (item.DownloadState == TASK_STATE_SEARCH_INCOMPLETE && item.SearchFailureReported
+            && retry.failures == 0 && !hasFileToFetch(item))
+            noteFailedAttempt(item);
         int64_t fetched = 0;
         int firstOpen = -1;
         for (int j = 0; j < item.FileList.size(); ++j) {
@@ -473,6 +532,14 @@ void BackupTaskExecute::loadWorkList()
     }
     m_planTotal = total;
     m_planDone = done;
+}
+
+void BackupTaskExecute::announcePlan()
+{
+    if (!m_planStarted) {
+        emit signalStartGroupDownLoad(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
+        m_planStarted = true;
+    }
 }
 
 bool BackupTaskExecute::prepareItem(TASK_INFO *item)
@@ -497,10 +564,7 @@ bool BackupTaskExecute::prepareItem(TASK_INFO *item)
     m_itemTotal = item->TotalChannelSize;
     m_itemDone = item->DownloadedSize;
 
-    if (!m_planStarted) {
-        emit signalStartGroupDownLoad(m_planIndex, m_isPast, megabytes(m_planTotal.load()));
-        m_planStarted = true;
-    }
+    announcePlan();
     emit signalStartChannelDownLoad(m_planIndex, m_isPast, slot, megabytes(m_itemTotal.load()));
     if (item->CurrentFile >= 0 && item->CurrentFile < item->FileList.size()) {
         const FILE_INFO *file = item->FileList.at(item->CurrentFile);
@@ -512,18 +576,21 @@ bool BackupTaskExecute::prepareItem(TASK_INFO *item)
 
 void BackupTaskExecute::noteLoginResult(bool ok, int deviceSlot, TASK_INFO *item, int &index)
 {
-    const QString name = channelDisplayName(item);
+    // A null item: a failure already reported in its streak, so nothing is
+    // reported; the current item is moved all the same.
+    TASK_INFO *current = item ? item : m_currentItem;
+    const QString name = channelDisplayName(current);
     if (ok) {
         m_skippedChannels.removeAll(name);
         return;
     }
-    if (!name.isEmpty() && !m_skippedChannels.contains(name)) {
+    if (item && !name.isEmpty() && !m_skippedChannels.contains(name)) {
         m_skippedChannels.append(name);
         const QString text = tr("Skip Download ") + name;
         writeLog(LOG_TYPE_EXCEPTION, LOG_SUB_DEVICE_FAILURE, text);
         emit signalConnectDeviceFail(m_planIndex, m_planKind, m_isPast, deviceSlot, text);
     }
-    moveItemToEnd(index, item);
+    moveItemToEnd(index, current);
 }
 
 void BackupTaskExecute::moveItemToEnd(int &index, TASK_INFO *item)
@@ -537,6 +604,78 @@ void BackupTaskExecute::moveItemToEnd(int &index, TASK_INFO *item)
     list->removeAt(index);
     list->append(std::move(copy));
     --index;
+}
+
+BackupTaskExecute::RetryState &BackupTaskExecute::retryOf(const TASK_INFO &item)
+{
+    const int slot = item.CameraIndex >= 0 && item.CameraIndex < MAX_GROUP_CHANNEL_NUM ? item.CameraIndex : 0;
+    return m_retries[slot];
+}
+
+bool BackupTaskExecute::retryPending(const TASK_INFO &item)
+{
+    const RetryState &retry = retryOf(item);
+    return retry.failures > 0 && qrm::nowMs() < retry.retryAtMs;
+}
+
+void BackupTaskExecute::noteFailedAttempt(const TASK_INFO &item)
+{
+    RetryState &retry = retryOf(item);
+    ++retry.failures;
+    retry.retryAtMs = qrm::nowMs() + retryPauseMs(retry.failures);
+}
+
+void BackupTaskExecute::endFailureStreak(const TASK_INFO &item)
+{
+    retryOf(item) = RetryState();
+}
+
+bool BackupTaskExecute::firstReportOf(const TASK_INFO &item, ReportKind kind)
+{
+    RetryState &retry = retryOf(item);
+    if (retry.reported & kind)
+        return false;
+    retry.reported |= kind;
+    return true;
+}
+
+bool BackupTaskExecute::anotherItemReady(const TaskInfoList &list, int index)
+{
+    for (int j = index + 1; j < list.size(); ++j) {
+        const TASK_INFO &other = list.at(j);
+        if (other.DownloadState != TASK_STATE_DONE && !retryPending(other))
+            return true;
+    }
+    return false;
+}
+
+bool BackupTaskExecute::waitForRetry(const TaskInfoList &list, int index)
+{
+    int64_t due = INT64_MAX;
+    int channelSlot = -1;
+    for (int j = index; j < list.size(); ++j) {
+        const TASK_INFO &item = list.at(j);
+        if (item.DownloadState == TASK_STATE_DONE)
+            continue;
+        const RetryState &retry = retryOf(item);
+        if (retry.failures > 0 && retry.retryAtMs < due) {
+            due = retry.retryAtMs;
+            channelSlot = item.CameraIndex;
+        }
+    }
+    if (channelSlot < 0)
+        return !isStopping();
+    // The card shows the plan as waiting, not as running with nothing happening.
+    announcePlan();
+    emit signalWaitingToRetry(m_planIndex, m_isPast, channelSlot, due);
+    for (;;) {
+        if (isStopping())
+            return false;
+        const int64_t left = due - qrm::nowMs();
+        if (left <= 0)
+            return true;
+        qrm::sleepMs(std::min(left, kRetryWaitStepMs));
+    }
 }
 
 bool BackupTaskExecute::waitForStorage()

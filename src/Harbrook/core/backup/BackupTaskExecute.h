@@ -15,6 +15,17 @@
 // Shared login: a device's LoginHandle and LoginShareCount change only under
 // deviceLoginMutex(slot). A session is logged out only when no task uses it
 // any more; a reconnect replaces the shared handle for every task on it.
+//
+// Retries: an attempt at an item (its search, its login, its download) makes
+// at most ReconnetNum logins; a reconnect ends at the recorder's refusal of
+// the user name, password or account. An item whose attempt failed waits
+// before its next one, for retryPauseMs(failures in a row) on the clock
+// seam, while the run goes on with its other items; when only waiting items
+// are left, the run says so (signalWaitingToRetry) and sleeps until the
+// first is due, in short steps that a stop or quit ends at once. A streak of
+// failures ends when the item makes progress (a file fetched, its search
+// complete); each kind of failure is reported (log, signal, mail when on)
+// once per streak.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -79,6 +90,10 @@ public:
     // Process-wide count of failed stream writes since the last disk report.
     static std::atomic<int> s_failedWrites;
 
+    // Pause before the next attempt at an item whose last `failures`
+    // attempts in a row failed: 1, 2, 4, 8 minutes, then 15 minutes.
+    static int64_t retryPauseMs(int failures);
+
 signals:
     void signalStartGroupDownLoad(int plan, int isPast, int totalMB);
     void signalStartChannelDownLoad(int plan, int isPast, int channelSlot, int itemTotalMB);
@@ -93,19 +108,47 @@ signals:
     // The plan's total changed after its start (files found by a search that
     // went on, a fetched file whose size differed from its listing).
     void signalPlanTotalChanged(int plan, int isPast, int totalMB);
+    // Every item left is waiting after a failed attempt: the run sleeps until
+    // the channel slot's next attempt at retryAtMs (milliseconds since 1970
+    // on the clock seam). The next progress signal ends the wait.
+    void signalWaitingToRetry(int plan, int isPast, int channelSlot, qint64 retryAtMs);
 
 private:
     TaskInfoList *workList() const;
     QMutex *workListMutex() const;
     bool isStopping() const { return m_stopRequest.load() || m_quit.load(); }
 
+    // Kinds of failure reported once per streak.
+    enum ReportKind : unsigned { ReportLogin = 1, ReportStream = 2, ReportReconnect = 4 };
+    // The retry state of an item, by its channel slot.
+    struct RetryState {
+        int failures = 0;        // failed attempts in a row
+        int64_t retryAtMs = 0;   // not before this moment (clock seam)
+        unsigned reported = 0;   // ReportKind bits reported in this streak
+    };
+    RetryState &retryOf(const TASK_INFO &item);
+    bool retryPending(const TASK_INFO &item);
+    // A failed attempt: the item waits before its next one.
+    void noteFailedAttempt(const TASK_INFO &item);
+    // The item made progress: its streak of failures is over.
+    void endFailureStreak(const TASK_INFO &item);
+    // True (and marked) the first time this kind is reported in the item's streak.
+    bool firstReportOf(const TASK_INFO &item, ReportKind kind);
+    // Whether an item after index is not done and not waiting.
+    bool anotherItemReady(const TaskInfoList &list, int index);
+    // Sleeps until the first waiting item from index on is due; false when
+    // the run was stopped meanwhile.
+    bool waitForRetry(const TaskInfoList &list, int index);
+    void announcePlan();
+
     void runQuery();
     // A query of this task's plan, wired to this task's failure signal and
     // reached by its stop and quit; detachQuery deletes it.
     BackupTaskQuery *attachQuery();
     void detachQuery(BackupTaskQuery *query);
-    // Searches on for an item whose search gave up and stores what changed.
-    void resumeSearch(TASK_INFO *item);
+    // Searches on for an item whose search gave up and stores what changed;
+    // true when the search could not log in.
+    bool resumeSearch(TASK_INFO *item);
     void loadWorkList();
     bool prepareItem(TASK_INFO *item);
     void noteLoginResult(bool ok, int deviceSlot, TASK_INFO *item, int &index);
@@ -167,4 +210,14 @@ private:
     QByteArray m_baseNameLatin1;
     QMutex m_queryLock;
     BackupTaskQuery *m_query = nullptr;
+    // Retries of the items by channel slot; they outlive a run, so that a
+    // run started again (after a pause) does not try a failing item at once.
+    RetryState m_retries[MAX_GROUP_CHANNEL_NUM];
+    // The current login failure was reported in its streak: no mail again.
+    bool m_quietLoginFailure = false;
+    // How the last reconnect ended: the code of its last failure, and
+    // whether the device failed (refused, or never came back), as opposed
+    // to a stop.
+    uint32_t m_reconnectError = 0;
+    bool m_deviceFailed = false;
 };

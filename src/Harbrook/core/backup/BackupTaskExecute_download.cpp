@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "backup/BackupTaskQuery.h"
+#include "backup/DeviceLogin.h"
 #include "storage/StorageSetup.h"
 #include "database/TaskListDao.h"
 #include "log/OperationLog.h"
@@ -147,10 +148,19 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
             }
         }
     };
+    // Each kind once in a streak of failed attempts at the item.
     auto reportReconnectFailed = [&]() {
-        if (name.isEmpty())
+        if (name.isEmpty() || !m_deviceFailed || !firstReportOf(*item, ReportReconnect))
             return;
-        reportFailure(tr("Reconnect ") + name + tr(" Failed. Error:") + QString::number(KVX_GetLastError()), false);
+        const QString reason = isPasswordUnreadable(deviceSlot)
+                                   ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
+                                   : loginFailureSuffix(m_reconnectError);
+        reportFailure(tr("Reconnect ") + name + tr(" Failed. Error:") + QString::number(m_reconnectError) + reason,
+                      false);
+    };
+    auto reportBroken = [&](const QString &text, bool mail) {
+        if (!name.isEmpty() && firstReportOf(*item, ReportStream))
+            reportFailure(text, mail);
     };
 
     const int n = item->FileList.size();
@@ -167,11 +177,9 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
 
         m_playHandle = startPlayback(loginId, channel, file);
         if (m_playHandle < 0) {
-            if (!name.isEmpty()) {
-                reportFailure(tr("Download File Exceptional.Reconnect ") + name + tr(" Error:")
-                                  + QString::number(KVX_GetLastError()),
-                              false);
-            }
+            reportBroken(tr("Download File Exceptional.Reconnect ") + name + tr(" Error:")
+                             + QString::number(KVX_GetLastError()),
+                         false);
             if (!reconnect(&loginId, &m_playHandle, channel, file, deviceSlot)) {
                 reportReconnectFailed();
                 releaseDevice(loginId, deviceSlot);
@@ -217,11 +225,11 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
             }
 
             // The stream broke (or its position cannot be read).
-            if (!name.isEmpty()) {
+            {
                 QString text = tr("Download File Exceptional.Reconnect ") + name;
                 if (!called)
                     text += tr(" Error:") + QString::number(code);
-                reportFailure(text, true);
+                reportBroken(text, true);
             }
             KVX_StopPlayBack(m_playHandle);
             m_playHandle = -1;
@@ -254,6 +262,8 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
         m_playHandle = -1;
         if (complete && endStorageFile(m_fileStorage, m_writeStorage, m_baseNameLatin1, m_fileContext, true)) {
             file->DownloadState = FILE_STATE_DONE;
+            // Progress: a streak of failed attempts at the item is over.
+            endFailureStreak(*item);
             correctFileSize(item, file);
             if (!updateFileInfoDone(file, file->FileStartTime, file->FileStopTime, m_planIndex, item->CameraIndex,
                                     m_planKind, m_isPast))

@@ -211,7 +211,8 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginId, int dev
             return true;
     }
 
-    if (config.IsEnableEmail && config.EmailWhenBackupException)
+    // Mailed once in a streak of failed logins of the item.
+    if (config.IsEnableEmail && config.EmailWhenBackupException && !m_quietLoginFailure)
         sendMail(tr("connect device %1 error").arg(fieldQString(device->DeviceName)));
     return false;
 }
@@ -242,6 +243,8 @@ void BackupTaskExecute::releaseDevice(int loginId, int deviceSlot)
 
 bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FILE_INFO *file, int deviceSlot)
 {
+    m_reconnectError = 0;
+    m_deviceFailed = false;
     QMutex *lock = deviceLoginMutex(deviceSlot);
     if (!loginId || !playHandle || !file || !lock)
         return false;
@@ -284,24 +287,45 @@ bool BackupTaskExecute::reconnect(int *loginId, int *playHandle, int channel, FI
             address[sizeof address - 1] = '\0';
             KVX_LOGIN_INFO record;
             std::memset(&record, 0, sizeof record);
+            if (isPasswordUnreadable(deviceSlot)) {
+                // Never sent: the device has no usable password.
+                *loginId = -1;
+                unlockDevice(deviceSlot, lock);
+                m_deviceFailed = true;
+                return false;
+            }
             id = KVX_Login_V30(address, device->Port, device->Username, device->Password, &record);
             if (id >= 0) {
                 device->LoginHandle = id;
                 if (device->LoginShareCount < 1)
                     device->LoginShareCount = 1;
                 addUser(deviceSlot, id);
+            } else {
+                // Read before anything else calls the device client.
+                m_reconnectError = KVX_GetLastError();
             }
         }
         *loginId = id;
         unlockDevice(deviceSlot, lock);
 
-        if (id < 0)
+        if (id < 0) {
+            // The recorder answered with a refusal of the user name, password
+            // or account: more tries would only lengthen a lock.
+            if (isLoginRefusal(m_reconnectError)) {
+                m_deviceFailed = true;
+                return false;
+            }
             continue;
+        }
         const int32_t handle = startPlayback(id, channel, file);
         *playHandle = handle;
         m_playHandle = handle;
-        if (handle >= 0)
+        if (handle >= 0) {
+            m_reconnectError = 0;
             return true;
+        }
+        m_reconnectError = KVX_GetLastError();
     }
+    m_deviceFailed = !isStopping();
     return false;
 }

@@ -322,10 +322,14 @@ void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot
         m_loginFailed.store(true);
     if (channelName.isEmpty())
         return;
-    if (end == SearchEnd::LoginFailed)
+    if (end == SearchEnd::LoginFailed) {
+        const QString reason = isPasswordUnreadable(deviceSlot)
+                                   ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
+                                   : loginFailureSuffix(loginError);
         reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
-                          QString::number(loginError),
+                          QString::number(loginError) + reason,
                       deviceSlot);
+    }
     else if (end == SearchEnd::GaveUp)
         reportFailure(tr("Get Backup Task Work List Failed.Search Incomplete ") + channelName, deviceSlot);
 }
@@ -363,7 +367,10 @@ BackupTaskQuery::SearchEnd BackupTaskQuery::searchEntry(DEVICE_INFO *device, sho
     std::memset(&loginRecord, 0, sizeof(loginRecord));
     if (!connectDevice(device, &m_loginId, deviceSlot, &loginRecord)) {
         loginError = KVX_GetLastError();
-        return stopRequested() ? SearchEnd::Stopped : SearchEnd::LoginFailed;
+        if (stopRequested())
+            return SearchEnd::Stopped;
+        m_loginFailed.store(true);
+        return SearchEnd::LoginFailed;
     }
 
     // Paging: every search goes on from the end of the files found so far
@@ -491,7 +498,8 @@ bool BackupTaskQuery::connectDevice(DEVICE_INFO *device, int *loginId, int devic
         if (*loginId >= 0)
             return true;
     }
-    if (config.IsEnableEmail && config.EmailWhenBackupException) {
+    // A resumed search whose failure is already reported mails nothing again.
+    if (config.IsEnableEmail && config.EmailWhenBackupException && !m_quiet) {
         char name[sizeof(DEVICE_INFO::DeviceName)];
         {
             QMutexLocker locker(lock);

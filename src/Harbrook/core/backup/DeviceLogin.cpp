@@ -1,8 +1,10 @@
 #include "backup/DeviceLogin.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QMutex>
 
 #include "korvex.h"
@@ -67,7 +69,49 @@ void storeAddress(DEVICE_INFO *device, QMutex *lock, const char *address, uint16
         device->Port = port;
 }
 
+// Slots whose stored password could not be deciphered.
+std::atomic<bool> g_passwordUnreadable[DEVICE_LOGIN_MUTEX_NUM];
+
 } // namespace
+
+bool isLoginRefusal(uint32_t code)
+{
+    return code == KVX_ERR_PASSWORD || code == KVX_ERR_LOCKED;
+}
+
+QString loginFailureReason(uint32_t code)
+{
+    switch (code) {
+    case KVX_ERR_PASSWORD:
+        return QCoreApplication::translate("DeviceLogin", "wrong user name or password");
+    case KVX_ERR_LOCKED:
+        return QCoreApplication::translate("DeviceLogin", "account locked by the recorder");
+    default:
+        return QString();
+    }
+}
+
+QString loginFailureSuffix(uint32_t code)
+{
+    const QString reason = loginFailureReason(code);
+    return reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+void setPasswordUnreadable(int deviceSlot, bool unreadable)
+{
+    if (deviceSlot >= 0 && deviceSlot < DEVICE_LOGIN_MUTEX_NUM)
+        g_passwordUnreadable[deviceSlot].store(unreadable);
+}
+
+bool isPasswordUnreadable(int deviceSlot)
+{
+    return deviceSlot >= 0 && deviceSlot < DEVICE_LOGIN_MUTEX_NUM && g_passwordUnreadable[deviceSlot].load();
+}
+
+QString unreadablePasswordReason()
+{
+    return QCoreApplication::translate("DeviceLogin", "the password must be entered again");
+}
 
 QMutex *deviceLoginMutex(int deviceSlot)
 {
@@ -122,6 +166,9 @@ int32_t loginDeviceOnce(DEVICE_INFO *device, void *loginRecord80, QMutex *device
     LoginTarget target;
     {
         OptionalLocker locker(deviceLock);
+        // A password that could not be read is never sent.
+        if (isPasswordUnreadable(device->DeviceID))
+            return -1;
         target.mode = device->ConnectMode;
         std::memcpy(target.address, device->DeviceIP, sizeof(target.address));
         target.address[sizeof(target.address) - 1] = '\0';

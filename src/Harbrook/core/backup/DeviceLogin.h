@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include <QString>
+
 class QMutex;
 struct DEVICE_INFO;
 
@@ -41,6 +43,32 @@ std::string resolveServerAddress(const char *serverAddr);
 // One login try by the device's ConnectMode (see above). loginRecord80 is the
 // 80-byte login output record handed to KVX_Login_V30 (may be null);
 // deviceLock may be null (then the record is read and written unguarded).
-// Returns the login id, or -1 when the try failed. The device's
-// LoginHandle and LoginShareCount are not touched.
+// Returns the login id, or -1 when the try failed. A device whose slot
+// (DeviceID) holds an unreadable password fails without a login call. The
+// device's LoginHandle and LoginShareCount are not touched.
 int32_t loginDeviceOnce(DEVICE_INFO *device, void *loginRecord80, QMutex *deviceLock);
+
+// A refusal by the recorder (as opposed to no answer): the user name or
+// password is wrong, or the recorder has locked the account. Trying again
+// with the same login only lengthens a lock.
+bool isLoginRefusal(uint32_t code);
+
+// What the user can do about a failed login, in words, for the codes the
+// device client knows (wrong user name or password, account locked by the
+// recorder); empty for any other code.
+QString loginFailureReason(uint32_t code);
+
+// " (reason)" for a code with a reason, else empty: what goes after the
+// number in a failure text.
+QString loginFailureSuffix(uint32_t code);
+
+// Stored passwords that could not be deciphered (written under another key).
+// Such a device has no usable login: nothing is sent to it until a password
+// is entered again. The data store marks its slots as it loads them; every
+// path that logs in on its own (the shared login below, the thumbnail
+// thread, the reconnects of the download tasks) asks first. Thread-safe.
+void setPasswordUnreadable(int deviceSlot, bool unreadable);
+bool isPasswordUnreadable(int deviceSlot);
+// The reason a device with an unreadable password gives instead of a login
+// failure: the password must be entered again.
+QString unreadablePasswordReason();

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include "backup/DeviceLogin.h"
 #include "datacenter/DataCenter.h"
 #include "qrm_clock.h"
 #include "qrm_fs.h"
@@ -330,6 +331,12 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
         return;
     if (!isThumbnailAddress(fieldText(capture->device->DeviceIP).c_str())) {
         qDebug() << "CLoadPicThread: request skipped, the address is not a numeric IPv4 address";
+        return;
+    }
+    // A password that could not be deciphered is not the device's: it is
+    // never sent (a wrong login may lock the recorder's account).
+    if (isPasswordUnreadable(slot)) {
+        qDebug() << "CLoadPicThread: request skipped, the device's password must be entered again";
         return;
     }
     capture->slot = slot;

@@ -16,7 +16,9 @@
 // in the data store by its name (a request without a name: by the channel's
 // DeviceID, when that slot's device has no name either), logs in to it, takes
 // the snapshot when the file is missing, records the path in the data store
-// and logs out. Widgets poll the files; there is no signal.
+// and logs out. Widgets poll the files; there is no signal. A device whose
+// stored password could not be deciphered (isPasswordUnreadable,
+// backup/DeviceLogin.h) is never logged in to: its requests are dropped.
 //
 // A device that accepts and then stalls holds a login or a snapshot for up to
 // the device SDK's time-outs. So that the GUI thread never waits for that,

@@ -3,6 +3,9 @@
 #include "ui_PlanDetailWidget.h"
 
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
+
+#include <QLabel>
 
 #include <QColor>
 #include <QMargins>
@@ -31,6 +34,18 @@ PlanDetailWidget::PlanDetailWidget(QWidget* parent)
     , m_ui(new Ui::PlanDetailWidget)
 {
     m_ui->setupUi(this);
+    // Under the number of cards: the channels that wait to retry.
+    m_retryTitleLabel = new QLabel(tr("Waiting to retry"), this);
+    m_retryTitleLabel->setObjectName(QStringLiteral("m_retryTitleLabel"));
+    m_retryLabel = new QLabel(this);
+    m_retryLabel->setObjectName(QStringLiteral("m_retryLabel"));
+    m_retryLabel->setStyleSheet(QStringLiteral("color: #E6A23C;"));
+    m_retryLabel->setMinimumWidth(1);
+    m_retryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_ui->gridLayout->addWidget(m_retryTitleLabel, 1, 0);
+    m_ui->gridLayout->addWidget(m_retryLabel, 1, 1, 1, 2);
+    m_retryTitleLabel->hide();
+    m_retryLabel->hide();
     reset();
     initConnection();
 }
@@ -88,6 +103,16 @@ void PlanDetailWidget::setPastVisible(bool shown)
 {
     m_ui->m_pastProgressWidget->setVisible(shown);
     setFixedSize(shown ? kWideWidth : kNarrowWidth, kHeight);
+}
+
+void PlanDetailWidget::setRetryChannels(const QStringList& channels)
+{
+    const bool waiting = !channels.isEmpty();
+    m_retryTitleLabel->setVisible(waiting);
+    m_retryLabel->setVisible(waiting);
+    const QString names = channels.join(QStringLiteral(", "));
+    NameElide::show(m_retryLabel, names);
+    m_retryLabel->setToolTip(names);
 }
 
 void PlanDetailWidget::reset()

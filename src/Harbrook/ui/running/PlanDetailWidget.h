@@ -5,7 +5,11 @@
 // shown only when a past window ran, for yesterday's windows. Every value
 // comes from the panel.
 
+#include <QStringList>
+
 #include <velui_widget.h>
+
+class QLabel;
 
 namespace Ui {
 class PlanDetailWidget;
@@ -27,6 +31,9 @@ public:
     void setPastTotalSize(int mb);
     void setPastBackupSize(int mb);
     void setPastVisible(bool shown);
+    // The channels that wait to retry after a failed attempt, shown under
+    // the number of cards; the line is hidden while none waits.
+    void setRetryChannels(const QStringList& channels);
     // Both bars to 0, the past column hidden, the narrow size.
     void reset();
 
@@ -34,6 +41,8 @@ private:
     void initConnection();
 
     Ui::PlanDetailWidget* m_ui;
+    QLabel* m_retryTitleLabel = nullptr;
+    QLabel* m_retryLabel = nullptr;
     int m_totalSize = 0;
     int m_backupSize = 0;
     int m_pastTotalSize = 0;

@@ -20,6 +20,9 @@ namespace {
 const char kIconFolder[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/";
 const char kRunningColor[] = "background-color: #3BCD8D";
 const char kPastColor[] = "background-color: #FA3239";
+// The words of a channel that waits to retry, and the strip of such a card.
+const char kRetryTextStyle[] = "color: #E6A23C; margin-left: 16px;";
+const char kRetryColor[] = "background-color: #E6A23C";
 
 QDateTime clockNow()
 {
@@ -163,6 +166,16 @@ void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int chan
         setLook("ic_minutes.png", kRunningColor, false);
         m_state = StateRunning;
     }
+    if (!m_retryChannel.isEmpty()) {
+        // The run works again: the waiting words go.
+        m_retryChannel.clear();
+        m_ui->m_speedLabel->clear();
+        m_ui->m_speedLabel->setToolTip(QString());
+        if (m_info.flag == 1)
+            setLook("ic_past.png", kPastColor, true);
+        else
+            setLook("ic_minutes.png", kRunningColor, true);
+    }
 }
 
 void PlanItem::setChannelInfo(const QString& channelName, int channelTotalMB)
@@ -186,6 +199,19 @@ void PlanItem::setPlanState(int state)
         setLook("ic_minutes.png", kRunningColor, true);
         m_state = StateRunning;
     }
+}
+
+void PlanItem::setRetryWait(const QString& channelName, const QString& at)
+{
+    m_retryChannel = channelName;
+    setLook("ic_waiting.png", kRetryColor, true);
+    m_state = StateWaiting;
+    // The channel row names the channel that waits (nothing downloads meanwhile).
+    NameElide::show(m_ui->channelNameLabel_1, channelName);
+    const QString text = tr("%1: waiting to retry at %2").arg(channelName, at);
+    m_ui->m_speedLabel->setStyleSheet(QLatin1String(kRetryTextStyle));
+    NameElide::show(m_ui->m_speedLabel, text);
+    m_ui->m_speedLabel->setToolTip(text);
 }
 
 void PlanItem::setPauseState(bool paused)

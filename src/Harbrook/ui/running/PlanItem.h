@@ -63,6 +63,13 @@ public:
     void setVideoTime(const QString& start, const QString& end);
     // 1 running look, 2 waiting look; other values change nothing.
     void setPlanState(int state);
+    // A channel of the run failed and waits for its next attempt at the
+    // given time (a short time text): the card takes the waiting look and
+    // says so until the next progress. The channel name is kept for the
+    // detail popup.
+    void setRetryWait(const QString& channelName, const QString& at);
+    // The channel that waits to retry, empty while none does.
+    QString retryChannel() const { return m_retryChannel; }
     void setPauseState(bool paused);
     void applyProgress(const PlanProgress& progress);
     // True when the point (card coordinates) is on a visible button.
@@ -111,6 +118,7 @@ private:
     int m_backupMB = 0;
     int m_totalMB = 0;
     int m_state = StateRunning;
+    QString m_retryChannel;
     // Button slots under way, and whether the list has dropped the card.
     int m_busy = 0;
     bool m_released = false;

@@ -197,6 +197,23 @@ void PlanScene::setPlanState(int planId, int backupType, int flag, int state)
         card->setPlanState(state);
 }
 
+void PlanScene::setRetryWait(int planId, int flag, const QString& channelName, const QString& at)
+{
+    if (PlanItem* card = find(planId, flag))
+        card->setRetryWait(channelName, at);
+}
+
+QStringList PlanScene::retryChannels() const
+{
+    QStringList channels;
+    for (GraphicsProxyWidget* proxy : m_proxies) {
+        PlanItem* card = proxy->card();
+        if (card && !card->retryChannel().isEmpty())
+            channels.append(card->retryChannel());
+    }
+    return channels;
+}
+
 void PlanScene::setPaused(bool paused)
 {
     for (GraphicsProxyWidget* proxy : m_proxies) {
@@ -351,6 +368,16 @@ void PlanView::setTotalSize(int planId, int flag, int totalMB)
 void PlanView::setPlanState(int planId, int backupType, int flag, int state)
 {
     m_scene->setPlanState(planId, backupType, flag, state);
+}
+
+void PlanView::setRetryWait(int planId, int flag, const QString& channelName, const QString& at)
+{
+    m_scene->setRetryWait(planId, flag, channelName, at);
+}
+
+QStringList PlanView::retryChannels() const
+{
+    return m_scene->retryChannels();
 }
 
 void PlanView::setPaused(bool paused)

@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QList>
+#include <QStringList>
 
 #include "running/PlanItem.h"
 
@@ -50,11 +51,14 @@ public:
     void setVideoTime(int planId, int flag, const QString& start, const QString& end);
     void setTotalSize(int planId, int flag, int totalMB);
     void setPlanState(int planId, int backupType, int flag, int state);
+    void setRetryWait(int planId, int flag, const QString& channelName, const QString& at);
     void setPaused(bool paused);
     int currentBackupSize() const;
     int currentTotalSize() const;
     int pastBackupSize() const;
     int pastTotalSize() const;
+    // The channels that wait to retry, one per card that says so.
+    QStringList retryChannels() const;
     // Fixes every card's width to the scene's width.
     void resizeCards();
 
@@ -105,11 +109,14 @@ public:
     void setVideoTime(int planId, int flag, const QString& start, const QString& end);
     void setTotalSize(int planId, int flag, int totalMB);
     void setPlanState(int planId, int backupType, int flag, int state);
+    // A channel of the run (planId, flag) waits to retry at the time text.
+    void setRetryWait(int planId, int flag, const QString& channelName, const QString& at);
     void setPaused(bool paused);
     int currentBackupSize() const;
     int currentTotalSize() const;
     int pastBackupSize() const;
     int pastTotalSize() const;
+    QStringList retryChannels() const;
     // The number of graphics items in the scene (one per card).
     int planCount() const;
 

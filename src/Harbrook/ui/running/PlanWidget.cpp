@@ -16,6 +16,7 @@
 #include <core/velui_core.h>
 #include <widgets/ConnectReport.h>
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QTimer>
@@ -227,6 +228,16 @@ void PlanWidget::onUpdateVideoTime(int iGroupID, int flag, KVX_TIME videoStartTi
     m_planView->setVideoTime(iGroupID, flag, deviceTimeText(videoStartTime), deviceTimeText(videoStopTime));
 }
 
+void PlanWidget::onWaitingToRetry(int iGroupID, int flag, int channelID, qint64 retryAtMs)
+{
+    if (isStaleRun(iGroupID, flag))
+        return;
+    const QString name = g_dataCenter->channelNameOfSlot(iGroupID, m_backupMode, channelID);
+    const QString at = QDateTime::fromMSecsSinceEpoch(retryAtMs).toString(QStringLiteral("hh:mm"));
+    m_planView->setRetryWait(iGroupID, flag, name, at);
+    m_detailWidget->setRetryChannels(m_planView->retryChannels());
+}
+
 void PlanWidget::refreshCount(bool showPlanPage)
 {
     const int count = m_planView->planCount();
@@ -235,6 +246,7 @@ void PlanWidget::refreshCount(bool showPlanPage)
     if (count == 0) {
         m_ui->stackedWidget->setCurrentIndex(0);
         m_detailWidget->reset();
+        m_detailWidget->setRetryChannels(QStringList());
     } else if (showPlanPage) {
         m_ui->stackedWidget->setCurrentIndex(1);
     }
@@ -259,6 +271,7 @@ void PlanWidget::onUpdateDetail()
     m_detailWidget->setBackupSize(m_planView->currentBackupSize());
     m_detailWidget->setPastTotalSize(m_planView->pastTotalSize());
     m_detailWidget->setPastBackupSize(m_planView->pastBackupSize());
+    m_detailWidget->setRetryChannels(m_planView->retryChannels());
 }
 
 void PlanWidget::onDetails()

@@ -116,6 +116,9 @@ private slots:
     void onUpdateTaskInfo(int iGroupID, int flag, int totalBackupSize, int totalPercent, int channelBackupSize,
                           int channelPercent);
     void onUpdateVideoTime(int iGroupID, int flag, KVX_TIME videoStartTime, KVX_TIME videoStopTime);
+    // A run's channels all wait after failed attempts: its card says which
+    // channel is tried next, and when.
+    void onWaitingToRetry(int iGroupID, int flag, int channelID, qint64 retryAtMs);
     void onStartChase();
     void onStopChase();
     void onDeletePlan(int iGroupID, int backupType, int flag, RunEnd why = RunEnd::Deleted);

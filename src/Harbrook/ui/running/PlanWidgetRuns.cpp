@@ -151,6 +151,10 @@ void PlanWidget::createAutoControlThread()
             connect(thread, SIGNAL(signalPastPlanStop(int)), this, SLOT(onStopPastPlanTask(int))));
         HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalStartQuery()), this, SLOT(onStartChase())));
         HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalStopQuery()), this, SLOT(onStopChase())));
+        // The failures of the window's opening search reach the error panel
+        // as the runs' own do.
+        HARBROOK_CHECK_CONNECT(connect(thread, SIGNAL(signalConnectDeviceFail(int, int, int, int, QString)), this,
+                                       SIGNAL(signalConnectDeviceFail(int, int, int, int, QString))));
     }
 }
 
@@ -256,6 +260,8 @@ BackupTaskExecute* PlanWidget::createRun(int slot, int isPast, int kind, Wiring 
                                    SLOT(onUpdateVideoTime(int, int, KVX_TIME, KVX_TIME))));
     HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalConnectDeviceFail(int, int, int, int, QString)), this,
                                    SIGNAL(signalConnectDeviceFail(int, int, int, int, QString))));
+    HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalWaitingToRetry(int, int, int, qint64)), this,
+                                   SLOT(onWaitingToRetry(int, int, int, qint64))));
     if (wiring == Wiring::ManualAfterReset) {
         HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalStartQuery()), this, SLOT(onStartChase())));
         HARBROOK_CHECK_CONNECT(connect(run, SIGNAL(signalStopQuery()), this, SLOT(onStopChase())));

@@ -12,6 +12,12 @@
 //   current_build_peer log     writes operation-log rows: one through the
 //                              log writer, stamped now, and the rows of
 //                              logRows() at their fixed times
+//   current_build_peer recorder NAME ADDRESS PORT PASSWORD
+//                              starts the key file as the program does and
+//                              stores a device of two channels whose user
+//                              name ("admin") and password are enciphered
+//                              under it
+#include "cipher/KeyFileConfig.h"
 #include "datacenter/DataCenter.h"
 #include "log/LogTable.h"
 #include "log/OperationLog.h"
@@ -22,6 +28,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,6 +145,23 @@ int64_t logTime(int seconds)
     return QDateTime(QDate(2019, 3, 1), QTime(10, 0)).toSecsSinceEpoch() + seconds;
 }
 
+bool writeRecorder(const char *name, const char *address, int port, const char *password)
+{
+    if (initCipherKeyFile().status != KeyFileStatus::Installed)
+        return false;
+    std::unique_ptr<DEVICE_INFO> d(new DEVICE_INFO);
+    d->IsUsed = 1;
+    copyTextCut(d->DeviceName, name);
+    copyTextCut(d->DeviceIP, address);
+    copyTextCut(d->Username, "admin");
+    copyTextCut(d->Password, password);
+    d->Port = static_cast<uint16_t>(port);
+    d->ChannelCount = 2;
+    for (int i = 0; i < 2; ++i)
+        d->Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
+    return g_dataCenter->addDevice(*d) == DC_OK;
+}
+
 bool writeLogRows()
 {
     bool ok = writeLog(LOG_TYPE_OPERATION, LOG_SUB_BACKUP_START, QStringLiteral("Start Backup")) == 1;
@@ -250,10 +274,12 @@ int main(int argc, char **argv)
         return write() ? 0 : 1;
     if (command == "log")
         return writeLogRows() ? 0 : 1;
+    if (command == "recorder" && argc == 6)
+        return writeRecorder(argv[2], argv[3], std::atoi(argv[4]), argv[5]) ? 0 : 1;
     if (command == "dump") {
         dump();
         return 0;
     }
-    std::fprintf(stderr, "usage: current_build_peer write|dump|log\n");
+    std::fprintf(stderr, "usage: current_build_peer write|dump|log|recorder NAME ADDRESS PORT PASSWORD\n");
     return 2;
 }

@@ -7,6 +7,7 @@
 
 #include "backup/BackupTaskExecute.h"
 #include "backup/BackupTaskQuery.h"
+#include "backup/DeviceLogin.h"
 #include "database/TaskListDao.h"
 #include "datacenter/DataCenter.h"
 #include "korvex.h"
@@ -392,6 +393,31 @@ TEST_F(EarlierBackupTask, FailedLoginEndsTheRun)
         EXPECT_EQ(g_dataCenter->m_devices[kDevice].LoginShareCount, 0);
         EXPECT_EQ(g_dataCenter->m_taskLists[kPlan][0].size(), 3);
     }
+}
+
+// A device whose stored password could not be deciphered is never logged
+// in to: the run ends without a login, and its notice says the password must
+// be entered again.
+TEST_F(EarlierBackupTask, APasswordThatCannotBeReadIsNeverSent)
+{
+    RecorderSim sim("device nvr password=pw analog=4\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    setLoginAttempts(1, 3);
+    addDevice(sim, "nvr", "");
+    setPasswordUnreadable(kDevice, true);
+    setPair(0, kDevice, 1);
+    addItem(0, {{at(10, 0), at(10, 10), 1000, FILE_STATE_NEW}});
+
+    BackupTaskExecute task(kPlan, 0, 0);
+    SignalLog log(&task);
+    TaskRun run(&task);
+    const bool ended = waitUntil([&]() { return run.done(); }, 15000);
+    setPasswordUnreadable(kDevice, false);
+    ASSERT_TRUE(ended) << "the run must end";
+
+    EXPECT_EQ(sim.counters("nvr").loginFailures, 0u);
+    EXPECT_EQ(sim.counters("nvr").logins, 0u);
+    EXPECT_EQ(log.notices, QStringList{"3 4 Skip Download nvr_Camera 01 (the password must be entered again)"});
 }
 
 // A stop ends the run within moments, wherever the run is, and gives the

@@ -313,9 +313,10 @@ bool BackupTaskExecute::connectDevice(DEVICE_INFO *device, int *loginHandle, int
             return false;
         // A task that logged in while this one waited is joined; otherwise
         // this one logs in, by the device's address mode (a resolved address
-        // is taken only when it is a plain numeric IPv4 address).
+        // is taken only when it is a plain numeric IPv4 address). A password
+        // that could not be read is never sent.
         bool done = join();
-        if (!done) {
+        if (!done && !isPasswordUnreadable(deviceIndex)) {
             const int32_t id = loginDeviceOnce(device, loginRecord80, lock);
             if (id >= 0) {
                 device->LoginHandle = id;
@@ -342,7 +343,11 @@ void BackupTaskExecute::noteLoginResult(bool loggedIn, int deviceIndex, TASK_INF
     }
     if (!name.isEmpty() && !m_skipList.contains(name)) {
         m_skipList.append(name);
-        emit signalConnectDeviceFail(m_planIndex, m_isPast, deviceIndex, tr("Skip Download ") + name);
+        QString text = tr("Skip Download ") + name;
+        // Its stored password could not be read: the user must enter it again.
+        if (isPasswordUnreadable(deviceIndex))
+            text += QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')');
+        emit signalConnectDeviceFail(m_planIndex, m_isPast, deviceIndex, text);
     }
     requeueItem(index, item);
 }
@@ -396,7 +401,8 @@ bool BackupTaskExecute::reconnect(int *loginHandle, int *playHandle, int cameraI
         if (!pause(1000))
             return false;
         DEVICE_INFO *device = g_dataCenter->device(deviceIndex);
-        if (!device || !lockDevice(lock))
+        // Nothing is sent with a password that could not be read.
+        if (!device || isPasswordUnreadable(deviceIndex) || !lockDevice(lock))
             return false;
         const int32_t old = *loginHandle;
         int32_t id = -1;

@@ -35,12 +35,14 @@ bool encipherSecret(std::string &stored, const char *field, std::size_t width)
     return ok;
 }
 
-void decipherSecret(char *field, std::size_t width, const std::string &stored)
+bool decipherSecret(char *field, std::size_t width, const std::string &stored)
 {
     installEarlierCipherKey();
     std::string plain;
-    if (!decryptString(plain, stored))
+    const bool ok = decryptString(plain, stored);
+    if (!ok)
         plain.clear();
     copyTextCut(field, width, plain);
     wipeText(plain);
+    return ok;
 }

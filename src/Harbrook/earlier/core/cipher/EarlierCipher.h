@@ -28,12 +28,13 @@ inline bool encipherSecret(std::string &stored, const char (&field)[N])
 }
 
 // Deciphers a stored text into the field of width bytes (cut to width - 1
-// bytes); a text that does not decipher loads empty.
-void decipherSecret(char *field, std::size_t width, const std::string &stored);
+// bytes); a text that does not decipher (stored under another key, or not a
+// stored secret at all) loads empty and gives false.
+bool decipherSecret(char *field, std::size_t width, const std::string &stored);
 template <std::size_t N>
-inline void decipherSecret(char (&field)[N], const std::string &stored)
+inline bool decipherSecret(char (&field)[N], const std::string &stored)
 {
-    decipherSecret(field, N, stored);
+    return decipherSecret(field, N, stored);
 }
 
 // Overwrites the text's bytes, then empties it.

@@ -75,16 +75,20 @@ bool insertCamera(const CHANNEL_INFO &c)
                  int(c.IsAddToManual), int(c.IsIP)});
 }
 
-bool loadDevice(int slot, DEVICE_INFO &device)
+bool loadDevice(int slot, DEVICE_INFO &device, bool *loginReadable)
 {
+    if (loginReadable)
+        *loginReadable = true;
     if (!isDeviceSlot(slot))
         return false;
     const dao::FirstRow row = dao::readFirstRow(kSelectDevice, {slot}, [&](CSQLite3Recordset &rows) {
         device.IsUsed = flag(rows.getIntField(0));
         copyTextCut(device.DeviceIP, rows.getStringField(1));
         copyTextCut(device.DeviceName, rows.getStringField(2));
-        decipherSecret(device.Username, rows.getStringField(3));
-        decipherSecret(device.Password, rows.getStringField(4));
+        const bool user = decipherSecret(device.Username, rows.getStringField(3));
+        const bool password = decipherSecret(device.Password, rows.getStringField(4));
+        if (loginReadable)
+            *loginReadable = user && password;
         device.Port = static_cast<uint16_t>(rows.getIntField(5));
         device.ConnectMode = static_cast<uint16_t>(rows.getIntField(6));
         copyTextCut(device.Domain, rows.getStringField(7));

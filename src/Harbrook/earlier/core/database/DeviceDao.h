@@ -62,8 +62,10 @@ bool updateCameraGroup(int slot, int cameraIndex, uint8_t inGroup, int plan);
 
 // Fills device from the Device_Table row of slot (0..1023), then its channels
 // (ordered by CameraIndex, at most 64; ChannelCount is the number read, 0 when
-// the channel read fails, which also gives false).
-bool loadDevice(int slot, DEVICE_INFO &device);
+// the channel read fails, which also gives false). loginReadable, when given,
+// tells whether the stored user name and password deciphered (a row written
+// under another key, as the current build's, reads empty and is no login).
+bool loadDevice(int slot, DEVICE_INFO &device, bool *loginReadable = nullptr);
 // Appends the channels of slot (0..1023) ordered by CameraIndex; the
 // channels' texts stay empty.
 bool loadDeviceChannels(int slot, std::vector<CHANNEL_INFO> &channels);

@@ -1,5 +1,6 @@
 #include "datacenter/DataCenter.h"
 
+#include "backup/DeviceLogin.h"
 #include "cipher/CipherKeySettings.h"
 #include "database/TaskListDao.h"
 #include "utils/utils.h"
@@ -241,12 +242,16 @@ int DataCenter::loadFromDatabase()
     std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
         new (device.get()) DEVICE_INFO;
-        if (!loadDevice(slot, *device))
+        bool loginReadable = true;
+        if (!loadDevice(slot, *device, &loginReadable))
             continue;
         if (device->Port != 0) {
             device->DeviceID = slot;
             QMutexLocker lock(&m_deviceMutex);
             m_devices[slot] = *device;
+            // A user name or password stored under another key (the current
+            // build's key file) is not the device's: it is never sent.
+            setPasswordUnreadable(slot, !loginReadable);
         }
     }
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {

@@ -95,7 +95,10 @@ public:
 
     // Devices (a stored row with a port other than 0 replaces the slot), then
     // scheduled plans and manual plans (a stored one with a name replaces the
-    // slot). A slot whose rows cannot be read whole keeps what it held.
+    // slot). A slot whose rows cannot be read whole keeps what it held. A
+    // device whose user name or password does not decipher is marked as
+    // having no usable login (setPasswordUnreadable, backup/DeviceLogin.h):
+    // nothing logs in to it, and the stored texts stay as they are.
     // Returns 0.
     int loadFromDatabase();
     // Empties and reloads all 96 work lists.

@@ -142,8 +142,8 @@ TEST_F(ExecuteTest, BrokenStreamReconnectsAndCompletesOnce)
 }
 
 // One device refuses the password: the other device's channel is fetched,
-// the failure is reported and logged once as skipped, and the failed item
-// stays in the list, not done.
+// the failed item stays in the list, not done, and is tried again after a
+// pause; its failure is reported once however often it is tried.
 TEST_F(ExecuteTest, WrongPasswordOnOneDeviceDoesNotStopTheOther)
 {
     RecorderSim sim(R"(
@@ -165,14 +165,15 @@ TEST_F(ExecuteTest, WrongPasswordOnOneDeviceDoesNotStopTheOther)
     {
         TaskRun run(&task);
         // The failing item is retried after the good one, for as long as the
-        // run goes on.
-        ASSERT_TRUE(waitUntil([&]() { return log.failuresContaining("Connect Device nvr2 Failed.") >= 2; }));
+        // run goes on: three attempts of three tries.
+        ASSERT_TRUE(waitUntil([&]() { return sim.counters("nvr2").loginFailures >= 9; }));
         task.stop();
         ASSERT_TRUE(run.waitDone());
     }
 
-    EXPECT_EQ(log.failuresContaining("Skip Download nvr2_Camera 01"), 1);
-    EXPECT_GE(log.failuresContaining("Connect Device nvr2 Failed. Error:1"), 1);
+    EXPECT_EQ(log.failures(),
+              QStringList({"Skip Download nvr2_Camera 01",
+                           "Connect Device nvr2 Failed. Error:1 (wrong user name or password)"}));
     EXPECT_EQ(log.hundreds(), 0);
     EXPECT_TRUE(storedFile(sim, "nvr1", 1, good) == served("nvr1", 1, good));
     EXPECT_EQ(sim.counters("nvr2").logins, 0u);

@@ -132,7 +132,8 @@ TEST_F(ExecuteTest, ChannelThatCouldNotBeSearchedKeepsThePlanUnfinished)
     const int d1 = addDevice(sim, "nvr1", "pw1");
     const int d2 = addDevice(sim, "nvr2", "pw2");
     addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(d1, 1), PLAN_CHANNEL(d2, 1)});
-    const QString refused = QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr2_Camera 01 Error:153");
+    const QString refused = QStringLiteral(
+        "Get Backup Task Work List Failed.Connect Device nvr2_Camera 01 Error:153 (account locked by the recorder)");
     const int loggedBefore = exceptionEntries(refused);
     const FILE_INFO first = span(10, 0, 10, 10, 200000);
     const FILE_INFO second = span(10, 20, 10, 30, 300000);

@@ -760,8 +760,8 @@ TEST_F(QueryTest, FailedLoginsAreCountedReportedAndLogged)
         EXPECT_EQ(sim.counters("nvr").loginFailures, c.tries);
         EXPECT_TRUE(m_loginFailed);
         ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(failures[0].text,
-                  QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 Error:1"));
+        EXPECT_EQ(failures[0].text, QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 "
+                                                   "Error:1 (wrong user name or password)"));
         EXPECT_EQ(failures[0].kind, 1);
         EXPECT_EQ(failures[0].past, 0);
         // The channel is kept, not searched, to be searched again.
@@ -777,7 +777,26 @@ TEST_F(QueryTest, FailedLoginsAreCountedReportedAndLogged)
     ASSERT_TRUE(searchLog(rows, LOG_TYPE_EXCEPTION, now - 86400, now + 86400));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().LogSubType, LOG_SUB_DEVICE_FAILURE);
-    EXPECT_STREQ(rows.back().LogContents, "Get Backup Task Work List Failed.Connect Device nvr_Camera 03 Error:1");
+    EXPECT_STREQ(rows.back().LogContents,
+                 "Get Backup Task Work List Failed.Connect Device nvr_Camera 03 Error:1 (wrong user name or password)");
+
+    // The recorder's refusal is named beside its number where the device
+    // client knows it; other failures carry the number alone.
+    const struct {
+        const char *fault;
+        const char *suffix;
+    } refusals[] = {{"locked=1", "Error:153 (account locked by the recorder)"},
+                    {"locked=0 login_error=7", "Error:7"}};
+    setReconnect(1);
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.fault);
+        ASSERT_EQ(sim.command(std::string("fault nvr ") + r.fault), "OK");
+        manualPlan(1, kt(kFileDay, 10), kt(kFileDay, 11), {{0, 3}});
+        const std::vector<Failure> failures = runQuery(1, false, 1);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].text, QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 ")
+                                        + QString::fromLatin1(r.suffix));
+    }
 }
 
 // Waits (real time, generously) until the condition holds.

@@ -567,8 +567,10 @@ TEST_F(PlanWidgetTest, LiveRunsShowAsCardsWithProgressSpeedAndDetails)
 // A manual plan of two channels whose second device refuses the login while
 // the plan is searched: the first channel is fetched, but the plan is kept,
 // its card stays below 100 % with the stored megabytes as done and total, and
-// the refusal reaches the error panel once. When the device lets the run in,
-// the run searches that channel, fetches it, and only then the plan ends.
+// the refusal reaches the error panel once. While the run waits to try that
+// channel again, its card and the detail popup say so. When the device lets
+// the run in, the run searches that channel, fetches it, and only then the
+// plan ends.
 TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
 {
     m_sim->command("fault slow locked=1 stall_at=-1");
@@ -589,7 +591,18 @@ TEST_F(PlanWidgetTest, ManualPlanWithAChannelNotSearchedIsKeptUntilItIsFetched)
     EXPECT_EQ(card->totalSize(), 4);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.at(0).at(4).toString(),
-              QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153"));
+              QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153 "
+                             "(account locked by the recorder)"));
+    // Nothing downloads: the card waits, and says for which channel.
+    ASSERT_TRUE(waitUntil([&] { return !card->retryChannel().isEmpty(); }));
+    EXPECT_EQ(card->planState(), PlanItem::StateWaiting);
+    EXPECT_EQ(card->retryChannel(), QStringLiteral("slow_Camera 01"));
+    EXPECT_TRUE(QRegExp("slow_Camera 01: waiting to retry at \\d\\d:\\d\\d")
+                    .exactMatch(card->findChild<QLabel *>("m_speedLabel")->toolTip()))
+        << card->findChild<QLabel *>("m_speedLabel")->toolTip().toStdString();
+    QLabel *retry = p.detailWidget()->findChild<QLabel *>("m_retryLabel");
+    ASSERT_TRUE(waitUntil([&] { return retry->toolTip() == QStringLiteral("slow_Camera 01"); }, 3000));
+    EXPECT_FALSE(retry->isHidden());
 
     m_sim->command("fault slow locked=0");
     ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && p.manualRun(0) == nullptr; }));
@@ -638,6 +651,40 @@ TEST_F(PlanWidgetTest, AResumedPlansCardStartsWithWhatWasStored)
     EXPECT_EQ(card->totalSize(), 8);
     EXPECT_EQ(card->backupSize(), 4);
     EXPECT_EQ(m_sim->counters("nvr1").logins, 0u) << "the stored channel is not fetched again";
+}
+
+// The opening search of a scheduled plan's window fails for two of its
+// channels (the device refuses the login; the channel has no recording):
+// both failures reach the error panel as the runs' own failures do, each
+// once although the run tries the refused channel again, and every failure
+// the log holds as an exception reaches it.
+TEST_F(PlanWidgetTest, FailuresOfAWindowsOpeningSearchReachTheErrorPanel)
+{
+    m_sim->command("fault slow locked=1 stall_at=-1");
+    addScheduledPlan(4, "Opening", {channel(m_nvr, 1), channel(m_nvr, 4), channel(m_slow, 1)}, QTime(11, 59), 7200);
+    PlanWidget &p = panel();
+    QSignalSpy failures(&p, &PlanWidget::signalConnectDeviceFail);
+    p.startBackup();
+
+    // The search, then one more attempt at the refused channel.
+    ASSERT_TRUE(waitUntil([&] { return stored("nvr1", 1) && m_sim->counters("slow").loginFailures >= 6; }));
+    runEvents(200);
+    QStringList texts;
+    for (const QList<QVariant> &failure : failures) {
+        texts << failure.at(4).toString();
+        EXPECT_EQ(failure.at(0).toInt(), 4);
+        EXPECT_EQ(failure.at(1).toInt(), 0);
+    }
+    const QString refused = QStringLiteral("Get Backup Task Work List Failed.Connect Device slow_Camera 01 Error:153 "
+                                           "(account locked by the recorder)");
+    const QString empty = QStringLiteral("nvr1_Camera 04 no video to backup");
+    EXPECT_EQ(texts.count(refused), 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.count(empty), 1) << texts.join('\n').toStdString();
+    std::vector<LOG_INFO> rows;
+    ASSERT_TRUE(searchLog(rows, LOG_TYPE_EXCEPTION, 0, INT64_C(1) << 40));
+    for (const LOG_INFO &row : rows)
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(row.LogContents))) << row.LogContents;
+    EXPECT_EQ(rows.size(), 2u);
 }
 
 TEST_F(PlanWidgetTest, SpeedOfABackupFromARecorderOnLoopbackIsShown)
