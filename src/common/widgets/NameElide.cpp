@@ -207,11 +207,13 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width, cons
     const int shared = device.startsWith(mix.sharedStart()) ? mix.sharedStart().size() : 0;
     const QString rest = device.mid(shared);
     const QString lead = shared > 0 ? QString(kEllipsis) : QString();
+    // A cut never leaves a blank before the ellipsis.
+    const auto endsBlank = [](const QString& text, int keep) { return keep > 0 && text.at(keep - 1).isSpace(); };
     // The shared start goes first, from its end: "Rec…0001_IPCamera 02",
     // "…0001_IPCamera 02".
     for (int keep = shared - 1; keep >= 0; --keep) {
-        if (keep == 1)
-            continue; // one letter says nothing
+        if (keep == 1 || endsBlank(device, keep))
+            continue; // nor does one letter
         const QString shown = device.left(keep) + kEllipsis + rest + QLatin1Char('_') + channel;
         if (fits(shown))
             return shown;
@@ -220,6 +222,8 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width, cons
     // number: "…Yard rec…_IPCamera 02".
     const int word = firstWordLength(rest);
     for (int keep = rest.size() - 1; keep >= word; --keep) {
+        if (endsBlank(rest, keep))
+            continue;
         const QString shown = lead + rest.left(keep) + kEllipsis + QLatin1Char('_') + channel;
         if (fits(shown))
             return shown;

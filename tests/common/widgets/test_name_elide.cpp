@@ -153,6 +153,9 @@ TEST(NameElide, AmongManyDevicesTheDevicesPartThatDiffersStays)
     EXPECT_EQ(apart.sharedStart(), QString());
     EXPECT_EQ(NameElide::elided(QStringLiteral("Yard recorder_Camera 01"), metrics, width("Yard" + e + "Camera 01"), apart),
               "Yard" + e + "Camera 01");
+    // No blank is left before an ellipsis.
+    EXPECT_EQ(NameElide::elided(QStringLiteral("Gate NVR_IPCamera 01"), metrics, width("Gate " + e + "_IPCamera 01"), apart),
+              "Gate" + e + "_IPCamera 01");
     EXPECT_EQ(NameElide::DeviceMix({QStringLiteral("Gate_Camera 01"), QStringLiteral("Gate 2_Camera 01")}).sharedStart(),
               QString());
     for (const NameElide::DeviceMix &single : {NameElide::DeviceMix({QStringLiteral("Gate NVR_IPCamera 01"),
