@@ -3104,19 +3104,19 @@ After that many failed attempts the backup skips the device.</translation>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No file manager found (xdg-open). The recording is in %1</source>
+        <source>No file manager found (xdg-open). The recording is in:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No video player found (ffplay or xdg-open). The recording is in %1</source>
+        <source>No video player found (ffplay or xdg-open). The recording is in:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The recording could not be played. It is in %1</source>
+        <source>The recording could not be played. It is in:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Player.exe is missing from the program folder. The recording is in %1</source>
+        <source>Player.exe is missing from the program folder. The recording is in:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3103,20 +3103,20 @@
         <translation>|</translation>
     </message>
     <message>
-        <source>No file manager found (xdg-open). The recording is in %1</source>
-        <translation>未找到文件管理器（xdg-open）。录像所在文件夹：%1</translation>
+        <source>No file manager found (xdg-open). The recording is in:</source>
+        <translation>未找到文件管理器（xdg-open）。录像所在文件夹：</translation>
     </message>
     <message>
-        <source>No video player found (ffplay or xdg-open). The recording is in %1</source>
-        <translation>未找到视频播放器（ffplay 或 xdg-open）。录像所在文件夹：%1</translation>
+        <source>No video player found (ffplay or xdg-open). The recording is in:</source>
+        <translation>未找到视频播放器（ffplay 或 xdg-open）。录像所在文件夹：</translation>
     </message>
     <message>
-        <source>The recording could not be played. It is in %1</source>
-        <translation>无法播放该录像。录像所在文件夹：%1</translation>
+        <source>The recording could not be played. It is in:</source>
+        <translation>无法播放该录像。录像所在文件夹：</translation>
     </message>
     <message>
-        <source>Player.exe is missing from the program folder. The recording is in %1</source>
-        <translation>程序文件夹中缺少 Player.exe。录像所在文件夹：%1</translation>
+        <source>Player.exe is missing from the program folder. The recording is in:</source>
+        <translation>程序文件夹中缺少 Player.exe。录像所在文件夹：</translation>
     </message>
 </context>
 <context>

@@ -8,14 +8,23 @@
 // folder "zh" of the screens folder (a CJK font must be installed); without
 // it the English set is taken.
 //
+// --store FOLDER takes the database of a program folder that tools/scale-fill
+// filled (1024 recorders named alike, weekly plans of channels of many
+// recorders) instead of the sample, adds a manual plan of four of its
+// recorders' channels, and skips the first-run guide, so that names among
+// many recorders can be looked at (their logins fail: nothing listens).
+//
 // The program runs in a temporary copy of the build's program folder, with
 // one backup drive in it, so nothing of a real installation is touched. The
 // sample: the demo recorder of run.sh (four named channels with recordings of
-// yesterday and today), a second recorder with two channels, and a recorder
-// that does not answer; a manual plan for yesterday that is running when the
-// home page is taken (its unreachable channel fills the error panel), a
-// manual plan over a recorder that has locked the account (its card waits to
-// retry) and a weekly plan. The first window opens on the first-run guide; the second on
+// yesterday and today), a second recorder with two channels, a recorder
+// that does not answer, a recorder that has locked the account, and one
+// that is never added (the add panel tries it with a wrong password); a
+// manual plan for yesterday that is running when the home page is taken (its
+// unreachable channel fills the error panel), a manual plan over the locked
+// recorder (its card waits to retry) and a weekly plan. The warnings that
+// stay until closed (a refused add, a recording that cannot be played) are
+// taken with the window behind them. The first window opens on the first-run guide; the second on
 // the home page, from which every page and panel is opened in turn.
 #include "cipher/KeyFileConfig.h"
 #include "config/ConfigWidget.h"
@@ -29,6 +38,7 @@
 #include "mainwindow/Harbrook.h"
 #include "records/ErrorMessageWidget.h"
 #include "records/LogSearchWidget.h"
+#include "records/RetrievalResultModel.h"
 #include "records/RetrievalViews.h"
 #include "records/VideoRetrievalWidget.h"
 #include "recorder_sim_fixture.h"
@@ -48,12 +58,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -67,6 +80,9 @@ namespace {
 
 QString g_out;
 int g_saved = 0;
+// A recorder of the sample that is not added (none with --store).
+QString g_spareAddress;
+int g_sparePort = 0;
 
 // Processes events for a while (slides last 50 to 200 ms).
 void pump(int ms)
@@ -77,6 +93,35 @@ void pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+// Saves the next warning the program shows (the toolkit's modal tip
+// dialog) with the screen behind it, then closes it as its OK would.
+void saveNextWarning(const char *name)
+{
+    auto *timer = new QTimer;
+    auto *waited = new QElapsedTimer;
+    waited->start();
+    const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, path] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == QLatin1String("TipDialogWithButtom") && dialog->isVisible()) {
+            pump(200);
+            if (QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
+                ++g_saved;
+                std::printf("%s\n", qPrintable(path));
+            }
+            dialog->accept();
+        } else if (waited->elapsed() < 20000) {
+            return;
+        } else {
+            std::fprintf(stderr, "screens: no warning for %s\n", qPrintable(path));
+        }
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+    });
+    timer->start(100);
 }
 
 void save(QWidget *widget, const char *name)
@@ -185,7 +230,8 @@ std::string scenario()
         "records yard ch=1 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=0 rate=1000\n"
         "records yard ch=2 stream=main start=today-1T06:00:00 count=12 length=3600 gap=0 type=1 rate=1000\n"
         "device lobby address=127.0.0.1 port=0 user=admin password=Lobby2468 analog=1 first=1 ip_support=0\n"
-        "records lobby ch=1 stream=main start=today-1T06:00:00 count=4 length=3600 gap=0 type=0 rate=1000\n");
+        "records lobby ch=1 stream=main start=today-1T06:00:00 count=4 length=3600 gap=0 type=0 rate=1000\n"
+        "device spare address=127.0.0.1 port=0 user=admin password=Spare2468 analog=1 first=1 ip_support=0\n");
     return text.toStdString();
 }
 
@@ -298,6 +344,31 @@ void addLockedPlan(int lobby)
     g_dataCenter->addManualPlan(manual, 1);
 }
 
+// A manual plan for yesterday of channel 2 of four recorders of a filled
+// store, named alike but for their numbers.
+void addStorePlan()
+{
+    g_dataCenter->loadFromDatabase();
+    MANUAL_PLAN_INFO manual;
+    copyTextCut(manual.GroupName, "Four recorders");
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    manual.FileStartTime = at(yesterday, 0, 0, 0);
+    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    int n = 0;
+    for (const char *name : {"Recorder 0001", "Recorder 0011", "Recorder 0021", "Recorder 1021"}) {
+        const int slot = g_dataCenter->findDevice(name);
+        if (slot >= 0)
+            manual.Channels[n++] = PLAN_CHANNEL(static_cast<int16_t>(slot), cameraOf(slot, 1));
+    }
+    for (int slot = 0; slot < MAX_MANUAL_PLAN_NUM; ++slot) {
+        MANUAL_PLAN_INFO stored;
+        if (!g_dataCenter->copyManualPlan(slot, stored)) {
+            g_dataCenter->addManualPlan(manual, slot);
+            return;
+        }
+    }
+}
+
 void guideScreens()
 {
     Harbrook window;
@@ -330,8 +401,11 @@ void windowScreens()
         return;
     window.resize(1280, 800);
     window.show();
+    // The cards as they start, before their runs' first figures.
+    pump(1500);
+    save(&window, "home-start");
     // The manual plan runs for a while: cards with progress and speed.
-    pump(10000);
+    pump(8500);
     save(&window, "home");
     window.planWidget()->onDetails();
     pump(300);
@@ -361,6 +435,10 @@ void windowScreens()
     window.onShowWidget(Harbrook::PlanBackupPage);
     pump(600);
     save(&window, "page-weekly-plans");
+    window.onShowChannelMoreInfo();
+    pump(2500);
+    save(&window, "panel-channel-list-weekly");
+    window.onCloseMoreInfoWidget();
 
     window.onShowWidget(Harbrook::RecordSearchPage);
     pump(600);
@@ -377,6 +455,19 @@ void windowScreens()
         range->startEdit()->setDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
     click(window.videoRetrievalWidget(), "searchBtn", 800);
     save(&window, "page-record-search");
+    // Play without the player launcher: the warning that stays.
+    auto *results = window.videoRetrievalWidget()->findChild<RetrievalResultView *>();
+    if (!g_spareAddress.isEmpty() && results && results->model() && results->model()->rowCount() > 0) {
+        const QString launcher = QString::fromStdString(getExeDir()) + QStringLiteral("Player.exe");
+        QFile::rename(launcher, launcher + QStringLiteral(".away"));
+        velui::testing::enable(false);
+        saveNextWarning("page-record-search-no-player");
+        QMetaObject::invokeMethod(results, "signalClicked", Q_ARG(QModelIndex, results->model()->index(0, RetrievalResultModel::OperatorColumn)),
+                                  Q_ARG(int, velui::FirstPixmapRole));
+        pump(3000);
+        velui::testing::enable(true);
+        QFile::rename(launcher + QStringLiteral(".away"), launcher);
+    }
 
     window.onShowWidget(Harbrook::LogSearchPage);
     pump(600);
@@ -396,6 +487,20 @@ void windowScreens()
     type(window.addDeviceWidget(), "editIP", QStringLiteral("300.1.2.3"));
     click(window.addDeviceWidget(), "m_okBtn");
     save(&window, "panel-add-device-bad-address");
+    // A recorder not added yet, with a wrong password: the warning that stays.
+    if (!g_spareAddress.isEmpty()) {
+        for (const char *field : {"editIP", "editPort", "editPassword"}) {
+            if (auto *edit = window.addDeviceWidget()->findChild<QLineEdit *>(QLatin1String(field)))
+                edit->clear();
+        }
+        type(window.addDeviceWidget(), "editIP", g_spareAddress);
+        type(window.addDeviceWidget(), "editPort", QString::number(g_sparePort));
+        type(window.addDeviceWidget(), "editPassword", QStringLiteral("wrong"));
+        velui::testing::enable(false);
+        saveNextWarning("panel-add-device-wrong-password");
+        click(window.addDeviceWidget(), "m_okBtn", 5000);
+        velui::testing::enable(true);
+    }
     // A CSV file with an unclosed quote: the longest message of the form.
     click(window.addDeviceWidget(), "radioBatchImport");
     {
@@ -454,12 +559,15 @@ void windowScreens()
 int main(int argc, char *argv[])
 {
     bool chinese = false;
+    QString store;
     g_out = QString();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--chinese") == 0)
             chinese = true;
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             g_out = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc)
+            store = QString::fromLocal8Bit(argv[++i]);
     }
     if (g_out.isEmpty())
         g_out = QStringLiteral(HARBROOK_SCREENS_DIR) + (chinese ? QStringLiteral("/zh") : QString());
@@ -470,11 +578,23 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "screens: cannot lay out a program folder from %s\n", HARBROOK_BIN_DIR);
         return 1;
     }
+    // A filled store: its database, with the key file and key settings its
+    // passwords were stored under.
+    for (const char *file : {"Quayhold.db", "DESetup.xml", "CipherKeys.ini"}) {
+        if (store.isEmpty())
+            break;
+        const QString from = store + QLatin1Char('/') + QLatin1String(file);
+        const QString to = folder.path() + QLatin1Char('/') + QLatin1String(file);
+        if (QFile::exists(from) && ((!QFile::remove(to) && QFile::exists(to)) || !QFile::copy(from, to))) {
+            std::fprintf(stderr, "screens: cannot take %s\n", qPrintable(from));
+            return 1;
+        }
+    }
     // The first window opens on the first-run guide, in the chosen language.
     QFile setup(folder.path() + QStringLiteral("/setup.xml"));
     if (setup.open(QIODevice::ReadWrite)) {
         QByteArray text = setup.readAll();
-        setSetting(text, "FirstStart", "0");
+        setSetting(text, "FirstStart", store.isEmpty() ? "0" : "1");
         setSetting(text, "Translator", chinese ? "1" : "0");
         setup.resize(0);
         setup.write(text);
@@ -518,18 +638,23 @@ int main(int argc, char *argv[])
     config.DiskMode = 1;
     config.ReconnetNum = 1;
     g_systemConfig->set(config);
-    KVX_Init();
-    const int gate = addDevice("Gate NVR", sim.address("demo-nvr"), sim.port("demo-nvr"), "Demo2468", 1024);
-    const int yard = addDevice("Yard", sim.address("yard"), sim.port("yard"), "Yard2468", -1);
-    const int lobby = addDevice("Lobby", sim.address("lobby"), sim.port("lobby"), "Lobby2468", -1);
-    KVX_Cleanup();
-    // From now on the lobby recorder refuses the account.
-    sim.command("fault lobby locked=1");
-    const int silent = addSilentDevice("Old recorder");
-    addPlans(gate, yard, silent);
-    addLockedPlan(lobby);
-
-    guideScreens();
+    if (store.isEmpty()) {
+        KVX_Init();
+        const int gate = addDevice("Gate NVR", sim.address("demo-nvr"), sim.port("demo-nvr"), "Demo2468", 1024);
+        const int yard = addDevice("Yard", sim.address("yard"), sim.port("yard"), "Yard2468", -1);
+        const int lobby = addDevice("Lobby", sim.address("lobby"), sim.port("lobby"), "Lobby2468", -1);
+        KVX_Cleanup();
+        // From now on the lobby recorder refuses the account.
+        sim.command("fault lobby locked=1");
+        const int silent = addSilentDevice("Old recorder");
+        addPlans(gate, yard, silent);
+        addLockedPlan(lobby);
+        g_spareAddress = QString::fromStdString(sim.address("spare"));
+        g_sparePort = sim.port("spare");
+        guideScreens();
+    } else {
+        addStorePlan();
+    }
     windowScreens();
 
     velui::testing::enable(false);

@@ -21,6 +21,8 @@ namespace NameElide {
 namespace {
 
 const char kFullNameProperty[] = "fullName";
+// A name shown among the names of a mixed list: the devices' shared start.
+const char kMixProperty[] = "nameSharedStart";
 const QChar kEllipsis(0x2026);
 
 // Room for the text of a widget at its present size.
@@ -48,10 +50,16 @@ int textRoom(QWidget* widget)
     return room - 4;
 }
 
+DeviceMix mixOf(const QWidget* widget)
+{
+    const QVariant shared = widget->property(kMixProperty);
+    return shared.isValid() ? DeviceMix::mixedWith(shared.toString()) : DeviceMix();
+}
+
 void fit(QWidget* widget)
 {
     const QString name = fullName(widget);
-    const QString shown = elided(name, widget->fontMetrics(), textRoom(widget));
+    const QString shown = elided(name, widget->fontMetrics(), textRoom(widget), mixOf(widget));
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (label->text() != shown)
             label->setText(shown);
@@ -117,13 +125,14 @@ void takeTheRoom(QWidget* widget)
     }
 }
 
-void showIn(QWidget* widget, const QString& name)
+void showIn(QWidget* widget, const QString& name, const DeviceMix& mix)
 {
     static Refitter* const refitter = new Refitter;
     if (!widget)
         return;
     const bool watched = widget->property(kFullNameProperty).isValid();
     widget->setProperty(kFullNameProperty, name);
+    widget->setProperty(kMixProperty, mix.isMixed() ? QVariant(mix.sharedStart()) : QVariant());
     if (!watched) {
         widget->installEventFilter(refitter);
         if (widget->minimumWidth() != widget->maximumWidth())
@@ -132,7 +141,103 @@ void showIn(QWidget* widget, const QString& name)
     fit(widget);
 }
 
+// The device's part of a channel name ("<device>_<channel>"); empty when
+// the name has no "_" after its first character.
+QString devicePart(const QString& name)
+{
+    const int cut = name.lastIndexOf(QLatin1Char('_'));
+    return cut > 0 ? name.left(cut) : QString();
+}
+
+// The text up to the end of its first word or number ("0001" of "0001 north
+// gate"); the whole text when it has one word.
+int firstWordLength(const QString& text)
+{
+    int end = 0;
+    while (end < text.size() && text.at(end).isSpace())
+        ++end;
+    while (end < text.size() && !text.at(end).isSpace())
+        ++end;
+    return end;
+}
+
 } // namespace
+
+DeviceMix::DeviceMix(const QStringList& names)
+{
+    QStringList devices;
+    for (const QString& name : names) {
+        const QString device = devicePart(name);
+        if (!device.isEmpty() && !devices.contains(device))
+            devices << device;
+    }
+    if (devices.size() < 2)
+        return;
+    m_mixed = true;
+    const QString& first = devices.first();
+    int shared = first.size();
+    for (const QString& device : devices) {
+        int same = 0;
+        while (same < shared && same < device.size() && device.at(same) == first.at(same))
+            ++same;
+        shared = same;
+    }
+    // "Recorder 000" of "Recorder 0001" and "Recorder 0002" keeps only
+    // "Recorder ": the number is shown whole.
+    while (shared > 0 && first.at(shared - 1).isLetterOrNumber())
+        --shared;
+    m_shared = first.left(shared);
+}
+
+DeviceMix DeviceMix::mixedWith(const QString& shared)
+{
+    DeviceMix mix;
+    mix.m_mixed = true;
+    mix.m_shared = shared;
+    return mix;
+}
+
+QString elided(const QString& name, const QFontMetrics& metrics, int width, const DeviceMix& mix)
+{
+    const QString device = devicePart(name);
+    if (!mix.isMixed() || device.isEmpty() || metrics.horizontalAdvance(name) <= width)
+        return elided(name, metrics, width);
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    const QString channel = name.mid(device.size() + 1);
+    const int shared = device.startsWith(mix.sharedStart()) ? mix.sharedStart().size() : 0;
+    const QString rest = device.mid(shared);
+    const QString lead = shared > 0 ? QString(kEllipsis) : QString();
+    // A cut never leaves a blank before the ellipsis.
+    const auto endsBlank = [](const QString& text, int keep) { return keep > 0 && text.at(keep - 1).isSpace(); };
+    // The shared start goes first, from its end: "Rec…0001_IPCamera 02",
+    // "…0001_IPCamera 02".
+    for (int keep = shared - 1; keep >= 0; --keep) {
+        if (keep == 1 || endsBlank(device, keep))
+            continue; // nor does one letter
+        const QString shown = device.left(keep) + kEllipsis + rest + QLatin1Char('_') + channel;
+        if (fits(shown))
+            return shown;
+    }
+    // Then the device's own part, from its end, down to its first word or
+    // number: "…Yard rec…_IPCamera 02".
+    const int word = firstWordLength(rest);
+    for (int keep = rest.size() - 1; keep >= word; --keep) {
+        if (endsBlank(rest, keep))
+            continue;
+        const QString shown = lead + rest.left(keep) + kEllipsis + QLatin1Char('_') + channel;
+        if (fits(shown))
+            return shown;
+    }
+    // Then the channel's part, from its start: "…0001…Camera 02".
+    const QString kept = lead + rest.left(word);
+    const QString joint = kept.endsWith(kEllipsis) ? QString() : QString(kEllipsis);
+    for (int keep = channel.size(); keep >= 2; --keep) {
+        const QString shown = kept + joint + channel.right(keep);
+        if (fits(shown))
+            return shown;
+    }
+    return metrics.elidedText(rest + QLatin1Char('_') + channel, Qt::ElideMiddle, width);
+}
 
 QString elided(const QString& name, const QFontMetrics& metrics, int width)
 {
@@ -154,12 +259,22 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width)
 
 void show(QLabel* label, const QString& name)
 {
-    showIn(label, name);
+    showIn(label, name, DeviceMix());
 }
 
 void show(QAbstractButton* button, const QString& name)
 {
-    showIn(button, name);
+    showIn(button, name, DeviceMix());
+}
+
+void show(QLabel* label, const QString& name, const DeviceMix& mix)
+{
+    showIn(label, name, mix);
+}
+
+void show(QAbstractButton* button, const QString& name, const DeviceMix& mix)
+{
+    showIn(button, name, mix);
 }
 
 QString fullName(const QWidget* widget)

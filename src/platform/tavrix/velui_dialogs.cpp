@@ -12,6 +12,7 @@
 #include <QMovie>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -309,7 +310,16 @@ TipDialogWithButtom::TipDialogWithButtom(const QString& icon, const QString& tex
     m_textLabel = new QLabel(text, this);
     m_textLabel->setObjectName(QStringLiteral("m_textLabel"));
     m_textLabel->setWordWrap(true);
-    m_textLabel->setMinimumWidth(240);
+    // A line that is a folder or a file ("/..." or "D:\...") is not broken
+    // at its slashes: the text is made as wide as that line, within reason.
+    m_textLabel->ensurePolished();
+    const QRegularExpression pathLine(QStringLiteral("^(/|[A-Za-z]:[/\\\\])"));
+    int pathWidth = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (pathLine.match(line).hasMatch())
+            pathWidth = qMax(pathWidth, m_textLabel->fontMetrics().horizontalAdvance(line) + 4);
+    }
+    m_textLabel->setMinimumWidth(qBound(240, pathWidth, 720));
     row->addWidget(m_textLabel, 1);
     root->addLayout(row);
     auto* buttons = new QHBoxLayout;

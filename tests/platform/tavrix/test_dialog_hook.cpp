@@ -3,6 +3,7 @@
 
 #include "velui.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
@@ -126,6 +127,24 @@ TEST(DialogHook, ExecHandlerCanPressTheConfirmButton)
     EXPECT_TRUE(sawVisible);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A folder on a line of its own stays whole: the tip dialog is as wide as
+// that line, not broken at its slashes; other texts keep the narrow dialog.
+TEST(TipDialog, AFolderLineIsNotBrokenAtItsSlashes)
+{
+    const QString folder = QStringLiteral("/home/somebody/QuayholdBackup/127.0.0.1_8000_33/");
+    velui::TipDialogWithButtom withFolder(QString(), "The recording is in:\n" + folder, false);
+    velui::TipDialogWithButtom plain(QString(), QStringLiteral("Add failed.Incorrect user name or password."), false);
+    for (velui::TipDialogWithButtom* dialog : {&withFolder, &plain}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+    }
+    const QLabel* label = withFolder.findChild<QLabel*>(QStringLiteral("m_textLabel"));
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(folder));
+    EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+    EXPECT_LE(label->height(), 3 * label->fontMetrics().lineSpacing()) << "two lines, the folder whole";
+    EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("m_textLabel"))->minimumWidth(), 240);
 }
 
 TEST(ChaseDialogHook, StopBeforeExecReturnsAtOnce)

@@ -368,9 +368,6 @@ void AddChannelWidget::setChannelChecked(int row, int position, bool checked, bo
         return;
     }
     ChannelPickModel::Channel& mark = m_model->device(row).channels[position];
-    if (withLook) {
-        mark.look = checked;
-    }
     if (SingleDeviceChannelWidget* page = m_pages.value(m_model->device(row).id)) {
         // The card tells the marks, its page and the count.
         ChannelItem* card = page->channelItems().value(position);

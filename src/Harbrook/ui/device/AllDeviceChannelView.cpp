@@ -265,10 +265,16 @@ QPixmap AllDeviceChannelView::picture(const QString& path)
     return result;
 }
 
+bool AllDeviceChannelView::framed(int row, int position) const
+{
+    const ChannelPickModel::Channel& mark = m_model->device(row).channels[position];
+    return mark.checked || (mark.enabled && row == m_hoverRow && position == m_hoverCard);
+}
+
 ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
 {
     const ChannelPickModel::Channel& mark = m_model->device(row).channels[position];
-    ChannelItem* card = mark.look ? m_checkedCard : m_plainCard;
+    ChannelItem* card = framed(row, position) ? m_checkedCard : m_plainCard;
     auto* box = part<QCheckBox>(card, "checkBox");
     NameElide::show(box, m_model->channelName(row, position));
     const bool blocked = box->blockSignals(true);
@@ -389,27 +395,20 @@ void AllDeviceChannelView::updateCard(int row, int card)
     }
 }
 
-// Entering and leaving a card change its frame as ChannelItem's events do.
+// The card under the pointer shows the frame while it is there.
 void AllDeviceChannelView::setHover(int row, int card)
 {
     if (row == m_hoverRow && card == m_hoverCard) {
         return;
     }
-    if (m_model && m_hoverRow >= 0 && m_hoverRow < m_model->rowCount() &&
-        m_hoverCard < m_model->channelCount(m_hoverRow)) {
-        ChannelPickModel::Channel& left = m_model->device(m_hoverRow).channels[m_hoverCard];
-        if (!left.selected) {
-            left.look = false;
-        }
-        updateCard(m_hoverRow, m_hoverCard);
-    }
+    const int leftRow = m_hoverRow;
+    const int leftCard = m_hoverCard;
     m_hoverRow = row;
     m_hoverCard = card;
+    if (m_model && leftRow >= 0) {
+        updateCard(leftRow, leftCard);
+    }
     if (m_model && row >= 0) {
-        ChannelPickModel::Channel& entered = m_model->device(row).channels[card];
-        if (entered.enabled) {
-            entered.look = true;
-        }
         updateCard(row, card);
     }
 }
@@ -477,12 +476,9 @@ void AllDeviceChannelView::mousePressEvent(QMouseEvent* event)
     const Hit hit = hitAt(event->pos());
     if (hit.part == Part::Card) {
         // A click on the card outside its check box, as ChannelItem takes it.
-        ChannelPickModel::Channel& mark = m_model->device(hit.row).channels[hit.card];
+        const ChannelPickModel::Channel& mark = m_model->device(hit.row).channels[hit.card];
         if (mark.enabled) {
-            const bool check = !mark.checked;
-            mark.selected = check;
-            mark.look = check;
-            emit signalCheckChannel(hit.row, hit.card, check);
+            emit signalCheckChannel(hit.row, hit.card, !mark.checked);
             updateCard(hit.row, hit.card);
         }
     } else {

@@ -8,8 +8,10 @@
 // ChannelItems), so both keep one look; pictures are read when first drawn
 // and kept in a bounded cache.
 //
-// The view changes only the looks of the marks itself (hover, selected
-// frame, folding); checks are asked for through its signals, and the picker
+// A card's frame shows its tick (and the pointer over a card that can be
+// ticked), however the tick was set: in this view, on the device's own page,
+// by the "All" box or by the plan. The view changes only the folding of the
+// pages itself; checks are asked for through its signals, and the picker
 // sets them in the model.
 
 #include <QCache>
@@ -79,6 +81,8 @@ private:
     void paintCard(QPainter* painter, const QPoint& at, int row, int position);
     // The pattern card, set up as the channel's card would be.
     ChannelItem* patternCard(int row, int position);
+    // The card shows the checked frame: ticked, or under the pointer.
+    bool framed(int row, int position) const;
     QPixmap picture(const QString& path);
     Hit hitAt(const QPoint& point) const;
     void setHover(int row, int card);

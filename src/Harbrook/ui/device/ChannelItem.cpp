@@ -71,6 +71,12 @@ void ChannelItem::setChannel(const QString& name, const QString& picturePath)
     setPicture(picturePath);
 }
 
+void ChannelItem::setChannelName(const QString& name, const NameElide::DeviceMix& mix)
+{
+    m_channelName = name;
+    NameElide::show(m_ui->checkBox, name, mix);
+}
+
 void ChannelItem::setPicture(QString path)
 {
     m_picturePath = path;

@@ -8,6 +8,10 @@
 
 class QMovie;
 
+namespace NameElide {
+class DeviceMix;
+}
+
 
 namespace Ui {
 class ChannelItem;
@@ -26,6 +30,9 @@ public:
 
     // The name becomes the check box's text; then setPicture(picturePath).
     void setChannel(const QString& name, const QString& picturePath);
+    // The name shown among the names of a list that mixes many devices'
+    // channels.
+    void setChannelName(const QString& name, const NameElide::DeviceMix& mix);
     // Keeps the path; shows the file stretched over the picture when it
     // exists (backslashes count as slashes), else the default picture.
     void setPicture(QString path);

@@ -44,6 +44,11 @@ void ChannelListItem::setChannelName(QString name)
     NameElide::show(m_ui->channelName, name);
 }
 
+void ChannelListItem::setChannelName(const QString& name, const NameElide::DeviceMix& mix)
+{
+    NameElide::show(m_ui->channelName, name, mix);
+}
+
 bool ChannelListItem::isChecked() const
 {
     return m_ui->channelCheckBox->isChecked();

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+namespace NameElide {
+class DeviceMix;
+}
+
 namespace Ui {
 class ChannelListItem;
 }
@@ -16,8 +20,10 @@ public:
 
     int channelId() const { return m_channelId; }
     void setChannelId(int cameraIndex) { m_channelId = cameraIndex; }
-    // The name's text and tooltip.
+    // The name's text and tooltip; with a mix, shown among the names of a
+    // list that mixes many devices' channels.
     void setChannelName(QString name);
+    void setChannelName(const QString& name, const NameElide::DeviceMix& mix);
     bool isChecked() const;
     // Sets the check box and the look: checked grey, unchecked white.
     void setChecked(bool checked);

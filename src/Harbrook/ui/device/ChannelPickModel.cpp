@@ -54,8 +54,6 @@ void ChannelPickModel::clearMarks()
         for (Channel& channel : device.channels) {
             channel.checked = false;
             channel.enabled = true;
-            channel.look = false;
-            channel.selected = false;
             channel.tip.clear();
         }
     }

@@ -2,8 +2,8 @@
 // What the channel picker knows of every device and channel while it is open:
 // the picker's copy of the devices (only what it shows and hands on: name,
 // address, port and the channels' numbers, not the whole record), and per
-// channel whether it is checked, enabled, its frame look and the tip of the
-// plan that holds it; one row per device, in slot order. The per-device
+// channel whether it is checked, enabled and the tip of the plan that holds
+// it; one row per device, in slot order. The per-device
 // pages and the "All Device" view both show and change these marks, so a
 // choice made in one shows in the other, and a device's page can be built
 // only when it is first shown.
@@ -28,10 +28,6 @@ public:
         uint8_t isIp = 0;
         bool checked = false;
         bool enabled = true;
-        // The card's frame: hovered/checked look or plain.
-        bool look = false;
-        // Set and cleared by clicks on the card, as ChannelItem does.
-        bool selected = false;
         QString tip;
     };
     struct Device {

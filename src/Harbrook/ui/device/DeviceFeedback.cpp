@@ -15,4 +15,9 @@ void showTip(const char *iconName, const QString &text, QWidget *parent)
     velui::UiSingleton<velui::LightTipDialogManager>::Instance()->showLightTipInfo(icon(iconName), text, parent);
 }
 
+void showError(const QString &text, QWidget *parent)
+{
+    velui::TipDialogWithButtom::showWarnMessageInfo(icon("error.png"), text, parent);
+}
+
 } // namespace DeviceFeedback

@@ -12,6 +12,7 @@
 #include <widgets/ConnectReport.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,12 +97,20 @@ void DeviceManagementWidget::showTip(const char *iconName, const QString &text)
     DeviceFeedback::showTip(iconName, text, this);
 }
 
+void DeviceManagementWidget::showError(const QString &text)
+{
+    if (m_holdErrors)
+        m_heldErrors << text;
+    else
+        DeviceFeedback::showError(text, window());
+}
+
 void DeviceManagementWidget::importDevice(const QVector<ADD_DEVICE_INFO> &devices, int mode)
 {
     m_resultWidget->clear();
     m_addedByImport = 0;
     if (g_dataCenter->firstFreeDeviceSlot() < 0) {
-        showTip("error.png", tr("Add failed.Device count has up to upper."));
+        showError(tr("Add failed.Device count has up to upper."));
         return;
     }
     m_mode = mode;
@@ -118,7 +127,11 @@ void DeviceManagementWidget::importDevice(const QVector<ADD_DEVICE_INFO> &device
         DeviceFields::setLatin1(record->Password, entry.Password);
         const int code = checkEntry(*record, entry, mode, pending);
         if (code != AddOk) {
+            // A single add's refusal waits for the user to close it.
+            QPointer<DeviceManagementWidget> self(this);
             onDeviceAdded(*record, code);
+            if (!self)
+                return;
             continue;
         }
         // More than the store can ever hold would only be visited in vain.
@@ -178,8 +191,19 @@ void DeviceManagementWidget::runBatch(const QVector<DEVICE_INFO> &pending)
         m_batchOver = true;
         return;
     }
+    m_holdErrors = true;
     busy.exec();
     QCoreApplication::processEvents();
+    m_holdErrors = false;
+    // One warning at a time, each after the one before was closed.
+    const QStringList held = m_heldErrors;
+    m_heldErrors.clear();
+    QPointer<DeviceManagementWidget> self(this);
+    for (const QString &text : held) {
+        if (!self)
+            return;
+        showError(text);
+    }
 }
 
 void DeviceManagementWidget::onAddDeviceFinished()
@@ -227,7 +251,7 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
         } else if (batch) {
             m_resultWidget->addResult(device, ResultStoreRefused, stored);
         } else {
-            showTip("error.png", tr("Add failed.%1").arg(DeviceAddResultModel::databaseErrorText(stored)));
+            showError(tr("Add failed.%1").arg(DeviceAddResultModel::databaseErrorText(stored)));
         }
     } else if (code > 0) {
         // The device refused the connection: an exception entry too.
@@ -237,22 +261,22 @@ void DeviceManagementWidget::reportAdd(const DEVICE_INFO &device, int code, int 
         if (batch)
             m_resultWidget->addResult(device, ResultLoginFailed, code);
         else
-            showTip("error.png", tr("Add failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
+            showError(tr("Add failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
     } else if (batch) {
         m_resultWidget->addResult(device, DeviceAddResultModel::kindOfCheck(code), code);
     } else {
-        showTip("error.png", checkText(code));
+        showError(checkText(code));
     }
 }
 
 void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
 {
     if (code > 0) {
-        showTip("error.png", tr("Modify failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
+        showError(tr("Modify failed.%1").arg(DeviceAddResultModel::sdkErrorText(code)));
         return;
     }
     if (code < 0) {
-        showTip("error.png", checkText(code));
+        showError(checkText(code));
         return;
     }
     // The plans that hold the device are reset as for a deletion, before the
@@ -267,7 +291,7 @@ void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
         replaced = g_dataCenter->replaceDevice(m_changing->DeviceName, *record);
     }
     if (replaced != DC_OK) {
-        showTip("error.png", tr("Modify failed."));
+        showError(tr("Modify failed."));
         refresh();
         return;
     }

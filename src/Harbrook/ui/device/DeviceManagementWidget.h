@@ -12,6 +12,7 @@
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -77,6 +78,10 @@ private:
     void reportModify(const DEVICE_INFO &device, int code);
     static QString checkText(int code);
     void showTip(const char *iconName, const QString &text);
+    // A failure the user has to act on: a warning that stays until it is
+    // closed. While devices are visited behind the busy dialog it waits for
+    // the dialog to end.
+    void showError(const QString &text);
     // Emits the two plan lists of the device in that slot (manual first).
     void reportPlansOfDevice(int slot, bool always);
 
@@ -89,4 +94,7 @@ private:
     std::unique_ptr<DEVICE_INFO> m_changing;
     // The first finish notice of a batch ends it; a repeat does nothing.
     bool m_batchOver = true;
+    // Failures of a visit, shown once the busy dialog has ended.
+    bool m_holdErrors = false;
+    QStringList m_heldErrors;
 };

@@ -10,6 +10,7 @@
 #include <velui_controls.h>
 #include <velui_dialogs.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 #include <widgets/TipMessageItem.h>
 
 #include <QSignalBlocker>
@@ -360,6 +361,7 @@ void PlanEditorPage::displayPlanChannel(int planIndex)
     m_channelRows.clear();
     m_rowPairs.clear();
     const PLAN_CHANNEL* pairs = m_records->channels(planIndex);
+    QStringList names;
     for (int i = 0; i < MAX_GROUP_CHANNEL_NUM; ++i) {
         if (!PlanRecords::holdsChannel(pairs[i])) {
             continue;
@@ -375,11 +377,16 @@ void PlanEditorPage::displayPlanChannel(int planIndex)
             row = new ChannelListItem(panel);
             HARBROOK_CHECK_CONNECT(connect(row, SIGNAL(signalChannelCheck(int)), this, SLOT(onSetDelChannel(int))));
         }
-        row->setChannelName(g_dataCenter->channelName(pairs[i].DeviceID, pairs[i].CameraIndex));
+        names.append(g_dataCenter->channelName(pairs[i].DeviceID, pairs[i].CameraIndex));
+        row->setChannelName(names.last());
         row->setChannelId(pairs[i].CameraIndex);
         m_channelRows.append(row);
         m_rowPairs.append(pairs[i]);
     }
+    // Channels of many devices: each chip keeps what tells it from the others.
+    const NameElide::DeviceMix mix(names);
+    for (int i = 0; mix.isMixed() && i < m_channelRows.size(); ++i)
+        m_channelRows[i]->setChannelName(names[i], mix);
     panel->keepFirst(std::min(m_channelRows.size(), shown.size()));
     m_checkedRows = 0;
     setDelButtonEnabled(false);

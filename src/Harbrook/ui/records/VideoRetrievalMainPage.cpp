@@ -31,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QStorageInfo>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -411,6 +412,17 @@ void VideoRetrievalMainPage::showTip(const QString& iconName, const QString& tex
                                                                                   this);
 }
 
+void VideoRetrievalMainPage::showOpenFailure(const QString& text, const QString& folder)
+{
+    const QString message = text + QLatin1Char('\n') + QDir::toNativeSeparators(folder);
+    QPointer<VideoRetrievalMainPage> page(this);
+    QTimer::singleShot(0, this, [page, message] {
+        if (page)
+            velui::TipDialogWithButtom::showWarnMessageInfo(page->icon(QStringLiteral("alarm")), message,
+                                                             page->window());
+    });
+}
+
 // ---------------------------------------------------------------- the tree
 
 void VideoRetrievalMainPage::initChannelTree()
@@ -668,8 +680,7 @@ void VideoRetrievalMainPage::onResultClicked(const QModelIndex& index, int role)
     case velui::SecondPixmapRole: {
         const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-            showTip(QStringLiteral("alarm"),
-                    tr("No file manager found (xdg-open). The recording is in %1").arg(QDir::toNativeSeparators(folder)));
+            showOpenFailure(tr("No file manager found (xdg-open). The recording is in:"), folder);
         break;
     }
     case velui::ThirdPixmapRole:
@@ -686,8 +697,9 @@ void VideoRetrievalMainPage::playFile(const QString& path)
         return;
     auto* player = new QProcess(this);
     // The launcher hands the file to the player and ends; it is not waited
-    // for. When it cannot play the file, a tip says why and where the file is.
-    const QString folder = QDir::toNativeSeparators(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    // for. When it cannot play the file, a warning says why and where the
+    // file is.
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     QPointer<VideoRetrievalMainPage> page(this);
     connect(player, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), player,
             [page, player, folder](int code, QProcess::ExitStatus status) {
@@ -695,19 +707,17 @@ void VideoRetrievalMainPage::playFile(const QString& path)
                 if (!page || (status == QProcess::NormalExit && code == 0))
                     return;
                 if (status == QProcess::NormalExit && code == kNoPlayerExit)
-                    page->showTip(QStringLiteral("alarm"),
-                                  tr("No video player found (ffplay or xdg-open). The recording is in %1").arg(folder));
+                    page->showOpenFailure(tr("No video player found (ffplay or xdg-open). The recording is in:"),
+                                          folder);
                 else
-                    page->showTip(QStringLiteral("alarm"),
-                                  tr("The recording could not be played. It is in %1").arg(folder));
+                    page->showOpenFailure(tr("The recording could not be played. It is in:"), folder);
             });
     connect(player, &QProcess::errorOccurred, player, [page, player, folder](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         player->deleteLater();
         if (page)
-            page->showTip(QStringLiteral("alarm"),
-                          tr("Player.exe is missing from the program folder. The recording is in %1").arg(folder));
+            page->showOpenFailure(tr("Player.exe is missing from the program folder. The recording is in:"), folder);
     });
     player->start(UiUtils::appDirPath() + QStringLiteral("Player.exe"), QStringList{path}, QIODevice::ReadWrite);
 }

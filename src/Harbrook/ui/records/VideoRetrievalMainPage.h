@@ -91,6 +91,10 @@ private:
     void updateExportButton();
     void exportCheckedRows();
     void showTip(const QString& icon, const QString& text);
+    // What stops a recording from being played or its folder opened: a
+    // warning that stays until it is closed, the folder on a line of its
+    // own. Shown once the caller's handling is over.
+    void showOpenFailure(const QString& text, const QString& folder);
     QString icon(const QString& name) const;
 
     Ui::VideoRetrievalMainPage* m_ui;

@@ -9,10 +9,12 @@
 #include <velui_controls.h>
 #include <velui_dialogs.h>
 #include <widgets/ConnectReport.h>
+#include <widgets/NameElide.h>
 
 #include <QFile>
 #include <QGridLayout>
 #include <QMovie>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -146,6 +148,7 @@ void ChannelShowMoreInfo::showChannels(int kind)
     if (!entries) {
         return;
     }
+    QStringList names;
     for (int entry = 0; entry < MAX_GROUP_CHANNEL_NUM; ++entry) {
         const PLAN_CHANNEL& channel = entries[entry];
         if (channel.DeviceID == -1 || channel.CameraIndex == -1) {
@@ -156,11 +159,17 @@ void ChannelShowMoreInfo::showChannels(int kind)
             continue;
         }
         ChannelItem* card = new ChannelItem;
-        card->setChannel(g_dataCenter->channelName(channel.DeviceID, channel.CameraIndex),
-                         picturePathOf(*device, channel.CameraIndex));
+        names.append(g_dataCenter->channelName(channel.DeviceID, channel.CameraIndex));
+        card->setChannel(names.last(), picturePathOf(*device, channel.CameraIndex));
         card->setChannelId(channel.CameraIndex);
         m_cards.append(card);
         m_cardEntries.append(entry);
+    }
+    // A plan's channels may be of many devices: each name keeps what tells
+    // it from the others.
+    const NameElide::DeviceMix mix(names);
+    for (int i = 0; mix.isMixed() && i < m_cards.size(); ++i) {
+        m_cards[i]->setChannelName(names[i], mix);
     }
     for (int i = 0; i < m_cards.size(); ++i) {
         m_cards[i]->setLoading(false);

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QGraphicsProxyWidget>
 #include <QProgressBar>
+#include <QStringList>
 #include <QTime>
 #include <QTimer>
 
@@ -63,6 +64,7 @@ PlanItem::PlanItem(const PLAN_ITEM_INFO& info, QWidget* parent)
     initUi();
     initConnection();
     m_ui->deleteBtn->setToolTip(tr("Delete"));
+    showFirstTexts();
 }
 
 PlanItem::~PlanItem()
@@ -82,6 +84,42 @@ void PlanItem::setInfo(const PLAN_ITEM_INFO& info)
         m_ui->m_timeLabel->clear();
     m_ui->m_totalProgressBar->setValue(0);
     m_totalMB = static_cast<int>(info.totalSize);
+}
+
+void PlanItem::showFirstTexts()
+{
+    const QString unknown(QChar(0x2014));
+    m_ui->m_channelBackupSizeLabel->setText(unknown);
+    m_ui->m_channelTotalSizeLabel->clear();
+    m_ui->m_videoTimeLabel->setText(unknown);
+
+    // The plan as the store holds it; its channels in the order its run
+    // takes them.
+    const PLAN_CHANNEL* pairs = nullptr;
+    GROUP_INFO group;
+    MANUAL_PLAN_INFO manual;
+    const int plan = m_info.planId;
+    if (m_info.backupType == 0 && g_dataCenter && g_dataCenter->copyGroup(plan, group)) {
+        pairs = group.Channels;
+    } else if (m_info.backupType == 1 && g_dataCenter && g_dataCenter->copyManualPlan(plan, manual)) {
+        pairs = manual.Channels;
+        const auto timeText = [](const KVX_TIME& t) {
+            const QDateTime at(QDate(t.dwYear, t.dwMonth, t.dwDay), QTime(t.dwHour, t.dwMinute, t.dwSecond));
+            return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+        };
+        const QString start = timeText(manual.FileStartTime);
+        const QString end = timeText(manual.FileEndTime);
+        if (!start.isEmpty() && !end.isEmpty())
+            m_ui->m_videoTimeLabel->setText(start + QLatin1Char('/') + end);
+    }
+    QStringList names;
+    for (int entry = 0; pairs && entry < MAX_GROUP_CHANNEL_NUM; ++entry) {
+        const PLAN_CHANNEL& pair = pairs[entry];
+        if (pair.DeviceID >= 0 && pair.CameraIndex >= 0 && g_dataCenter->device(static_cast<unsigned>(pair.DeviceID)))
+            names.append(g_dataCenter->channelName(pair.DeviceID, pair.CameraIndex));
+    }
+    m_channelMix = NameElide::DeviceMix(names);
+    NameElide::show(m_ui->channelNameLabel_1, names.value(0), m_channelMix);
 }
 
 void PlanItem::initUi()
@@ -180,7 +218,7 @@ void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int chan
 
 void PlanItem::setChannelInfo(const QString& channelName, int channelTotalMB)
 {
-    NameElide::show(m_ui->channelNameLabel_1, channelName);
+    NameElide::show(m_ui->channelNameLabel_1, channelName, m_channelMix);
     m_ui->m_channelTotalSizeLabel->setText(QLatin1Char('/') + QString::number(channelTotalMB) + QStringLiteral("MB"));
     m_ui->m_channelProgressBar->setValue(0);
 }
@@ -227,7 +265,7 @@ void PlanItem::applyProgress(const PlanProgress& progress)
     };
     m_ui->m_totalProgressBar->setValue(ratio(progress.backupSize, progress.totalSize));
     m_ui->m_channelProgressBar->setValue(ratio(progress.channelBackupSize, progress.channelTotalSize));
-    NameElide::show(m_ui->channelNameLabel_1, progress.channelName);
+    NameElide::show(m_ui->channelNameLabel_1, progress.channelName, m_channelMix);
     m_ui->m_timeLabel->setText(QString::number(progress.backupSize) + QStringLiteral("MB/")
                                + QString::number(progress.totalSize) + QStringLiteral("MB"));
 }

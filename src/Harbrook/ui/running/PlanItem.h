@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <widgets/NameElide.h>
+
 class QAbstractButton;
 class QButtonGroup;
 class QTimer;
@@ -99,6 +101,10 @@ private slots:
 private:
     void initUi();
     void initConnection();
+    // The channel row before the run's first figures: the plan's first
+    // channel, a manual plan's span of recordings, "—" for what is not
+    // known yet.
+    void showFirstTexts();
     // The state look: the icon's sheet (as a QLabel rule, or a bare
     // declaration) and the strip's colour.
     void setLook(const char* icon, const char* color, bool asRule);
@@ -119,6 +125,9 @@ private:
     int m_totalMB = 0;
     int m_state = StateRunning;
     QString m_retryChannel;
+    // The plan's channels may be of many devices: their names keep what
+    // tells them apart.
+    NameElide::DeviceMix m_channelMix;
     // Button slots under way, and whether the list has dropped the card.
     int m_busy = 0;
     bool m_released = false;

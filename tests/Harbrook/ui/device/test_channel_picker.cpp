@@ -610,23 +610,69 @@ TEST_F(Picker, ChecksInTheAllDeviceViewAndOnAPageAreOneChoice)
         result << QStringLiteral("%1:%2").arg(r.DeviceID).arg(r.CameraIndex);
     }
     EXPECT_EQ(result, (QStringList{"5:1", "5:2", "5:3"}));
+}
 
-    // The frames follow the pointer as the cards' own do: hovered while over
-    // a card, kept by a click on it, never for a disabled card.
-    auto moveTo = [this](const QPoint& at) {
+TEST_F(Picker, TheAllDeviceViewsFrameShowsTheTick)
+{
+    storeDevice(2, "alpha", "127.0.0.1", 9, 6);
+    storeDevice(5, "beta", "127.0.0.1", 9, 3);
+    name(m_groups[0], "Edited");
+    m_groups[0].Channels[0] = PLAN_CHANNEL(5, 1);
+    name(m_groups[1], "Other");
+    m_groups[1].Channels[0] = PLAN_CHANNEL(2, 6);
+    open(1, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    ASSERT_FALSE(view()->isHidden());
+    ChannelPickModel* marks = m_widget->marks();
+    const auto moveTo = [this](const QPoint& at) {
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view()->viewport(), &move);
     };
     const QPoint away = view()->pageRect(0).topRight() + QPoint(-2, 2);
-    moveTo(view()->cardRect(0, 2).center());
-    EXPECT_TRUE(marks->device(0).channels[2].look);
-    moveTo(view()->cardRect(0, 1).center());
-    EXPECT_FALSE(marks->device(0).channels[2].look);
-    EXPECT_FALSE(marks->device(0).channels[1].look);
-    clickViewCard(0, 2);
-    moveTo(away);
-    EXPECT_TRUE(marks->device(0).channels[2].look);
+    // The frame as drawn: the card's border is grey (#d9d9d9) when framed,
+    // white when plain.
+    const auto framed = [this](int row, int position) {
+        const QRect card = view()->cardRect(row, position);
+        const QImage drawn = view()->viewport()->grab().toImage();
+        return QColor(drawn.pixel(card.left() + 1, card.center().y())) == QColor(0xd9, 0xd9, 0xd9);
+    };
+    // Every card of both pages framed exactly when it is ticked, with the
+    // pointer away from the cards.
+    const auto framesShowTheTicks = [&] {
+        moveTo(away);
+        for (int row = 0; row < 2; ++row) {
+            for (int k = 0; k < marks->channelCount(row); ++k) {
+                EXPECT_EQ(framed(row, k), marks->device(row).channels[k].checked) << row << ":" << k;
+            }
+        }
+    };
+    framesShowTheTicks(); // beta camera 1 by the plan
+
+    clickViewCard(0, 0);                    // ticked by a click on the card,
+    clickView(view()->cardBoxRect(0, 0));   // unticked by its box
+    clickView(view()->cardBoxRect(0, 1));   // ticked by its box
+    clickView(view()->allBoxRect(1));       // beta's "All": every camera
+    EXPECT_FALSE(marks->device(0).channels[0].checked);
+    EXPECT_TRUE(marks->device(0).channels[1].checked);
+    framesShowTheTicks();
+
+    // Ticks made on a device's page show in the view when it comes back.
+    clickRow(*m_widget->deviceTree(), 1);
+    clickCard(card(2, 2));
+    clickCard(card(2, 1));
+    clickRow(*m_widget->deviceTree(), 0);
+    ASSERT_FALSE(view()->isHidden());
     EXPECT_TRUE(marks->device(0).channels[2].checked);
+    EXPECT_FALSE(marks->device(0).channels[1].checked);
+    framesShowTheTicks();
+
+    // The pointer over a card that can be ticked frames it while there;
+    // a card held by another plan never.
+    moveTo(view()->cardRect(0, 3).center());
+    EXPECT_TRUE(framed(0, 3));
+    moveTo(view()->cardRect(0, 5).center());
+    EXPECT_FALSE(framed(0, 3));
+    EXPECT_FALSE(framed(0, 5));
 }
 
 TEST_F(Picker, TheAllDeviceViewDrawsACardAsItsPageDoes)

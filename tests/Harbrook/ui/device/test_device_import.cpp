@@ -280,7 +280,7 @@ TEST_F(ImportTest, AFullStoreVisitsNothingAndDevicesBeyondTheFreeSlotsAreRefused
     for (DEVICE_INFO &d : g_dataCenter->m_devices)
         d.IsUsed = 1;
     page.importDevice(entries, 3);
-    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip),
+    EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Warning),
               QStringList{field("Add failed.Device count has up to upper.")});
     EXPECT_EQ(sim.counters().logins, 0u);
 

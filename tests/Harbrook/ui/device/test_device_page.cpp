@@ -143,7 +143,8 @@ TEST_F(PageTest, EntriesAreCheckedInTheStoredFormBeforeAnyVisit)
     for (const Case &c : cases) {
         velui::testing::clearRecords();
         page.importDevice({c.entry}, c.mode);
-        EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field(c.tip)}) << qPrintable(c.entry.DeviceName);
+        EXPECT_EQ(velui::testing::texts(Kind::Warning), QStringList{field(c.tip)}) << qPrintable(c.entry.DeviceName);
+        EXPECT_TRUE(velui::testing::texts(Kind::Tip).isEmpty());
         EXPECT_TRUE(velui::testing::texts(Kind::Busy).isEmpty());
     }
     EXPECT_EQ(page.deviceCount(), 2);
@@ -180,6 +181,35 @@ TEST_F(PageTest, ABatchRefusesItsOwnDuplicatesAndShowsTheResultsWithoutBusyDialo
               field("Flow control range error"));
     EXPECT_EQ(rows->item(1, DeviceAddResultModel::ResultColumn)->data(velui::FirstPixmapTipRole).toString(),
               field("The device name cannot be empty."));
+}
+
+// A single add the device refuses (a wrong password) is a warning that
+// stays until the user closes it, shown once the busy dialog is over; a
+// good add is still a passing tip.
+TEST_F(PageTest, AWrongPasswordOnASingleAddIsAWarningThatStays)
+{
+    RecorderSim sim("device x password=pw analog=1\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const QString address = QString::fromStdString(sim.address("x"));
+    DeviceManagementWidget page;
+
+    page.importDevice({entry(field("X"), address, sim.port("x"), field("wrong"))}, 0);
+    QStringList kinds;
+    for (const velui::testing::Shown &shown : velui::testing::records())
+        if (shown.kind != Kind::Debug)
+            kinds << (shown.kind == Kind::Busy ? "busy" : shown.kind == Kind::Warning ? "warning" : "other");
+    EXPECT_EQ(kinds, (QStringList{"busy", "warning"}));
+    EXPECT_EQ(velui::testing::texts(Kind::Warning),
+              QStringList{field("Add failed.Incorrect user name or password. Please try again.")});
+    EXPECT_EQ(velui::testing::icons(Kind::Warning), QStringList{field(":/Tapestra/Harbrook/Images/Harbrook/icon/error.png")});
+    EXPECT_TRUE(velui::testing::texts(Kind::Tip).isEmpty());
+    EXPECT_EQ(page.deviceCount(), 0);
+
+    velui::testing::clearRecords();
+    page.importDevice({entry(field("X"), address, sim.port("x"))}, 0);
+    EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Add successful.")});
+    EXPECT_TRUE(velui::testing::texts(Kind::Warning).isEmpty());
+    EXPECT_EQ(page.deviceCount(), 1);
 }
 
 TEST_F(PageTest, DeletingADeviceReportsItsPlansBeforeItLeavesTheStore)
@@ -349,7 +379,7 @@ TEST_F(PageTest, AModifyThatFailsKeepsTheOldDevice)
     std::strcpy(edited->DeviceIP, f.sim.address("other").c_str());
     edited->Port = f.sim.port("other");
     f.page.updateDevice(*edited);
-    EXPECT_EQ(velui::testing::texts(Kind::Tip),
+    EXPECT_EQ(velui::testing::texts(Kind::Warning),
               (QStringList{field("Device with the same name has been added"), field("Device has been added")}));
 
     // The device refuses the login.
@@ -357,7 +387,7 @@ TEST_F(PageTest, AModifyThatFailsKeepsTheOldDevice)
     *edited = *f.chosen;
     std::strcpy(edited->Password, "wrong");
     f.page.updateDevice(*edited);
-    EXPECT_EQ(velui::testing::texts(Kind::Tip),
+    EXPECT_EQ(velui::testing::texts(Kind::Warning),
               QStringList{field("Modify failed.Incorrect user name or password. Please try again.")});
 
     // The store cannot write the new record: the old one stays, in the list too.
@@ -366,7 +396,7 @@ TEST_F(PageTest, AModifyThatFailsKeepsTheOldDevice)
     *edited = *f.chosen;
     std::strcpy(edited->DeviceName, "Renamed");
     f.page.updateDevice(*edited);
-    EXPECT_EQ(velui::testing::texts(Kind::Tip), QStringList{field("Modify failed.")});
+    EXPECT_EQ(velui::testing::texts(Kind::Warning), QStringList{field("Modify failed.")});
     EXPECT_EQ(g_dataCenter->findDevice("Renamed"), -1);
     EXPECT_EQ(g_dataCenter->findDevice("Cam"), f.slot);
     EXPECT_EQ(g_dataCenter->m_groups[3].Channels[0].DeviceID, f.slot);

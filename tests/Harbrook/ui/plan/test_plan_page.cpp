@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
+#include <QSet>
 #include <QStackedWidget>
 
 namespace plantest {
@@ -439,6 +440,29 @@ TEST_F(ScheduledPageTest, ChannelRowsAndTheDeleteButton)
     EXPECT_TRUE(page().isNoChannelShown());
     EXPECT_TRUE(list().rowWidget(0)->isNoChannelTipVisible());
     EXPECT_FALSE(page().findChild<QAbstractButton *>(QStringLiteral("showMoreBtn"))->isEnabled());
+}
+
+// A plan of many recorders named alike: each chip keeps its recorder's
+// number, the whole name as tool tip.
+TEST_F(ScheduledPageTest, ChipsOfManyRecordersKeepTheRecordersNumbers)
+{
+    const QStringList numbers{"0001", "0011", "1021"};
+    std::vector<PLAN_CHANNEL> channels;
+    for (const QString &number : numbers)
+        channels.push_back(pair(storeDevice(qPrintable("Recorder at the north gate " + number)), 2));
+    storePlan(0, "P", channels);
+    window().reloadPlans();
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_EQ(page().channelRows().size(), 3);
+    QSet<QString> shown;
+    for (int i = 0; i < 3; ++i) {
+        const QLabel *name = page().channelRows()[i]->findChild<QLabel *>(QStringLiteral("channelName"));
+        EXPECT_TRUE(name->text().contains(numbers[i])) << name->text().toStdString();
+        EXPECT_EQ(name->toolTip(), "Recorder at the north gate " + numbers[i] + "_Camera 02");
+        shown.insert(name->text());
+    }
+    EXPECT_EQ(shown.size(), 3);
 }
 
 // The panel shows the rows of the current plan, and no others, after a

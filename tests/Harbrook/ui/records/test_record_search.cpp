@@ -749,7 +749,9 @@ TEST_F(RecordSearch, ListOpensTheFolderOfTheRecording)
 
 // Play and list say what is missing and where the recording is: a missing
 // launcher, no video player (the real launcher with nothing on PATH), no
-// file manager.
+// file manager. The user has to act on it, so it is a warning that stays
+// until it is closed (not a tip that goes by itself), the folder on a line
+// of its own.
 TEST_F(RecordSearch, PlayAndListWithoutAPlayerSayWhatIsMissing)
 {
     const QString path = writeRecording("10.1.2.3_8000_1", "2018-10-20 09:00:00", "2018-10-20 09:10:00", 1, "v");
@@ -757,26 +759,30 @@ TEST_F(RecordSearch, PlayAndListWithoutAPlayerSayWhatIsMissing)
     search();
     ASSERT_EQ(resultModel->rowCount(), 1);
     const QString folder = QFileInfo(path).path() + QLatin1Char('/');
-    const auto tipAfter = [&](int role) {
+    const auto warningAfter = [&](int role) {
         velui::testing::clearRecords();
         clickAction(0, role);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !velui::testing::texts(velui::testing::Kind::Tip).isEmpty(); }, 10000));
-        return velui::testing::texts(velui::testing::Kind::Tip);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !velui::testing::texts(velui::testing::Kind::Warning).isEmpty(); },
+                                    10000));
+        EXPECT_TRUE(velui::testing::texts(velui::testing::Kind::Tip).isEmpty());
+        EXPECT_EQ(velui::testing::icons(velui::testing::Kind::Warning),
+                  QStringList{":/Tapestra/Harbrook/Images/Harbrook/icon/alarm.png"});
+        return velui::testing::texts(velui::testing::Kind::Warning);
     };
 
     const QString launcher = g_dir->filePath(QStringLiteral("Player.exe"));
     QFile::remove(launcher);
-    EXPECT_EQ(tipAfter(velui::FirstPixmapRole),
-              QStringList{"Player.exe is missing from the program folder. The recording is in " + folder});
+    EXPECT_EQ(warningAfter(velui::FirstPixmapRole),
+              QStringList{"Player.exe is missing from the program folder. The recording is in:\n" + folder});
 
     ASSERT_TRUE(QFile::copy(QStringLiteral(HARBROOK_BIN_DIR "/Player.exe"), launcher));
     const QByteArray searchPath = qgetenv("PATH");
     QTemporaryDir nothing;
     qputenv("PATH", nothing.path().toUtf8());
-    EXPECT_EQ(tipAfter(velui::FirstPixmapRole),
-              QStringList{"No video player found (ffplay or xdg-open). The recording is in " + folder});
-    EXPECT_EQ(tipAfter(velui::SecondPixmapRole),
-              QStringList{"No file manager found (xdg-open). The recording is in " + folder});
+    EXPECT_EQ(warningAfter(velui::FirstPixmapRole),
+              QStringList{"No video player found (ffplay or xdg-open). The recording is in:\n" + folder});
+    EXPECT_EQ(warningAfter(velui::SecondPixmapRole),
+              QStringList{"No file manager found (xdg-open). The recording is in:\n" + folder});
     qputenv("PATH", searchPath);
     QFile::remove(launcher);
 }

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QFileInfo>
@@ -253,6 +254,30 @@ TEST_F(ChannelList, NineCardsLieFourFourOneAndEntriesWithoutAChannelGetNone)
     m_panel->setCurrentPlan(-1);
     m_panel->showChannels(0);
     EXPECT_TRUE(m_info->cards().isEmpty());
+}
+
+TEST_F(ChannelList, ChannelsOfManyRecordersKeepTheRecordersNumbers)
+{
+    // Recorders named as a thousand are: their channels' names differ in
+    // the number inside, which the cards must not cut away.
+    const int recorders[] = {1, 11, 1021};
+    for (int i = 0; i < 3; ++i) {
+        putDevice(recorders[i], QStringLiteral("Recorder %1").arg(recorders[i], 4, 10, QLatin1Char('0')).toLatin1().constData(),
+                  "127.0.0.1", 8000, 2);
+        m_manual[2].Channels[i] = PLAN_CHANNEL(int16_t(recorders[i]), 2);
+    }
+    showPlan(2, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    ASSERT_EQ(m_info->cards().size(), 3);
+    QSet<QString> shown;
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QStringLiteral("%1").arg(recorders[i], 4, 10, QLatin1Char('0'));
+        const QAbstractButton* box = m_info->cards()[i]->findChild<QAbstractButton*>(QStringLiteral("checkBox"));
+        EXPECT_TRUE(box->text().contains(number)) << box->text().toStdString();
+        EXPECT_EQ(box->toolTip(), QStringLiteral("Recorder %1_Camera 02").arg(number));
+        shown.insert(box->text());
+    }
+    EXPECT_EQ(shown.size(), 3);
 }
 
 // ---- New thumbnails ---------------------------------------------------------------------

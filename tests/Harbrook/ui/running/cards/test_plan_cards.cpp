@@ -8,6 +8,7 @@
 #include "qrm_clock.h"
 
 #include <velui_testing.h>
+#include <widgets/NameElide.h>
 #include <widgets/QRoundProgressBar.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <QGraphicsProxyWidget>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -301,6 +304,88 @@ TEST_F(PlanViewTest, ElapsedTimeOfAManualRunStandsStillWhileItsPlanIsStopped)
     tick(1000);
     EXPECT_EQ(text(item, "m_timeLabel"), QStringLiteral("00:00:04"));
     qrm::setClock(nullptr);
+}
+
+// Devices and plans put straight into the store's memory, and taken out
+// again at the end.
+class CardStoreTest : public PlanViewTest
+{
+protected:
+    void TearDown() override
+    {
+        PlanViewTest::TearDown();
+        for (int slot : {5, 6})
+            g_dataCenter->m_devices[slot] = DEVICE_INFO();
+        g_dataCenter->m_groups[3] = GROUP_INFO();
+        g_dataCenter->m_manualPlans[4] = MANUAL_PLAN_INFO();
+    }
+    static void putDevice(int slot, const char* name)
+    {
+        DEVICE_INFO& device = g_dataCenter->m_devices[slot];
+        device = DEVICE_INFO();
+        device.IsUsed = 1;
+        device.DeviceID = static_cast<int16_t>(slot);
+        std::strcpy(device.DeviceName, name);
+        device.ChannelCount = 2;
+        for (int k = 0; k < 2; ++k) {
+            device.Channels[k].DeviceID = static_cast<int16_t>(slot);
+            device.Channels[k].CameraIndex = static_cast<int16_t>(k + 1);
+        }
+    }
+};
+
+TEST_F(CardStoreTest, ACardStartsWithItsPlansChannelAndSpanAndKeepsChannelsOfManyDevicesApart)
+{
+    putDevice(5, "Recorder at the north gate 0001");
+    putDevice(6, "Recorder at the north gate 0011");
+    MANUAL_PLAN_INFO& manual = g_dataCenter->m_manualPlans[4];
+    std::strcpy(manual.GroupName, "Both gates");
+    manual.FileStartTime = KVX_TIME{2024, 5, 1, 0, 0, 0};
+    manual.FileEndTime = KVX_TIME{2024, 5, 1, 23, 59, 59};
+    manual.Channels[0] = PLAN_CHANNEL(6, 2);
+    manual.Channels[1] = PLAN_CHANNEL(5, 1);
+    GROUP_INFO& weekly = g_dataCenter->m_groups[3];
+    weekly.IsUsed = 1;
+    std::strcpy(weekly.GroupName, "Nightly");
+    weekly.Channels[0] = PLAN_CHANNEL(5, 1);
+
+    add(cardInfo(4, 1, 0, -1)); // a manual run waiting for a place
+    add(cardInfo(3, 0, 1));     // a scheduled run
+    add(cardInfo(9, 1, 0));     // a plan the store does not hold
+    const QString gate1 = QStringLiteral("Recorder at the north gate 0001_Camera 01");
+    const QString gate11 = QStringLiteral("Recorder at the north gate 0011_Camera 02");
+    const QString none(QChar(0x2014));
+    struct Expected {
+        QString channel;
+        QString span;
+    };
+    const Expected expected[] = {
+        {gate11, QStringLiteral("2024-05-01 00:00:00/2024-05-01 23:59:59")},
+        {gate1, none}, // the window shows on the card's first line
+        {QString(), none},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        PlanItem* c = card(i);
+        EXPECT_EQ(NameElide::fullName(part<QLabel>(c, "channelNameLabel_1")), expected[i].channel);
+        EXPECT_EQ(text(c, "m_videoTimeLabel"), expected[i].span);
+        EXPECT_EQ(text(c, "m_channelBackupSizeLabel") + text(c, "m_channelTotalSizeLabel"), none);
+    }
+
+    // The manual plan mixes two recorders: the channel being fetched keeps
+    // its recorder's number in the card's narrow place, the whole name as
+    // tool tip.
+    QLabel* channel = part<QLabel>(card(0), "channelNameLabel_1");
+    QStringList shown;
+    for (const QString& name : {gate1, gate11}) {
+        view.setChannelInfo(4, 0, name, 50);
+        shown << channel->text();
+        EXPECT_NE(channel->text(), name);
+        EXPECT_EQ(channel->toolTip(), name);
+    }
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("0001"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("0011"))) << shown[1].toStdString();
+    EXPECT_EQ(text(card(0), "m_channelTotalSizeLabel"), QStringLiteral("/50MB"));
 }
 
 TEST(PlanDetailWidget, SizesAndPercentages)

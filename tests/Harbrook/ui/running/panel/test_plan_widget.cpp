@@ -228,6 +228,15 @@ TEST_F(PlanWidgetTest, ParallelNumberOneRunsManualPlansOneAfterTheOther)
     EXPECT_EQ(cards().at(1)->totalSize(), -1);
     EXPECT_EQ(cards().at(1)->planState(), PlanItem::StateWaiting);
     EXPECT_FALSE(logTexts().contains("Start to download manual Plan manual1."));
+    // Until its first figures it shows its plan's channel and span, and no
+    // sizes it does not know.
+    const QString day = m_day.toString("yyyy-MM-dd");
+    PlanItem *waiting = cards().at(1);
+    EXPECT_EQ(waiting->findChild<QLabel *>("channelNameLabel_1")->text(), QStringLiteral("nvr1_Camera 02"));
+    EXPECT_EQ(waiting->findChild<QLabel *>("m_videoTimeLabel")->text(), day + " 07:00:00/" + day + " 09:00:00");
+    EXPECT_EQ(waiting->findChild<QLabel *>("m_channelBackupSizeLabel")->text()
+                  + waiting->findChild<QLabel *>("m_channelTotalSizeLabel")->text(),
+              QString(QChar(0x2014)));
 
     auto firstDone = std::make_shared<std::atomic<bool>>(false);
     auto overlapped = std::make_shared<std::atomic<bool>>(false);
