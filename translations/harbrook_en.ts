@@ -924,7 +924,7 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>Add device %1 failed.%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Add device %1 failed. %2</translation>
     </message>
     <message>
         <source>Modify failed.%1</source>

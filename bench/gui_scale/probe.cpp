@@ -364,12 +364,21 @@ private:
             m_maxGap = 0;
             m_shownAt = 0;
             m_questions = 0;
-            step.action();
+            // The action runs on its own, not inside this ping: a modal loop
+            // it opens (a busy dialog while a search runs) would otherwise
+            // hold back the very pings that tell whether the window answers.
+            m_acted = false;
             m_state = State::Waiting;
+            QTimer::singleShot(0, this, [this, action = step.action] {
+                action();
+                m_acted = true;
+            });
             return;
         }
         case State::Waiting: {
             const double now = nowMs();
+            if (!m_acted)
+                return;
             if (m_shownAt == 0) {
                 if (m_lastPaint > m_stepStart && QApplication::activeModalWidget() == nullptr && step.shown())
                     m_shownAt = now;
@@ -550,6 +559,7 @@ private:
     State m_state = State::Starting;
     bool m_running = false;
     bool m_prepared = false;
+    bool m_acted = false;
     bool m_answerYes = false;
     bool m_skip = false;
     double m_firstPaint = 0;

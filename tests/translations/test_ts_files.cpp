@@ -87,6 +87,7 @@ TEST(TsFiles, EnglishMendsTheTextsThatMislead)
         {"BasicParametersWidget", "Number of immediately backup thread", "Manual Backups at a Time"},
         {"PlanListWidget", "No plan, Please add one", "No plan yet. Please add one."},
         {"DeviceManagementWidget", "Add failed.%1", "Add failed. %1"},
+        {"DeviceManagementWidget", "Add device %1 failed.%2", "Add device %1 failed. %2"},
         {"QObject", "The data transmitted is incorrect. The data send to equipment or received from the device error.",
          "The data sent to or received from the device is incorrect."},
         {"DeviceAddResultModel", "Device has been added", "A device with this address and port is in the list already."},

@@ -13,6 +13,7 @@
 #include <widgets/NameElide.h>
 #include <widgets/TipMessageItem.h>
 
+#include <QListWidget>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -205,10 +206,24 @@ bool PlanEditorPage::isNoChannelShown() const
 void PlanEditorPage::showPlans()
 {
     m_currentPlan = -1;
-    withoutSelectSlot([&] { m_planList->clearPlans(); });
+    QVector<QPair<int, QString>> plans;
     for (int slot = 0; slot < MAX_GROUP_NUM; ++slot) {
         if (isNamed(slot)) {
-            m_planList->addPlanlist(PlanRecords::nameText(m_records->name(slot)), slot);
+            plans.append({slot, PlanRecords::nameText(m_records->name(slot))});
+        }
+    }
+    if (m_planList->showsPlans(plans)) {
+        // The rows shown are those of the same plans: they stay (making a
+        // row costs more than the whole rest of the page's opening), without
+        // the marks of the last visit.
+        for (int row = 0; row < m_planList->count(); ++row) {
+            m_planList->setNoChannelTip(row, false);
+        }
+        m_planList->listWidget()->scrollToTop();
+    } else {
+        withoutSelectSlot([&] { m_planList->clearPlans(); });
+        for (const auto& plan : plans) {
+            m_planList->addPlanlist(plan.second, plan.first);
         }
     }
     selectFirstQuietly();
@@ -403,7 +418,12 @@ void PlanEditorPage::showNoChannel(bool on)
     } else {
         m_area.tipFrame->hide();
     }
-    m_area.channelFrame->setStyleSheet(frameStyle(m_area.channelFrame, on ? "#fa3239" : "#cccccc"));
+    // A new style sheet styles the frame's whole content (every channel row)
+    // again: it is set only when the border changes.
+    const QString style = frameStyle(m_area.channelFrame, on ? "#fa3239" : "#cccccc");
+    if (m_area.channelFrame->styleSheet() != style) {
+        m_area.channelFrame->setStyleSheet(style);
+    }
 }
 
 void PlanEditorPage::updateChannelButtons()

@@ -23,6 +23,8 @@ public:
     void setName(const QString& name);
     // The shown name without leading and trailing blanks.
     QString planName() const;
+    // The name as it was set.
+    const QString& name() const { return m_name; }
     void setNameColor(const QString& color);
     // The white images of the selected row, or the grey ones.
     void setSelectedIcons(bool selected);

@@ -80,6 +80,20 @@ void PlanListWidget::clearPlans()
     emit signalPlanNumChanged(0);
 }
 
+bool PlanListWidget::showsPlans(const QVector<QPair<int, QString>>& plans) const
+{
+    if (plans.size() != count()) {
+        return false;
+    }
+    for (int row = 0; row < plans.size(); ++row) {
+        const PlanItemWidget* widget = rowWidget(row);
+        if (!widget || planIdAt(row) != plans[row].first || widget->name() != plans[row].second) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int PlanListWidget::count() const
 {
     return m_ui->listWidget->count();

@@ -9,6 +9,9 @@
 // setCurrentRow) while it reloads, adds or removes detaches signalSelectPlan
 // from its own onSelectPlan around the call.
 
+#include <QPair>
+#include <QString>
+#include <QVector>
 #include <QWidget>
 
 namespace Ui {
@@ -33,6 +36,9 @@ public:
     void addPlanlist(const QString& name, int planId);
     // Removes every row and shows the empty state.
     void clearPlans();
+    // Whether the rows show exactly these plans (slot and name), in this
+    // order.
+    bool showsPlans(const QVector<QPair<int, QString>>& plans) const;
     int count() const;
     int planIdAt(int row) const;
     // Row 0 <= row < count becomes current; anything else does nothing.

@@ -1,10 +1,6 @@
 #include "LogListModel.h"
 
-#include "LogRows.h"
-
 #include <velui_views.h>
-
-#include <QPixmap>
 
 namespace {
 
@@ -16,21 +12,26 @@ QString iconPath(const char *name)
 } // namespace
 
 LogListModel::LogListModel(QObject *parent)
-    : QStandardItemModel(parent)
+    : LogRowsModel(parent)
     , m_exportIcon(iconPath("ic_export.png"))
     , m_deleteIcon(iconPath("ic_empty.png"))
+    , m_exportTip(tr("Export File"))
+    , m_deleteTip(tr("Delete"))
 {
-    log_rows::setHeaders(*this);
 }
 
-void LogListModel::addLog(const LogToShow &log)
+QVariant LogListModel::operationData(int role) const
 {
-    QList<QStandardItem *> row = log_rows::rowItems(log, rowCount() + 1);
-    auto *operation = log_rows::readOnlyItem();
-    operation->setData(m_exportIcon, velui::FirstPixmapRole);
-    operation->setData(tr("Export File"), velui::FirstPixmapTipRole);
-    operation->setData(m_deleteIcon, velui::SecondPixmapRole);
-    operation->setData(tr("Delete"), velui::SecondPixmapTipRole);
-    row << operation;
-    appendRow(row);
+    switch (role) {
+    case velui::FirstPixmapRole:
+        return m_exportIcon;
+    case velui::FirstPixmapTipRole:
+        return m_exportTip;
+    case velui::SecondPixmapRole:
+        return m_deleteIcon;
+    case velui::SecondPixmapTipRole:
+        return m_deleteTip;
+    default:
+        return QVariant();
+    }
 }

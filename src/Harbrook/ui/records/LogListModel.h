@@ -3,35 +3,27 @@
 // six columns (tick box, number, time, type, contents, action icons). The
 // export writes the display texts of columns 1 to 4.
 
-#include "log/OperationLog.h"
+#include "LogRows.h"
 
 #include <QPixmap>
-#include <QStandardItemModel>
 
-class LogListModel : public QStandardItemModel
+class LogListModel : public LogRowsModel
 {
     Q_OBJECT
 public:
-    enum Column {
-        CheckColumn = 0,
-        IdColumn = 1,
-        TimeColumn = 2,
-        TypeColumn = 3,
-        ContentColumn = 4,
-        OperationColumn = 5,
-        ColumnCount = 6
-    };
-
     explicit LogListModel(QObject *parent = nullptr);
-
-    // Appends the entry as the next row, numbered "%03d" from 001.
-    void addLog(const LogToShow &log);
 
 signals:
     void signalCheckBoxClicked();
 
+protected:
+    // The action icons for the toolkit's pixmap delegate: export and delete,
+    // each with its tool tip.
+    QVariant operationData(int role) const override;
+
 private:
-    // The action icons, loaded once for every row.
     QPixmap m_exportIcon;
     QPixmap m_deleteIcon;
+    QString m_exportTip;
+    QString m_deleteTip;
 };

@@ -70,15 +70,13 @@ void LogSearchMainPage::initConnection()
     HARBROOK_CHECK_CONNECT(
         connect(m_ui->exceptionTypeRadBtn, SIGNAL(clicked()), this, SLOT(onSetTypeToException())));
     HARBROOK_CHECK_CONNECT(connect(m_ui->m_exportBtn, SIGNAL(clicked()), this, SLOT(onExpertLog())));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_model, SIGNAL(itemChanged(QStandardItem *)), this, SLOT(onSolveCheckBoxChange(QStandardItem *))));
+    HARBROOK_CHECK_CONNECT(connect(m_model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this,
+                                   SLOT(onSolveCheckBoxChange(QModelIndex, QModelIndex))));
 }
 
 void LogSearchMainPage::setLogData(QList<LogToShow> logs)
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const LogToShow &log : qAsConst(logs))
-        m_model->addLog(log);
+    m_model->setLogs(logs);
     m_ui->m_logSearchNumLabel->setText(QString::number(logs.size()));
     if (m_searchFailed) {
         m_searchFailed = false;
@@ -115,16 +113,11 @@ void LogSearchMainPage::onSetTypeToException()
     m_logType = 2;
 }
 
-void LogSearchMainPage::onSolveCheckBoxChange(QStandardItem *item)
+void LogSearchMainPage::onSolveCheckBoxChange(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
-    if (!item || item->column() != LogListModel::CheckColumn)
+    if (topLeft.column() > LogListModel::CheckColumn || bottomRight.column() < LogListModel::CheckColumn)
         return;
-    bool anyChecked = false;
-    for (int row = 0; row < m_model->rowCount() && !anyChecked; ++row) {
-        const QStandardItem *check = m_model->item(row, LogListModel::CheckColumn);
-        anyChecked = check && check->checkState() == Qt::Checked;
-    }
-    m_ui->m_exportBtn->setEnabled(anyChecked);
+    m_ui->m_exportBtn->setEnabled(m_model->checkedCount() > 0);
 }
 
 void LogSearchMainPage::onExpertLog()

@@ -13,7 +13,7 @@
 
 class DeviceListView;
 class LogListModel;
-class QStandardItem;
+class QModelIndex;
 
 namespace velui {
 class MoreRightPixmapDelegate;
@@ -56,7 +56,8 @@ public slots:
     // Tells how an export ended: a success tip for WriteSuccess, else an
     // error tip.
     void onSolveWritrError(LogWriteXMLThread::ErrorCode error);
-    void onSolveCheckBoxChange(QStandardItem *item);
+    // A tick changed: the export button is enabled while a row is ticked.
+    void onSolveCheckBoxChange(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     // The export button: the file is asked for in a save dialog.
     void onExpertLog();
 

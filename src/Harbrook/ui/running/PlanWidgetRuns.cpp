@@ -967,7 +967,11 @@ void PlanWidget::stopManualBackup()
 {
     if (m_manualScheduler)
         m_manualScheduler->setAutoRunIdleTask(false);
+    // Logged only when a manual backup was running (not at every exit).
+    const bool wasRunning = !m_manualRuns.isEmpty();
     releaseAll(m_manualRuns);
-    writeLog(LOG_TYPE_OPERATION, LOG_SUB_MANUAL_BACKUP_STOP, tr("Stop Immediate Backup."));
-    ShareTools::debugMessage(QStringLiteral("Stop Immediate Backup."));
+    if (wasRunning) {
+        writeLog(LOG_TYPE_OPERATION, LOG_SUB_MANUAL_BACKUP_STOP, tr("Stop Immediate Backup."));
+        ShareTools::debugMessage(QStringLiteral("Stop Immediate Backup."));
+    }
 }

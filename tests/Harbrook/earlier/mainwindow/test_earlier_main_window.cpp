@@ -237,21 +237,26 @@ TEST(EarlierMainWindow, PanelsConfirmedWithoutAResultSlideOutOrStay)
     EXPECT_TRUE(s.panelOut(w.planChannelsPanel()));
 }
 
-// Two searches asked for at once each find their own rows, in order.
+// Two searches asked for at once each find their own rows, in order: the
+// table ends with the rows of the second.
 TEST(EarlierMainWindow, SearchesAskedForTogetherBothArrive)
 {
     writeCurrentBuildLog();
     Session s;
     auto *page = static_cast<LogSearchWidget *>(s.window->page(Harbrook::LogSearchPage));
     const time_t start = QDateTime(QDate(2019, 3, 1), QTime(10, 0)).toTime_t();
+    QList<int> found;
+    QObject::connect(s.window->logThread(), &LogSearchToShowThread::sigSendLogData, page,
+                     [&found](const QList<LogToShow> &logs) { found << logs.size(); });
     s.window->onAcceptSearchMessage(1, start, start + 240);
     s.window->onAcceptSearchMessage(2, start, start + 240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() == 2; }, 10000)) << found.size();
+    EXPECT_EQ(found, QList<int>({3, 2}));
     LogListModel *rows = page->mainPage()->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 5; }, 10000)) << rows->rowCount();
     QStringList types;
     for (int r = 0; r < rows->rowCount(); ++r)
-        types << rows->item(r, LogListModel::TypeColumn)->text();
-    EXPECT_EQ(types, QStringList({"Operation", "Operation", "Operation", "Exception", "Exception"}));
+        types << rows->index(r, LogListModel::TypeColumn).data().toString();
+    EXPECT_EQ(types, QStringList({"Exception", "Exception"}));
 }
 
 // The walk: a device added from recorder-sim, settings changed, the log
@@ -316,8 +321,8 @@ TEST(EarlierMainWindow, AUsersWalkIsReadByTheCurrentBuild)
         s.click(log, "searchBtn");
         LogListModel *rows = log->mainPage()->model();
         ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 3; }, 10000));
-        EXPECT_EQ(rows->item(0, LogListModel::ContentColumn)->text(), QStringLiteral("Open Software"));
-        EXPECT_EQ(rows->item(0, LogListModel::TypeColumn)->text(), QStringLiteral("Operation"));
+        EXPECT_EQ(rows->index(0, LogListModel::ContentColumn).data().toString(), QStringLiteral("Open Software"));
+        EXPECT_EQ(rows->index(0, LogListModel::TypeColumn).data().toString(), QStringLiteral("Operation"));
         EXPECT_EQ(child<QLabel>(log, "m_logSearchNumLabel")->text(), QStringLiteral("3"));
         s.home(Harbrook::LogSearchPage);
     }

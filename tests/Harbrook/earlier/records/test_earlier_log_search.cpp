@@ -140,8 +140,10 @@ protected:
     {
         QStringList out;
         LogListModel *model = widget.mainPage()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out << (model->item(r, column) ? model->item(r, column)->text() : QStringLiteral("<none>"));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QVariant cell = model->index(r, column).data();
+            out << (cell.isValid() ? cell.toString() : QStringLiteral("<none>"));
+        }
         return out;
     }
     static QList<LogToShow> rows(int count, const QString &tag)
@@ -189,7 +191,10 @@ TEST_F(LogPage, TypeButtonsChooseTheTypeAndTheRangeGoesAsItIs)
     EXPECT_EQ(request.first().at(2).value<time_t>(), static_cast<time_t>(stop.toTime_t()));
 }
 
-TEST_F(LogPage, EachSearchsRowsGoBelowTheRowsShown)
+// Each search shows what it found, once: the same search again shows its
+// rows once more in place of the first, numbered from 001, and so does a
+// search that found other rows or none.
+TEST_F(LogPage, EachSearchShowsWhatItFoundOnce)
 {
     EXPECT_EQ(child<QLabel>("m_titleLabel")->text(), QStringLiteral("Log Retrieval"));
     LogListModel *model = widget.mainPage()->model();
@@ -198,24 +203,30 @@ TEST_F(LogPage, EachSearchsRowsGoBelowTheRowsShown)
     EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Operation"));
     EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 0x81);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, velui::HeaderCheckBoxRole).toBool(), true);
+    QLabel *count = child<QLabel>("m_logSearchNumLabel");
 
     widget.onGetLogData(rows(3, QStringLiteral("first")));
-    widget.onGetLogData({});
-    widget.onGetLogData(rows(2, QStringLiteral("second")));
-    EXPECT_EQ(column(1), QStringList({"001", "002", "003", "004", "005"}));
-    EXPECT_EQ(column(4), QStringList({"first1", "first2", "first3", "second1", "second2"}));
-    EXPECT_EQ(column(5), QStringList({"<none>", "<none>", "<none>", "<none>", "<none>"}));
-    QList<int> numbers;
-    for (int r = 0; r < model->rowCount(); ++r)
-        numbers << model->item(r, 1)->data(Qt::UserRole).toInt();
-    EXPECT_EQ(numbers, QList<int>({1, 2, 3, 1, 2}));
-    EXPECT_EQ(model->item(3, 2)->data(Qt::UserRole).toString(), QStringLiteral("2019-03-01 10:01:00"));
-    EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Unchecked);
-    for (int c = 0; c < 5; ++c)
-        EXPECT_FALSE(model->item(0, c)->isEditable()) << c;
+    widget.onGetLogData(rows(3, QStringLiteral("first")));
+    EXPECT_EQ(column(1), QStringList({"001", "002", "003"}));
+    EXPECT_EQ(column(4), QStringList({"first1", "first2", "first3"}));
+    EXPECT_EQ(count->text(), QStringLiteral("3"));
 
-    // The count is the table's; "Export File" writes nothing and asks nothing.
-    EXPECT_EQ(child<QLabel>("m_logSearchNumLabel")->text(), QString::number(model->rowCount()));
+    widget.onGetLogData(rows(2, QStringLiteral("second")));
+    EXPECT_EQ(column(1), QStringList({"001", "002"}));
+    EXPECT_EQ(column(4), QStringList({"second1", "second2"}));
+    EXPECT_EQ(column(5), QStringList({"<none>", "<none>"}));
+    EXPECT_EQ(count->text(), QStringLiteral("2"));
+    EXPECT_EQ(model->index(1, 1).data(Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(model->index(1, 2).data(Qt::UserRole).toString(), QStringLiteral("2019-03-01 10:02:00"));
+    EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_FALSE(model->flags(model->index(0, c)) & Qt::ItemIsEditable) << c;
+
+    widget.onGetLogData({});
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(count->text(), QStringLiteral("0"));
+
+    // "Export File" writes nothing and asks nothing.
     QTest::mouseClick(child<QPushButton>("m_exportBtn"), Qt::LeftButton);
     EXPECT_TRUE(velui::testing::records().isEmpty());
 }

@@ -703,7 +703,7 @@ TEST_F(WindowTest, LogSearchRunsBehindTheBusyDialog)
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("searchBtn")), Qt::LeftButton);
     EXPECT_EQ(shown(Kind::Busy), QStringList{"Searching..."});
     ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() > 0; }));
-    EXPECT_EQ(page->model()->item(0, LogListModel::ContentColumn)->text(), QStringLiteral("Open Software"));
+    EXPECT_EQ(page->model()->index(0, LogListModel::ContentColumn).data().toString(), QStringLiteral("Open Software"));
 }
 
 // A window closed while a manual backup downloads: the run ends, its login

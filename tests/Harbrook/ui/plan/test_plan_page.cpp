@@ -465,6 +465,44 @@ TEST_F(ScheduledPageTest, ChipsOfManyRecordersKeepTheRecordersNumbers)
     EXPECT_EQ(shown.size(), 3);
 }
 
+// Opened again, the page shows the plans as stored: the first one current
+// and alone in the selected look, no mark left from the last visit, and a
+// plan renamed in the store under its new name.
+TEST_F(ScheduledPageTest, OpenedAgainThePageShowsThePlansAsStored)
+{
+    storePlan(0, "P", {pair(m_gate, 1)});
+    storePlan(1, "Q", {pair(m_gate, 2)});
+    const auto nameColour = [&](int row) {
+        return list().rowWidget(row)->findChild<QLabel *>(QStringLiteral("nameLabel"))->styleSheet();
+    };
+    // Q loses its only channel (not saved): the tip and the row's mark.
+    list().setCurrentRow(1);
+    QTest::mouseClick(page().channelRows()[0], Qt::LeftButton);
+    velui::testing::pushAnswer(1);
+    QTest::mouseClick(page().findChild<QAbstractButton *>(QStringLiteral("delChannelBtn")), Qt::LeftButton);
+    ASSERT_TRUE(list().rowWidget(1)->isNoChannelTipVisible());
+    ASSERT_TRUE(page().isNoChannelShown());
+
+    window().reloadPlans();
+    EXPECT_EQ(rowTexts(), (QStringList{"P", "Q"}));
+    EXPECT_EQ(list().currentRow(), 0);
+    EXPECT_EQ(page().currentPlanIndex(), 0);
+    EXPECT_EQ(channelTexts(), QStringList{"gate_Camera 01"});
+    EXPECT_FALSE(page().isNoChannelShown());
+    for (int row : {0, 1})
+        EXPECT_FALSE(list().rowWidget(row)->isNoChannelTipVisible()) << row;
+    EXPECT_EQ(nameColour(0), QStringLiteral("color:#FFFFFF;"));
+    EXPECT_EQ(nameColour(1), QStringLiteral("color:#666666;"));
+    list().setCurrentRow(1);
+    EXPECT_EQ(channelTexts(), QStringList{"gate_Camera 02"});
+
+    ASSERT_EQ(g_dataCenter->deleteGroup(1), DC_OK);
+    storePlan(1, "R", {pair(m_gate, 2)});
+    window().reloadPlans();
+    EXPECT_EQ(rowTexts(), (QStringList{"P", "R"}));
+    EXPECT_EQ(page().currentPlanIndex(), 0);
+}
+
 // The panel shows the rows of the current plan, and no others, after a
 // delete in the middle, a switch to a shorter plan and back, and a reload:
 // each row with its plan's name and camera, unchecked.

@@ -127,6 +127,10 @@ protected:
         return widget;
     }
     LogListModel *model() { return m_page->mainPage()->model(); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole)
+    {
+        return model()->index(row, column).data(role);
+    }
     QString count() { return child<QLabel>("m_logSearchNumLabel")->text(); }
 
     void search(const char *radio, const QDateTime &from, const QDateTime &to)
@@ -162,7 +166,7 @@ protected:
     {
         int ticked = 0;
         for (int row = 0; row < model()->rowCount(); ++row)
-            ticked += model()->item(row, LogListModel::CheckColumn)->checkState() == Qt::Checked;
+            ticked += cell(row, LogListModel::CheckColumn, Qt::CheckStateRole).toInt() == Qt::Checked;
         return ticked;
     }
 
@@ -250,24 +254,24 @@ TEST_F(LogPageTest, SearchByTypeAndRangeFillsTheTable)
     ASSERT_EQ(model()->rowCount(), expectedTimes.size());
     EXPECT_EQ(count(), QString::number(expectedTimes.size()));
     for (int row : {0, 1, int(expectedTimes.size()) - 1}) {
-        EXPECT_EQ(model()->item(row, LogListModel::IdColumn)->text(), QString::asprintf("%03d", row + 1));
-        EXPECT_EQ(model()->item(row, LogListModel::IdColumn)->data(Qt::UserRole).toInt(), row + 1);
-        EXPECT_EQ(model()->item(row, LogListModel::TimeColumn)->text(), expectedTimes[row]);
-        EXPECT_EQ(model()->item(row, LogListModel::TimeColumn)->data(Qt::UserRole).toString(), expectedTimes[row]);
-        EXPECT_EQ(model()->item(row, LogListModel::CheckColumn)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(cell(row, LogListModel::IdColumn).toString(), QString::asprintf("%03d", row + 1));
+        EXPECT_EQ(cell(row, LogListModel::IdColumn, Qt::UserRole).toInt(), row + 1);
+        EXPECT_EQ(cell(row, LogListModel::TimeColumn).toString(), expectedTimes[row]);
+        EXPECT_EQ(cell(row, LogListModel::TimeColumn, Qt::UserRole).toString(), expectedTimes[row]);
+        EXPECT_EQ(cell(row, LogListModel::CheckColumn, Qt::CheckStateRole).toInt(), Qt::Unchecked);
     }
     for (int row = 0; row < model()->rowCount(); ++row)
-        ASSERT_EQ(model()->item(row, LogListModel::TypeColumn)->text(), QStringLiteral("Exception")) << row;
+        ASSERT_EQ(cell(row, LogListModel::TypeColumn).toString(), QStringLiteral("Exception")) << row;
 
     // "All" over the whole table: every entry, numbered again from 001.
     search("allTypeRadBtn", logStart(), logStart().addSecs(kLogRows - 1));
     EXPECT_EQ(requests[1].type, 0);
     ASSERT_EQ(model()->rowCount(), kLogRows);
     EXPECT_EQ(count(), QString::number(kLogRows));
-    EXPECT_EQ(model()->item(0, LogListModel::IdColumn)->text(), QStringLiteral("001"));
-    EXPECT_EQ(model()->item(0, LogListModel::ContentColumn)->text(), kSpecialText);
-    EXPECT_EQ(model()->item(1, LogListModel::TypeColumn)->text(), QStringLiteral("Operation"));
-    EXPECT_EQ(model()->item(kLogRows - 1, LogListModel::IdColumn)->text(), QStringLiteral("30000"));
+    EXPECT_EQ(cell(0, LogListModel::IdColumn).toString(), QStringLiteral("001"));
+    EXPECT_EQ(cell(0, LogListModel::ContentColumn).toString(), kSpecialText);
+    EXPECT_EQ(cell(1, LogListModel::TypeColumn).toString(), QStringLiteral("Operation"));
+    EXPECT_EQ(cell(kLogRows - 1, LogListModel::IdColumn).toString(), QStringLiteral("30000"));
     EXPECT_TRUE(busyDialogGone());
 
     // A range without entries: an empty table, count 0, no message.
@@ -315,7 +319,7 @@ TEST_F(LogPageTest, TicksGateTheExportButton)
     auto *exportBtn = child<QPushButton>("m_exportBtn");
     EXPECT_FALSE(exportBtn->isEnabled());
     tick(1);
-    EXPECT_EQ(model()->item(1, LogListModel::CheckColumn)->checkState(), Qt::Checked);
+    EXPECT_EQ(cell(1, LogListModel::CheckColumn, Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_TRUE(exportBtn->isEnabled());
     tick(3);
     tick(1);
@@ -379,10 +383,10 @@ TEST_F(LogPageTest, ExportWritesTheShownRows)
     ASSERT_EQ(log.types.size(), 300);
     ASSERT_EQ(log.contents.size(), 300);
     for (int row = 0; row < 300; ++row) {
-        EXPECT_EQ(log.ids[row], model()->item(row, LogListModel::IdColumn)->text());
-        EXPECT_EQ(log.times[row], model()->item(row, LogListModel::TimeColumn)->text());
-        EXPECT_EQ(log.types[row], model()->item(row, LogListModel::TypeColumn)->text());
-        EXPECT_EQ(log.contents[row], model()->item(row, LogListModel::ContentColumn)->text());
+        EXPECT_EQ(log.ids[row], cell(row, LogListModel::IdColumn).toString());
+        EXPECT_EQ(log.times[row], cell(row, LogListModel::TimeColumn).toString());
+        EXPECT_EQ(log.types[row], cell(row, LogListModel::TypeColumn).toString());
+        EXPECT_EQ(log.contents[row], cell(row, LogListModel::ContentColumn).toString());
     }
     EXPECT_EQ(log.contents[0], kSpecialText);
 

@@ -1,28 +1,12 @@
 #pragma once
 // The rows of the earlier log page: six columns (tick box, number, time,
-// type, contents, and an empty "Operation" column). Rows are only appended:
-// each search's rows go below those already shown.
+// type, contents, and an empty "Operation" column), the rows of the last
+// search.
 
-#include "log/OperationLog.h"
+#include "records/LogRows.h"
 
-#include <QStandardItemModel>
-
-class LogListModel : public QStandardItemModel {
+class LogListModel : public LogRowsModel {
     Q_OBJECT
 public:
-    enum Column {
-        CheckColumn = 0,
-        IdColumn = 1,
-        TimeColumn = 2,
-        TypeColumn = 3,
-        ContentColumn = 4,
-        OperationColumn = 5,
-        ColumnCount = 6
-    };
-
     explicit LogListModel(QObject* parent = nullptr);
-
-    // Appends the row, numbered "%03d" after the rows already there; the
-    // row's own number (from its search) is kept in column 1's user role.
-    void addLog(const LogToShow& log);
 };

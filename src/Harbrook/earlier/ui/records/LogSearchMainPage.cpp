@@ -57,9 +57,8 @@ void LogSearchMainPage::initConnection()
 
 void LogSearchMainPage::showLogs(QList<LogToShow> logs)
 {
-    for (const LogToShow& log : qAsConst(logs))
-        m_model->addLog(log);
-    m_ui->m_logSearchNumLabel->setText(QString::number(m_model->rowCount()));
+    m_model->setLogs(logs);
+    m_ui->m_logSearchNumLabel->setText(QString::number(logs.size()));
 }
 
 void LogSearchMainPage::slotOnSendSearchSignal()

@@ -2,9 +2,9 @@
 // The content of the earlier "Log Retrieval" page: the log type ("All",
 // "Operation", "Exception"), the time range, "Search", and the result table.
 // The page reads no database: its request goes out as a signal, and the rows
-// come back through showLogs, which appends them below the rows already
-// shown; the count shows how many rows the table lists. "Export File" does
-// nothing.
+// come back through showLogs, which shows them in place of those of the
+// search before; the count shows how many rows the search found. "Export
+// File" does nothing.
 
 #include "log/OperationLog.h"
 
@@ -26,7 +26,8 @@ public:
     explicit LogSearchMainPage(QWidget* parent = nullptr);
     ~LogSearchMainPage() override;
 
-    // Appends the rows, in order, and counts the table's rows.
+    // Shows the rows of a search, in order and numbered from 001, and their
+    // count.
     void showLogs(QList<LogToShow> logs);
 
     int logType() const { return m_logType; }

@@ -737,6 +737,24 @@ TEST_F(PlanWidgetTest, ShutDownWhileARunIsSearchingLeavesNoBusyDialogOpen)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+// "Stop Immediate Backup." tells of a manual backup that was stopped: an
+// exit with none running, with no plan at all or after the manual plan has
+// finished, writes nothing.
+TEST_F(PlanWidgetTest, AnExitWithoutAManualBackupRunningLogsNoStop)
+{
+    for (const bool manualPlan : {false, true}) {
+        ASSERT_TRUE(CSQLite3DB::instance()->execDML("DELETE FROM Log_Table"));
+        if (manualPlan)
+            addManualPlan(0, {channel(m_nvr, 1)});
+        PlanWidget &p = panel();
+        p.startBackup();
+        if (manualPlan)
+            ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && !p.manualRun(0); }));
+        m_panel.reset();
+        EXPECT_FALSE(logTexts().contains("Stop Immediate Backup.")) << manualPlan;
+    }
+}
+
 TEST_F(PlanWidgetTest, StartWithoutPlansRunsNothing)
 {
     PlanWidget &p = panel();
