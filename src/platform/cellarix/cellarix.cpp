@@ -120,8 +120,14 @@ constexpr uint64_t kDefaultReserve = 2ULL * 1024 * 1024 * 1024;
 // The reserve of a disk is at most this part of its size.
 constexpr uint64_t kReserveDiskDivisor = 10;
 // While overwriting, a disk's free space is measured again after this many
-// bytes written to one file.
+// bytes written to it (by all its files together), and sooner when the bytes
+// written since the last measurement could reach its reserve.
 constexpr uint64_t kRecheckEvery = 64ULL * 1024 * 1024;
+// A write that finds the disk full while overwriting makes room and is tried
+// again at most this many times.
+constexpr int kFullDiskRetries = 3;
+// Room asked for beyond the rest of such a write (file system overhead).
+constexpr uint64_t kFullDiskSlack = 64 * 1024;
 // A run ends when no file has been open for this long.
 constexpr int64_t kRunQuietGapMs = 10LL * 60 * 1000;
 constexpr size_t kMaxNameLength = 127;
@@ -398,10 +404,26 @@ void removeStaleTempFiles(const Root &root)
     }
 }
 
+// Keeps a disk's free space while its files are written (overwrite on):
+// told before bytes go to the disk and after they went, and asked to make
+// room when a write found the disk full.
+class SpaceKeeper {
+public:
+    virtual void beforeWrite(uint64_t bytes) = 0;
+    virtual void afterWrite(uint64_t bytes) = 0;
+    // True when room was made, so that the rest of the write may be tried
+    // again.
+    virtual bool afterFull(uint64_t remaining) = 0;
+
+protected:
+    ~SpaceKeeper() = default;
+};
+
 // Writes first and then second (either may be empty) in as few calls as the
-// file system allows.
+// file system allows. With a keeper, a full disk is made room on and the
+// rest tried again (a few times) before the write fails.
 bool writeAll(int fd, const void *first, size_t firstLength, const void *second = nullptr, size_t secondLength = 0,
-              int *error = nullptr)
+              int *error = nullptr, SpaceKeeper *keeper = nullptr)
 {
     struct iovec parts[2] = {{const_cast<void *>(first), firstLength}, {const_cast<void *>(second), secondLength}};
     struct iovec *part = parts;
@@ -410,13 +432,36 @@ bool writeAll(int fd, const void *first, size_t firstLength, const void *second 
         ++part;
         --count;
     }
+    const uint64_t total = static_cast<uint64_t>(firstLength) + secondLength;
+    if (keeper && total > 0)
+        keeper->beforeWrite(total);
+    struct Written {
+        SpaceKeeper *keeper;
+        uint64_t total;
+        ~Written()
+        {
+            if (keeper && total > 0)
+                keeper->afterWrite(total);
+        }
+    } written{keeper, total};
+    int fullRetries = 0;
     while (count > 0) {
         const ssize_t n = ::writev(fd, part, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int cause = n < 0 ? errno : ENOSPC;
+            if (cause == ENOSPC && keeper && fullRetries < kFullDiskRetries) {
+                uint64_t remaining = 0;
+                for (int i = 0; i < count; ++i)
+                    remaining += part[i].iov_len;
+                if (keeper->afterFull(remaining)) {
+                    ++fullRetries;
+                    continue;
+                }
+            }
             if (error)
-                *error = n < 0 ? errno : ENOSPC;
+                *error = cause;
             return false;
         }
         size_t done = static_cast<size_t>(n);
@@ -467,7 +512,8 @@ struct OpenFile {
     bool finished = false;
     bool failed = false; // a write failed or was short: the file is never published
     uint64_t written = 0; // bytes accepted, gathered ones included
-    uint64_t sinceCheck = 0;
+    // The free space of the file's disk, kept while overwriting (else null).
+    std::shared_ptr<SpaceKeeper> keeper;
     // Bytes are gathered here and reach the file in whole blocks (the last,
     // shorter part when the file is published). Without a block each write
     // goes to the file at once.
@@ -479,7 +525,7 @@ struct OpenFile {
     bool append(const char *bytes, size_t length, int *error)
     {
         if (!block)
-            return writeAll(fd, bytes, length, nullptr, 0, error);
+            return writeAll(fd, bytes, length, nullptr, 0, error, keeper.get());
         const size_t total = gathered + length;
         if (total < blockSize) {
             std::memcpy(block.get() + gathered, bytes, length);
@@ -489,7 +535,7 @@ struct OpenFile {
         // The gathered bytes and as much of the new ones as fills whole
         // blocks go out in one call; the rest waits for the next block.
         const size_t now = length - total % blockSize;
-        if (!writeAll(fd, block.get(), gathered, bytes, now, error))
+        if (!writeAll(fd, block.get(), gathered, bytes, now, error, keeper.get()))
             return false;
         gathered = length - now;
         std::memcpy(block.get(), bytes + now, gathered);
@@ -499,7 +545,7 @@ struct OpenFile {
     // Writes the bytes still gathered (only when keep).
     bool flush(bool keep, int *error)
     {
-        const bool ok = !keep || gathered == 0 || writeAll(fd, block.get(), gathered, nullptr, 0, error);
+        const bool ok = !keep || gathered == 0 || writeAll(fd, block.get(), gathered, nullptr, 0, error, keeper.get());
         gathered = 0;
         return ok;
     }
@@ -540,7 +586,8 @@ private:
     Settings settings();
     // The present roots of the letters, each folder once.
     std::vector<Root> presentRoots(const std::vector<char> &letters) const;
-    bool hasRoom(const Root &root) const;
+    // Whether the disk has its reserve and `need` bytes more free.
+    bool hasRoom(const Root &root, uint64_t need = 0) const;
     // A backup root that can hold the file and has room for it, making room
     // first when overwrite is on. Empty path (and error set) when there is none.
     Root chooseRoot(const Settings &s, const std::string &relativePath);
@@ -548,10 +595,13 @@ private:
     // first: neither those of the current run nor those of a span open for
     // writing. Caller holds m_roomMutex.
     std::vector<Recording> deletable(const Root &root);
-    // Deletes recordings of root, earliest written first, until it has room;
-    // deletes nothing when their bytes could not make enough room. Caller
-    // holds m_roomMutex.
-    bool makeRoom(const Root &root);
+    // Deletes recordings of root, earliest written first, until it has room
+    // for `need` bytes more; deletes nothing when their bytes could not make
+    // enough room. Caller holds m_roomMutex.
+    bool makeRoom(const Root &root, uint64_t need = 0);
+    class DiskRoom;
+    // The keeper of the root's free space for the files written there.
+    std::shared_ptr<SpaceKeeper> keeperOf(const Root &root);
     // Removes the file from the open table; notes when the table gets empty.
     void forget(const std::shared_ptr<OpenFile> &file);
     // Whether the recording's span is open for writing (or being opened)
@@ -584,9 +634,9 @@ private:
     std::vector<std::unique_ptr<char[]>> m_idleBlocks;
     size_t m_idleBlockSize = 0;
     Settings m_settings;
-    // The overwrite setting as the writes read it, without the state lock.
-    std::atomic<bool> m_overwrite{false};
     std::vector<std::shared_ptr<OpenFile>> m_open;
+    // The free-space keepers of the roots written while overwriting.
+    std::vector<std::shared_ptr<DiskRoom>> m_rooms;
     // The file being opened (one open at a time), before it joins m_open:
     // making room for it never deletes the recording it may replace.
     std::shared_ptr<OpenFile> m_opening;
@@ -638,10 +688,96 @@ std::vector<Root> Storage::presentRoots(const std::vector<char> &letters) const
     return roots;
 }
 
-bool Storage::hasRoom(const Root &root) const
+bool Storage::hasRoom(const Root &root, uint64_t need) const
 {
     const cellarix::DiskSpace space = cellarix::diskSpace(root.path);
-    return space.free >= reserveOf(space, m_reserve);
+    return space.free >= reserveOf(space, m_reserve) + need;
+}
+
+// The free space of one disk while its files are written with overwrite on.
+// Every file written there counts its bytes here before they reach the disk,
+// so that the files together never pass the reserve between two
+// measurements: when the bytes since the last one could reach the reserve
+// (or after kRecheckEvery bytes) the disk is measured again, and when it has
+// no room for the next bytes, room is made first. The writers of the disk
+// wait meanwhile.
+class Storage::DiskRoom final : public SpaceKeeper {
+public:
+    DiskRoom(Storage *storage, Root root) : m_storage(storage), m_root(std::move(root)) {}
+    const Root &root() const { return m_root; }
+
+    void beforeWrite(uint64_t bytes) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_measured || m_spent >= kRecheckEvery || m_spent + bytes + m_reserve > m_free) {
+            measure();
+            if (m_free < m_reserve + bytes && m_hopelessFor == 0) {
+                if (!makeRoom(bytes))
+                    m_hopelessFor = kRecheckEvery; // try again after as many bytes more
+                measure();
+            }
+        }
+        m_spent += bytes;
+        m_inFlight += bytes;
+        m_hopelessFor -= std::min(m_hopelessFor, bytes);
+    }
+
+    void afterWrite(uint64_t bytes) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inFlight -= std::min(m_inFlight, bytes);
+    }
+
+    bool afterFull(uint64_t remaining) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Nothing could be deleted a moment ago: the file fails at once.
+        const bool made = m_hopelessFor == 0 && makeRoom(remaining + kFullDiskSlack);
+        if (!made)
+            m_hopelessFor = kRecheckEvery;
+        measure();
+        return made;
+    }
+
+private:
+    bool makeRoom(uint64_t need)
+    {
+        std::lock_guard<std::mutex> room(m_storage->m_roomMutex);
+        return m_storage->makeRoom(m_root, need);
+    }
+
+    // The bytes of writes under way may or may not be in the figure yet:
+    // they count as not.
+    void measure()
+    {
+        const cellarix::DiskSpace space = cellarix::diskSpace(m_root.path);
+        m_free = space.free;
+        m_reserve = reserveOf(space, m_storage->m_reserve);
+        m_spent = m_inFlight;
+        m_measured = true;
+    }
+
+    Storage *const m_storage;
+    const Root m_root;
+    std::mutex m_mutex;
+    bool m_measured = false;
+    uint64_t m_free = 0;
+    uint64_t m_reserve = 0;
+    uint64_t m_spent = 0;    // bytes written (or being written) since the measurement
+    uint64_t m_inFlight = 0; // bytes of writes under way
+    // Bytes still to be written before a failed sweep is tried again.
+    uint64_t m_hopelessFor = 0;
+};
+
+std::shared_ptr<SpaceKeeper> Storage::keeperOf(const Root &root)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    for (const auto &room : m_rooms) {
+        if (room->root() == root)
+            return room;
+    }
+    m_rooms.push_back(std::make_shared<DiskRoom>(this, root));
+    return m_rooms.back();
 }
 
 void Storage::report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
@@ -713,7 +849,6 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
         m_settings.overwrite = param->byOverwrite != 0;
         m_settings.callback = param->pfnWriteError;
         m_settings.blockSize = static_cast<size_t>(std::min(param->dwBlockSizeKB, kMaxBlockSizeKB)) * 1024;
-        m_overwrite = m_settings.overwrite;
     }
     t_lastError = STORAGE_OK;
     return true;
@@ -729,7 +864,7 @@ void Storage::release()
         open.swap(m_open);
         letters = m_settings.letters;
         m_settings = Settings();
-        m_overwrite = false;
+        m_rooms.clear();
         m_runFiles.clear();
         m_idleSinceMs = INT64_MIN / 2;
     }
@@ -760,23 +895,23 @@ std::vector<Recording> Storage::deletable(const Root &root)
     return recordings;
 }
 
-bool Storage::makeRoom(const Root &root)
+bool Storage::makeRoom(const Root &root, uint64_t need)
 {
-    if (hasRoom(root))
+    if (hasRoom(root, need))
         return true;
     const std::vector<Recording> recordings = deletable(root);
     cellarix::DiskSpace space = cellarix::diskSpace(root.path);
     uint64_t reachable = space.free;
     for (const Recording &rec : recordings)
         reachable += rec.freed;
-    if (reachable < reserveOf(space, m_reserve))
+    if (reachable < reserveOf(space, m_reserve) + need)
         return false; // deleting all of them would not be enough: keep them
     for (const Recording &rec : recordings) {
         // A span may have been opened since the list was made.
-        if (deleteUnlessOpen(rec) && hasRoom(root))
+        if (deleteUnlessOpen(rec) && hasRoom(root, need))
             return true;
     }
-    return hasRoom(root);
+    return hasRoom(root, need);
 }
 
 bool Storage::spanOpenLocked(const Recording &rec) const
@@ -995,6 +1130,8 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         return fail(code);
     }
     file->root = root;
+    if (s.overwrite)
+        file->keeper = keeperOf(root);
     const std::string dir = root.path + "/" + file->baseName;
     file->finalPath = dir + "/" + file->fileName;
     file->tempPath = dir + "/." + file->fileName + "." + std::to_string(::getpid()) + "."
@@ -1112,27 +1249,18 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
     if (file->failed)
         return fail(STORAGE_ERR_INCOMPLETE);
     int error = 0;
-    bool recheck = false;
+    // While overwriting, the bytes that reach the disk make room for
+    // themselves first (the file's keeper).
     const bool written = file->append(static_cast<const char *>(buffer), length, &error);
-    if (written) {
+    if (written)
         file->written += length;
-        file->sinceCheck += length;
-        if (m_overwrite.load(std::memory_order_relaxed) && file->sinceCheck >= kRecheckEvery) {
-            file->sinceCheck = 0;
-            recheck = true;
-        }
-    } else {
+    else
         file->failed = true;
-    }
     fileLock.unlock();
 
     if (!written) {
         report(settings().callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
         return fail(error == ENOSPC ? STORAGE_ERR_DISK_FULL : STORAGE_ERR_IO);
-    }
-    if (recheck && !hasRoom(file->root)) {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        makeRoom(file->root);
     }
     t_lastError = STORAGE_OK;
     return 1;

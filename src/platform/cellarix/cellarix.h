@@ -162,6 +162,12 @@ enum : int32_t {
 // the recording of a span that is open for writing (or being opened) ever
 // deleted: it stays until a complete download replaces it. When no disk can
 // gain room the open fails as without overwrite.
+// The reserve is kept while files are written too: the bytes of all files
+// being written to a disk count against its free space before they reach
+// it, and when they would pass the reserve, room is made the same way
+// first. A write that still finds the disk full makes room and is tried
+// again (a few times) before the file counts as failed. Without overwrite a
+// full disk fails the file: it is discarded, never published in part.
 class CellarixStorage {
 public:
     virtual ~CellarixStorage() = default;

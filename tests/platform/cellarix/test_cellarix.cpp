@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <signal.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1001,13 +1003,257 @@ TEST_F(OverwriteTest, ReserveScalesDownForASmallDisk)
     ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
     model({{'D', {100 * 1024, 0}}}, true); // 2 GiB reserve, 100 KiB disk
     seed('D', kBase, span(1, 2), 20 * 1024, 5);
-    for (int h = 2; h < 7; ++h)
+    for (int h = 2; h < 6; ++h)
         ASSERT_TRUE(store(kBase, span(h, h + 1), std::string(15 * 1024, 'x'))) << h;
-    EXPECT_EQ(namesUnder('D').size(), 6u) << "95 KiB used, nothing deleted";
-    ASSERT_TRUE(store(kBase, span(7, 8), std::string(5 * 1024, 'x')));
+    EXPECT_EQ(namesUnder('D').size(), 5u) << "80 KiB used, nothing deleted";
+    ASSERT_TRUE(store(kBase, span(6, 7), std::string(15 * 1024, 'x')));
     const std::vector<std::string> names = namesUnder('D');
-    EXPECT_EQ(names.size(), 6u) << "5 KiB free is below a tenth: the earlier run's file made room";
+    EXPECT_EQ(names.size(), 5u) << "5 KiB free would be below a tenth: the earlier run's file made room";
     EXPECT_EQ(names.front(), n(2, 3));
+}
+
+// Several files written at once on one disk: each write's bytes count
+// against the disk's free space together with the other files' bytes since
+// the disk was last measured, so the writers never pass the reserve; the
+// earlier run's recordings make the room, the earliest written first.
+TEST_F(OverwriteTest, WritersOfOneDiskNeverPassTheReserveBetweenChecks)
+{
+    constexpr uint64_t kDisk = 200 * 1024;
+    constexpr uint64_t kReserve = 40 * 1024;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true, /*blockKB=*/4));
+    model({{'D', {kDisk, 0}}}, false);
+    m_storage->setReserve(kReserve);
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 40 * 1024, 3);
+    seed('D', otherBase, span(2, 3), 40 * 1024, 2);
+    seed('D', otherBase, span(3, 4), 40 * 1024, 1);
+
+    // 120 KiB used: three files of 33 KiB go in turn, 4 KiB a write (each
+    // a whole block, so it reaches the disk at once), the last KiB at the
+    // close.
+    STORAGE_FILE_CONTEXT files[3] = {span(10, 11), span(11, 12), span(12, 13)};
+    for (STORAGE_FILE_CONTEXT &ctx : files)
+        ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    for (int chunk = 0; chunk < 8; ++chunk) {
+        for (int f = 0; f < 3; ++f) {
+            const std::string bytes(4096, static_cast<char>('a' + f));
+            ASSERT_NE(m_storage->write(kBase.c_str(), 2, bytes.data(), 4096, &files[f]), 0) << f << "/" << chunk;
+            const uint64_t used = bytesUnder(root('D'));
+            EXPECT_LE(used, kDisk - kReserve) << "after write " << chunk << " of file " << f;
+        }
+    }
+    for (int f = 0; f < 3; ++f) {
+        const std::string tail(1024, static_cast<char>('a' + f));
+        ASSERT_NE(m_storage->write(kBase.c_str(), 2, tail.data(), 1024, &files[f]), 0);
+        ASSERT_TRUE(complete(kBase, files[f])) << f;
+        EXPECT_LE(bytesUnder(root('D')), kDisk - kReserve) << "after the close of file " << f;
+    }
+    // 99 KiB written: the two earliest written recordings made the room.
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12), n(12, 13), n(3, 4, otherBase)}));
+    for (int f = 0; f < 3; ++f)
+        EXPECT_TRUE(readFile((root('D') / n(10 + f, 11 + f)).string()) == std::string(33 * 1024, static_cast<char>('a' + f)))
+            << f;
+}
+
+// ---- a real full disk (a small tmpfs) ---------------------------------------
+
+// Disk D is a tmpfs of a few MiB, so writes meet a real full disk. Mounting
+// needs the right to mount; without it these tests are skipped.
+class FullDiskTest : public OverwriteTest {
+protected:
+    void TearDown() override
+    {
+        if (m_storage)
+            m_storage->release();
+        if (m_mounted)
+            ::umount2((m_dir / "d").c_str(), MNT_DETACH);
+        OverwriteTest::TearDown();
+    }
+
+    // Mounts a tmpfs of `mib` MiB on disk D; false (with the reason) when
+    // this system does not allow it.
+    bool mountDisk(int mib, std::string &why)
+    {
+        const std::string options = "size=" + std::to_string(mib) + "m,mode=0755";
+        if (::mount("tmpfs", (m_dir / "d").c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why = std::string("mounting a tmpfs is not allowed here: ") + std::strerror(errno);
+            return false;
+        }
+        m_mounted = true;
+        cellarix::setDiskSpaceProbe(nullptr); // the file system's own figures
+        return true;
+    }
+
+    // Writes a file of `bytes` bytes in writes of 64 KiB and closes it as
+    // complete; false as soon as a write or the close fails.
+    bool download(STORAGE_FILE_CONTEXT &ctx, size_t bytes, char fill, int32_t *error = nullptr)
+    {
+        if (!m_storage->openFile(kBase.c_str(), 0, &ctx)) {
+            if (error)
+                *error = m_storage->lastError();
+            return false;
+        }
+        const std::string chunk(64 * 1024, fill);
+        for (size_t done = 0; done < bytes; done += chunk.size()) {
+            const uint32_t length = static_cast<uint32_t>(std::min(chunk.size(), bytes - done));
+            if (m_storage->write(kBase.c_str(), 2, chunk.data(), length, &ctx) == 0) {
+                if (error)
+                    *error = m_storage->lastError();
+                m_storage->closeFile(kBase.c_str(), &ctx);
+                return false;
+            }
+        }
+        const bool closed = complete(kBase, ctx);
+        if (!closed && error)
+            *error = m_storage->lastError();
+        return closed;
+    }
+
+    // Temporary files left anywhere on disk D.
+    size_t partFiles() const
+    {
+        size_t count = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root('D'), ec); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->path().extension() == ".part")
+                ++count;
+        }
+        return count;
+    }
+
+    bool m_mounted = false;
+};
+
+// A 16 MiB disk with two 6 MiB recordings of an earlier run: with overwrite
+// on, a new 6 MiB recording makes room as it is written (whatever the
+// reserve), the earliest written first; once only this run's recordings are
+// left, the file fails cleanly. With overwrite off the full disk fails the
+// file cleanly and deletes nothing.
+TEST_F(FullDiskTest, AWriteThatMeetsAFullDiskMakesRoomWithOverwrite)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const std::string otherBase = "10.0.0.9_8000_2";
+    struct Case {
+        const char *what;
+        bool overwrite;
+        uint64_t reserve;
+    } cases[] = {
+        {"overwrite, reserve 0", true, 0},
+        {"overwrite, default reserve (a tenth of the disk)", true, 2ULL << 30},
+        {"no overwrite", false, 0},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        if (m_mounted) {
+            m_storage->release();
+            ASSERT_EQ(::umount2((m_dir / "d").c_str(), MNT_DETACH), 0);
+            m_mounted = false;
+        }
+        std::string why;
+        if (!mountDisk(16, why))
+            GTEST_SKIP() << why;
+        {
+            std::lock_guard<std::mutex> lock(g_reportMutex);
+            g_reports.clear();
+        }
+        ASSERT_TRUE(initWith("D:", tc.overwrite));
+        m_storage->setReserve(tc.reserve);
+        seed('D', otherBase, span(1, 2), 6 * kMiB, 2);
+        seed('D', otherBase, span(2, 3), 6 * kMiB, 1);
+
+        STORAGE_FILE_CONTEXT first = span(10, 11);
+        int32_t error = STORAGE_OK;
+        if (!tc.overwrite) {
+            EXPECT_FALSE(download(first, 6 * kMiB, 'a', &error));
+            EXPECT_EQ(error, STORAGE_ERR_DISK_FULL);
+            EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2, otherBase), n(2, 3, otherBase)}));
+            EXPECT_EQ(partFiles(), 0u) << "nothing is left half written";
+            EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_WRITE_FAILED});
+            continue;
+        }
+        ASSERT_TRUE(download(first, 6 * kMiB, 'a', &error)) << "error " << error;
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(2, 3, otherBase)}));
+        STORAGE_FILE_CONTEXT second = span(11, 12);
+        ASSERT_TRUE(download(second, 6 * kMiB, 'b', &error)) << "error " << error;
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12)}));
+        EXPECT_TRUE(readFile((root('D') / n(10, 11)).string()) == std::string(6 * kMiB, 'a'));
+        EXPECT_TRUE(readFile((root('D') / n(11, 12)).string()) == std::string(6 * kMiB, 'b'));
+
+        // Only this run's recordings are left: the third fails, and they stay.
+        STORAGE_FILE_CONTEXT third = span(12, 13);
+        EXPECT_FALSE(download(third, 6 * kMiB, 'c', &error));
+        EXPECT_EQ(error, STORAGE_ERR_DISK_FULL);
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12)}));
+        EXPECT_EQ(partFiles(), 0u);
+    }
+}
+
+// Other data fills the disk while a file is written, between two
+// measurements: the write that meets the full disk makes room and goes on.
+TEST_F(FullDiskTest, AFullDiskMetBetweenMeasurementsMakesRoomAndTriesAgain)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    std::string why;
+    if (!mountDisk(16, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    m_storage->setReserve(0);
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 4 * kMiB, 2);
+    seed('D', otherBase, span(2, 3), 4 * kMiB, 1);
+
+    STORAGE_FILE_CONTEXT ctx = span(10, 11);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    const std::string chunk(kMiB, 'n');
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, chunk.data(), kMiB, &ctx), 0);
+    // Another program takes the rest of the disk.
+    {
+        std::ofstream filler(m_dir / "d" / "other-data", std::ios::binary);
+        const std::string block(64 * 1024, 'o');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(m_storage->write(kBase.c_str(), 2, chunk.data(), kMiB, &ctx), 0) << i;
+    ASSERT_TRUE(complete(kBase, ctx));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(2, 3, otherBase)}));
+    EXPECT_TRUE(readFile((root('D') / n(10, 11)).string()) == std::string(3 * kMiB, 'n'));
+}
+
+// Four files written at once on a 32 MiB disk that holds three 8 MiB
+// recordings of an earlier run: none of them fails; the two earliest
+// written recordings make the room and the latest stays.
+TEST_F(FullDiskTest, ConcurrentWritersOfAFullDiskAllFinishWithOverwrite)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    std::string why;
+    if (!mountDisk(32, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 8 * kMiB, 3);
+    seed('D', otherBase, span(2, 3), 8 * kMiB, 2);
+    seed('D', otherBase, span(3, 4), 8 * kMiB, 1);
+
+    constexpr int kWriters = 4;
+    std::vector<std::future<int32_t>> writers;
+    std::vector<STORAGE_FILE_CONTEXT> files;
+    for (int w = 0; w < kWriters; ++w)
+        files.push_back(span(10 + w, 11 + w));
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::async(std::launch::async, [this, &files, w] {
+            int32_t error = STORAGE_OK;
+            return download(files[w], 4 * kMiB, static_cast<char>('a' + w), &error) ? STORAGE_OK : error;
+        }));
+    }
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(writers[w].get(), STORAGE_OK) << "writer " << w;
+    EXPECT_EQ(namesUnder('D'),
+              (std::vector<std::string>{n(10, 11), n(11, 12), n(12, 13), n(13, 14), n(3, 4, otherBase)}));
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_TRUE(readFile((root('D') / n(10 + w, 11 + w)).string()) == std::string(4 * kMiB, static_cast<char>('a' + w)))
+            << "writer " << w;
+    EXPECT_EQ(partFiles(), 0u);
 }
 
 TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
