@@ -17,12 +17,14 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
@@ -376,31 +378,127 @@ bool processAlive(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
-// Temporary files are ".<final name>.<pid>.<n>.part". Those of a process that
-// no longer runs are left-overs of an interrupted write.
-void removeStaleTempFiles(const Root &root)
+// Temporary files are ".<final name>.<pid>.<n>.part" in the folder of their
+// base name.
+bool isTempName(const std::string &name)
 {
     const size_t suffixLength = std::strlen(kTempSuffix);
+    return name.size() > suffixLength + 1 && name[0] == '.' && name.find('/') == std::string::npos
+        && name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) == 0;
+}
+
+// The process that wrote a temporary file (0 when the name does not say).
+long tempFileOwner(const std::string &name)
+{
+    if (!isTempName(name))
+        return 0;
+    const std::string stem = name.substr(0, name.size() - std::strlen(kTempSuffix));
+    const size_t counterDot = stem.rfind('.');
+    const size_t pidDot =
+        counterDot == std::string::npos || counterDot == 0 ? std::string::npos : stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || !allDigits(stem, pidDot + 1, counterDot - pidDot - 1))
+        return 0;
+    return std::strtol(stem.substr(pidDot + 1, counterDot - pidDot - 1).c_str(), nullptr, 10);
+}
+
+// Looks through every folder of the root for temporary files of processes
+// that no longer run and removes them. False when stopped before the end.
+bool removeStaleTempFiles(const Root &root, const std::atomic<bool> &stop)
+{
     for (const std::string &base : entriesOf(root.path)) {
+        if (stop.load())
+            return false;
         const std::string dir = root.path + "/" + base;
         if (!isRealDirectory(dir))
             continue;
         for (const std::string &name : entriesOf(dir)) {
-            if (name.size() <= suffixLength + 1 || name[0] != '.'
-                || name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) != 0)
-                continue;
-            const std::string stem = name.substr(0, name.size() - suffixLength);
-            const size_t counterDot = stem.rfind('.');
-            const size_t pidDot = counterDot == std::string::npos || counterDot == 0
-                ? std::string::npos
-                : stem.rfind('.', counterDot - 1);
-            if (pidDot == std::string::npos || !allDigits(stem, pidDot + 1, counterDot - pidDot - 1))
-                continue;
-            const long pid = std::strtol(stem.substr(pidDot + 1, counterDot - pidDot - 1).c_str(), nullptr, 10);
+            const long pid = tempFileOwner(name);
             const std::string path = dir + "/" + name;
-            if (pid != static_cast<long>(::getpid()) && !processAlive(pid) && isRegularFile(path))
+            if (pid != 0 && pid != static_cast<long>(::getpid()) && !processAlive(pid) && isRegularFile(path))
                 ::unlink(path.c_str());
         }
+    }
+    return true;
+}
+
+// ---- Files being written --------------------------------------------------------
+//
+// A file is written under a temporary name in one folder of its root,
+//   <root>/..open-files/<base name>.<final name>.<pid>.<n>.part
+// and renamed into its base name's folder when it is published. Its writer
+// holds an exclusive lock on it while it writes (the lock ends with the
+// writer's process), so a start takes the files of that folder whose lock
+// it can get for left-overs of an interrupted write and removes them,
+// without looking through the camera folders. No base name can name the
+// folder (base names never hold "..").
+//
+// Builds before this one wrote their temporary files into the camera
+// folders. A root whose folder lacks the mark "swept" may hold such
+// left-overs: its folders are looked through once, in the background, and
+// the mark is made when that is done.
+
+const char *const kOpenFolder = "..open-files";
+const char *const kSweptMark = "swept";
+
+bool endsWith(const std::string &text, const char *end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// Removes the files of the root's open-files folder that no writer holds.
+// True when the root has been looked through for older left-overs (its mark
+// is there).
+bool removeLeftOverFiles(const Root &root)
+{
+    const std::string folder = root.path + "/" + kOpenFolder;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    for (const std::string &name : entriesOf(folder)) {
+        if (!endsWith(name, kTempSuffix))
+            continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Locked: its writer is at work. Unlocked, it may have been published
+        // or removed since it was opened here: then it is no longer the file
+        // of that name.
+        struct stat held;
+        struct stat named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    struct stat mark;
+    const bool swept = ::fstatat(folderFd, kSweptMark, &mark, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folderFd);
+    return swept;
+}
+
+// The open-files folder of a root, made when missing (its entry then
+// flushed to the disk). False with errno set when it cannot be.
+bool ensureOpenFolder(const Root &root)
+{
+    const std::string folder = root.path + "/" + kOpenFolder;
+    bool made = false;
+    if (!ensureDirectory(folder, nullptr, &made))
+        return false;
+    return !made || syncFolder(root.path) == 0;
+}
+
+// Marks the root as looked through.
+void markSwept(const Root &root)
+{
+    if (!ensureOpenFolder(root))
+        return;
+    const std::string folder = root.path + "/" + kOpenFolder;
+    const int fd = ::open((folder + "/" + kSweptMark).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        syncFolder(folder);
     }
 }
 
@@ -619,6 +717,8 @@ private:
                                           bool &remembered);
     // Closes the file; publishes it when asked and whole, otherwise removes it.
     Ending finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error);
+    // Stops the look through the roots' folders and waits for it.
+    void stopSweep();
     void report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
                 const STORAGE_FILE_CONTEXT *context, int systemError);
     // Blocks of ended files are kept for the next ones: the first fill of a
@@ -645,7 +745,9 @@ private:
     // When the open table last became empty (clock seam); a run began before.
     int64_t m_idleSinceMs = INT64_MIN / 2;
     std::atomic<uint64_t> m_reserve{kDefaultReserve};
-    std::atomic<uint64_t> m_tempCounter{0};
+    // Looks through the roots that were never looked through (background).
+    std::thread m_sweep;
+    std::atomic<bool> m_stopSweep{false};
     std::unique_ptr<STORAGE_RESULT_NODE[]> m_result;
 };
 
@@ -839,8 +941,24 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
     const std::vector<Root> roots = presentRoots(letters);
     if (roots.empty())
         return fail(STORAGE_ERR_NO_DISK);
-    for (const Root &root : roots)
-        removeStaleTempFiles(root);
+    // The files of interrupted writes are in each root's open-files folder;
+    // only a root that was never looked through has its camera folders
+    // looked through, in the background.
+    std::vector<Root> unswept;
+    for (const Root &root : roots) {
+        if (!removeLeftOverFiles(root))
+            unswept.push_back(root);
+    }
+    if (!unswept.empty()) {
+        m_stopSweep = false;
+        m_sweep = std::thread([this, unswept] {
+            for (const Root &root : unswept) {
+                if (!removeStaleTempFiles(root, m_stopSweep))
+                    return;
+                markSwept(root);
+            }
+        });
+    }
 
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -854,9 +972,19 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
     return true;
 }
 
+void Storage::stopSweep()
+{
+    if (!m_sweep.joinable())
+        return;
+    m_stopSweep = true;
+    m_sweep.join();
+    m_stopSweep = false;
+}
+
 void Storage::release()
 {
     std::lock_guard<std::mutex> openLock(m_openMutex);
+    stopSweep();
     std::vector<std::shared_ptr<OpenFile>> open;
     std::vector<char> letters;
     {
@@ -874,6 +1002,7 @@ void Storage::release()
         int error = 0;
         finish(*file, false, letters, &error);
     }
+
     std::lock_guard<std::mutex> searchLock(m_searchMutex);
     m_result.reset();
     std::lock_guard<std::mutex> blockLock(m_blockMutex);
@@ -1013,6 +1142,16 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
     const bool synced = !publish || file.failed || !flushed || file.written == 0
         || publishStep(cellarix::PublishStep::SyncFile, file.tempPath, error,
                        [&] { return ::fdatasync(file.fd); });
+    // The file stays locked until it has its final name or is gone, so that
+    // no start takes it for a left-over meanwhile.
+    struct LockHolder {
+        int fd;
+        ~LockHolder()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } holder{::fcntl(file.fd, F_DUPFD_CLOEXEC, 0)};
     const bool closed = ::close(file.fd) == 0;
     if (!closed && flushed && synced)
         *error = errno;
@@ -1134,16 +1273,31 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         file->keeper = keeperOf(root);
     const std::string dir = root.path + "/" + file->baseName;
     file->finalPath = dir + "/" + file->fileName;
-    file->tempPath = dir + "/." + file->fileName + "." + std::to_string(::getpid()) + "."
-        + std::to_string(++m_tempCounter) + kTempSuffix;
-    if (!ensureDirectory(dir, nullptr, &file->newFolder)) {
+    if (!ensureDirectory(dir, nullptr, &file->newFolder) || !ensureOpenFolder(root)) {
         const int error = errno;
         report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, error);
         return fail(STORAGE_ERR_IO);
     }
-    file->fd = ::open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The temporary file, locked while it is written, so that no start takes
+    // it for a left-over. A start that took it first (between its making and
+    // its lock) removes it: then another name is taken.
+    static std::atomic<uint64_t> s_tempCounter{0}; // unique in the process
+    int error = 0;
+    for (int attempt = 0; attempt < 8 && file->fd < 0; ++attempt) {
+        file->tempPath = root.path + "/" + kOpenFolder + "/" + file->baseName + "." + file->fileName + "."
+            + std::to_string(::getpid()) + "." + std::to_string(++s_tempCounter) + kTempSuffix;
+        file->fd = ::open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (file->fd < 0) {
+            error = errno;
+            if (error != EEXIST)
+                break;
+        } else if (::flock(file->fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno;
+            ::close(file->fd);
+            file->fd = -1;
+        }
+    }
     if (file->fd < 0) {
-        const int error = errno;
         report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, error);
         return fail(STORAGE_ERR_IO);
     }

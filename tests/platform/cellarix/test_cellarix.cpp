@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/mount.h>
@@ -94,6 +95,12 @@ std::string readFile(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The folder of a root where files are written until they are published,
+// and the mark that the root's camera folders have been looked through for
+// older left-overs.
+const char *const kOpenFolder = "..open-files";
+const char *const kSweptMark = "swept";
 
 uint64_t bytesUnder(const fs::path &dir)
 {
@@ -605,8 +612,8 @@ TEST_F(StorageTest, PublishFlushesTheBytesThenTheNameBeforeTheCloseReturns)
     ASSERT_TRUE(store(kBase, span(1, 2), "whole"));
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].step, cellarix::PublishStep::SyncFile);
-    EXPECT_EQ(fs::path(steps[0].path).parent_path(), folder);
-    EXPECT_NE(steps[0].path, finalPath) << "the bytes are flushed under the temporary name";
+    EXPECT_EQ(fs::path(steps[0].path).parent_path(), m_dir / "d" / "QuayholdBackup" / kOpenFolder)
+        << "the bytes are flushed under the temporary name";
     EXPECT_EQ(steps[1].step, cellarix::PublishStep::Rename);
     EXPECT_EQ(steps[1].path, finalPath);
     EXPECT_EQ(steps[2].step, cellarix::PublishStep::SyncFolder);
@@ -819,13 +826,17 @@ protected:
         fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
     }
 
+    // The recordings under a root, "<folder>/<name>" (files being written
+    // left out).
     std::vector<std::string> namesUnder(char letter) const
     {
         std::vector<std::string> names;
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root(letter), ec); it != fs::recursive_directory_iterator();
              ++it) {
-            if (it->is_regular_file())
+            if (it->path().filename() == kOpenFolder)
+                it.disable_recursion_pending();
+            else if (it->is_regular_file())
                 names.push_back(it->path().parent_path().filename().string() + "/" + it->path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -1285,7 +1296,7 @@ TEST_F(StorageTest, BytesReachTheDiskInWholeBlocks)
         ASSERT_TRUE(initWith("D:", false, blockKB));
         STORAGE_FILE_CONTEXT ctx = span(1, 2);
         ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
-        const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+        const fs::path dir = m_dir / "d" / "QuayholdBackup" / kOpenFolder;
         std::string all;
         for (size_t n : sizes) {
             std::string bytes(n, '\0');
@@ -1416,9 +1427,106 @@ TEST_F(StorageTest, LinksUnderTheBackupFolderAreNeverFollowed)
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
-// Temporary files of a process that no longer runs are removed when the
-// storage starts; those of running processes and other files stay.
-TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
+// Waits (at most 10 s) until done() holds.
+template <typename Done>
+bool eventually(Done done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The names of the temporary files in a folder.
+std::vector<std::string> partsIn(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); it != fs::directory_iterator(); ++it) {
+        if (it->path().extension() == ".part")
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+// A download killed in the middle of a file leaves its temporary file; the
+// next start removes it without looking through the camera folders (files
+// are written in the root's open-files folder, each locked by its writer),
+// and it is never published or listed. The files of a writer at work stay.
+TEST_F(StorageTest, AKilledDownloadsTemporaryFileGoesAtTheNextStartWithoutAWalk)
+{
+    const fs::path root = m_dir / "d" / "QuayholdBackup";
+    // A start on the empty disk looks it through once (in the background).
+    ASSERT_TRUE(initWith("D:"));
+    ASSERT_TRUE(eventually([&] { return fs::exists(root / kOpenFolder / kSweptMark); }));
+    m_storage->release();
+    // A file this process is writing through another storage object.
+    CellarixStorage *other = nullptr;
+    ASSERT_TRUE(NewCellarixClass(&other));
+    STORAGE_INIT_PARAM p{};
+    std::strcpy(p.szRoot, "D:");
+    ASSERT_TRUE(other->init(&p));
+    STORAGE_FILE_CONTEXT working = span(3, 4);
+    ASSERT_TRUE(other->openFile(kBase.c_str(), 0, &working));
+    ASSERT_NE(other->write(kBase.c_str(), 2, "work", 4, &working), 0);
+
+    const std::string killedBase = "10.0.0.7_8000_5";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The download: a file open and partly written when the kill comes.
+        ::close(ready[0]);
+        CellarixStorage *storage = nullptr;
+        p.dwBlockSizeKB = kBlockKB;
+        STORAGE_FILE_CONTEXT ctx = span(1, 2);
+        const std::string bytes(3 * kBlock / 2, 'k');
+        if (NewCellarixClass(&storage) && storage->init(&p) && storage->openFile(killedBase.c_str(), 0, &ctx)
+            && storage->write(killedBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx))
+            (void)!::write(ready[1], "r", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    struct pollfd wait = {ready[0], POLLIN, 0};
+    char answer = 0;
+    const bool written = ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(written) << "the child did not start its download";
+    ASSERT_EQ(partsIn(root / kOpenFolder).size(), 2u);
+
+    // A left-over of an older build, in a camera folder: the start does not
+    // look for it.
+    const std::string oldBase = "10.0.0.7_8000_6";
+    fs::create_directories(root / oldBase);
+    const std::string older = ".20240501010000_20240501020000_1.mp4." + std::to_string(child) + ".1.part";
+    std::ofstream(root / oldBase / older) << "x";
+
+    ASSERT_TRUE(initWith("D:"));
+    EXPECT_EQ(partsIn(root / kOpenFolder).size(), 1u) << "the killed download's file goes during the start";
+    EXPECT_TRUE(found(cond(killedBase, 0, 23)).empty());
+    EXPECT_FALSE(fs::exists(root / killedBase / "20240501010000_20240501020000_1.mp4"));
+    EXPECT_TRUE(fs::exists(root / oldBase / older)) << "the start looked through the camera folders";
+
+    working.byFlag = STORAGE_FILE_COMPLETE;
+    EXPECT_TRUE(other->closeFile(kBase.c_str(), &working)) << "the file at work was left alone";
+    EXPECT_EQ(readFile((root / kBase / "20240501030000_20240501040000_1.mp4").string()), "work");
+    EXPECT_TRUE(partsIn(root / kOpenFolder).empty());
+    other->release();
+    DelCellarixClass(&other);
+}
+
+// A disk that was never looked through (written by an older build, which
+// kept its temporary files in the camera folders, or its open-files folder
+// was removed): its camera folders are looked through once, in the
+// background, and the temporary files of processes that no longer run are
+// removed; those of running processes and other files stay.
+TEST_F(StorageTest, LeftOversOfADiskNeverLookedThroughGoInTheBackground)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -1426,7 +1534,8 @@ TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
         ::_exit(0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
 
-    const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+    const fs::path root = m_dir / "d" / "QuayholdBackup";
+    const fs::path dir = root / kBase;
     fs::create_directories(dir);
     const std::string stem = ".20240501010000_20240501020000_1.mp4.";
     const std::string dead = stem + std::to_string(child) + ".3.part";
@@ -1437,9 +1546,11 @@ TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
         std::ofstream(dir / n) << "x";
 
     ASSERT_TRUE(initWith("D:"));
+    ASSERT_TRUE(eventually([&] { return fs::exists(root / kOpenFolder / kSweptMark); }));
     EXPECT_FALSE(fs::exists(dir / dead));
     for (const std::string &n : {alive, own, other})
         EXPECT_TRUE(fs::exists(dir / n)) << n;
+    EXPECT_TRUE(found(cond(kBase, 0, 23)).empty());
 }
 
 // ---- drive map -------------------------------------------------------------
