@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -219,24 +222,37 @@ bool allDigits(const std::string &s, size_t from, size_t count)
     return true;
 }
 
+// The number written by count digits; false when one is not a digit.
+bool digitsValue(const char *digits, size_t count, uint64_t &value)
+{
+    value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
+    }
+    return true;
+}
+
 // Parses "<14 digits>_<14 digits>_<type>.mp4"; anything else is not a recording.
-bool parseRecordingName(const std::string &name, Recording &rec)
+bool parseRecordingName(const char *name, size_t length, uint64_t &start, uint64_t &end, uint32_t &type)
 {
     const size_t extLength = std::strlen(kExtension);
-    if (name.size() < 14 + 1 + 14 + 1 + 1 + extLength || !allDigits(name, 0, 14) || name[14] != '_'
-        || !allDigits(name, 15, 14) || name[29] != '_'
-        || name.compare(name.size() - extLength, extLength, kExtension) != 0)
+    if (length < 14 + 1 + 14 + 1 + 1 + extLength || name[14] != '_' || name[29] != '_'
+        || std::memcmp(name + length - extLength, kExtension, extLength) != 0)
         return false;
-    const size_t typeLength = name.size() - extLength - 30;
-    if (typeLength == 0 || typeLength > 10 || !allDigits(name, 30, typeLength))
+    const size_t typeLength = length - extLength - 30;
+    uint64_t typeValue = 0;
+    if (typeLength > 10 || !digitsValue(name, 14, start) || !digitsValue(name + 15, 14, end)
+        || !digitsValue(name + 30, typeLength, typeValue) || typeValue > UINT32_MAX)
         return false;
-    const uint64_t type = std::strtoull(name.substr(30, typeLength).c_str(), nullptr, 10);
-    if (type > UINT32_MAX)
-        return false;
-    rec.start = std::strtoull(name.substr(0, 14).c_str(), nullptr, 10);
-    rec.end = std::strtoull(name.substr(15, 14).c_str(), nullptr, 10);
-    rec.type = static_cast<uint32_t>(type);
+    type = static_cast<uint32_t>(typeValue);
     return true;
+}
+
+bool parseRecordingName(const std::string &name, Recording &rec)
+{
+    return parseRecordingName(name.data(), name.size(), rec.start, rec.end, rec.type);
 }
 
 bool isRealDirectory(const std::string &path, struct stat *out = nullptr)
@@ -353,15 +369,6 @@ std::vector<Recording> recordingsUnder(const Root &root)
     for (const std::string &base : entriesOf(root.path))
         recordingsOf(root, base, found, [](const Recording &) { return true; });
     return found;
-}
-
-bool startOrder(const Recording &a, const Recording &b)
-{
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return a.path < b.path;
 }
 
 bool writtenEarlier(const Recording &a, const Recording &b)
@@ -1420,21 +1427,106 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
     return 1;
 }
 
-// The recordings of the base name under the roots that match the condition's
-// times and the type, in start order.
-void matchesOf(const std::vector<Root> &roots, const std::string &key, const STORAGE_SEARCH_COND &cond,
-               uint32_t type, std::vector<Recording> &matches)
+// A recording a search lists.
+struct Match {
+    std::string path;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    uint64_t bytes = 0;
+};
+
+bool matchOrder(const Match &a, const Match &b)
 {
-    const uint64_t from = timeKey(cond.struStartTime);
-    const uint64_t to = timeKey(cond.struStopTime);
-    matches.clear();
-    for (const Root &root : roots) {
-        recordingsOf(root, key, matches, [&](const Recording &rec) {
-            return (type == 0 || rec.type == type) && rec.start <= to && rec.end >= from &&
-                   rec.path.size() <= STORAGE_MAX_PATH;
-        });
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return a.path < b.path;
+}
+
+// The backup roots of a search, each open once for the whole search.
+struct SearchRoots {
+    explicit SearchRoots(const std::vector<Root> &roots) : roots(roots)
+    {
+        for (const Root &root : roots)
+            fds.push_back(::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    std::sort(matches.begin(), matches.end(), startOrder);
+    ~SearchRoots()
+    {
+        for (int fd : fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    SearchRoots(const SearchRoots &) = delete;
+    SearchRoots &operator=(const SearchRoots &) = delete;
+
+    const std::vector<Root> &roots;
+    std::vector<int> fds;
+};
+
+// The recordings of the base name under the roots whose span overlaps
+// [from, to], for each of the types (0: every type), each list in start
+// order. Each folder is read once, whatever the number of types.
+void matchesOf(const SearchRoots &roots, const char *key, uint64_t from, uint64_t to, const uint32_t *types,
+               size_t typeCount, std::vector<std::vector<Match>> &lists)
+{
+    lists.assign(typeCount, std::vector<Match>());
+    for (size_t r = 0; r < roots.roots.size(); ++r) {
+        if (roots.fds[r] < 0)
+            continue;
+        const std::string dir = roots.roots[r].path + "/" + key;
+        // Opened without following a link: a link in its place is not a
+        // folder of recordings.
+        const int fd = ::openat(roots.fds[r], key, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        alignas(struct dirent64) char entries[8192];
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+                at += e->d_reclen;
+                // Recordings are regular files; a file system that does not
+                // say (DT_UNKNOWN) is asked below.
+                if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
+                    continue;
+                const size_t length = std::strlen(e->d_name);
+                uint64_t start = 0;
+                uint64_t end = 0;
+                uint32_t type = 0;
+                if (!parseRecordingName(e->d_name, length, start, end, type) || start > to || end < from
+                    || dir.size() + 1 + length > STORAGE_MAX_PATH)
+                    continue;
+                bool wanted = false;
+                for (size_t t = 0; t < typeCount && !wanted; ++t)
+                    wanted = types[t] == 0 || types[t] == type;
+                struct stat st;
+                if (!wanted || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+                Match match;
+                match.path.reserve(dir.size() + 1 + length);
+                match.path.append(dir).append(1, '/').append(e->d_name, length);
+                match.start = start;
+                match.end = end;
+                match.bytes = static_cast<uint64_t>(st.st_size);
+                for (size_t t = 0; t < typeCount; ++t) {
+                    if (types[t] == 0 || types[t] == type)
+                        lists[t].push_back(match);
+                }
+            }
+        }
+        ::close(fd);
+    }
+    for (std::vector<Match> &list : lists)
+        std::sort(list.begin(), list.end(), matchOrder);
+}
+
+bool validKey(const char *key)
+{
+    return key && ::memchr(key, '\0', sizeof(STORAGE_SEARCH_COND::szChannelKey)) != nullptr && validBaseName(key);
 }
 
 int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
@@ -1445,24 +1537,109 @@ int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys
     const Settings s = settings();
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
-    const std::vector<Root> roots = presentRoots(s.letters);
-    std::vector<Recording> matches;
+    const std::vector<Root> present = presentRoots(s.letters);
+    const SearchRoots roots(present);
+    const uint64_t from = timeKey(cond->struStartTime);
+    const uint64_t to = timeKey(cond->struStopTime);
+
+    // The folders of many keys are read side by side: on a disk whose
+    // folders are not cached, each one costs a read or two of its own, and
+    // the disk answers many at once about as fast as one. The keys go in
+    // chunks, taken in order by the reading threads (so the reads stay near
+    // each other) and handed to found in order on this thread. A few
+    // threads read at first; while this thread waits for the disk, more
+    // join, up to kReaders (with the folders cached, a few are as fast, and
+    // leave the processor to the rest of the program).
+    constexpr size_t kChunkKeys = 16;
+    constexpr size_t kFirstReaders = 4;
+    constexpr size_t kReaders = 32;
+    constexpr auto kReaderWait = std::chrono::milliseconds(5);
+    struct Chunk {
+        std::vector<std::vector<std::vector<Match>>> keys; // per key, per type
+        bool ready = false;
+    };
+    const size_t chunkCount = (keyCount + kChunkKeys - 1) / kChunkKeys;
+    std::vector<Chunk> chunks(chunkCount);
+    std::mutex mutex;
+    std::condition_variable readyChanged;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto read = [&](size_t c) {
+        Chunk &chunk = chunks[c];
+        const size_t first = c * kChunkKeys;
+        const size_t count = std::min(kChunkKeys, keyCount - first);
+        chunk.keys.resize(count);
+        for (size_t k = 0; k < count && !stop.load(); ++k) {
+            if (validKey(keys[first + k]))
+                matchesOf(roots, keys[first + k], from, to, types, typeCount, chunk.keys[k]);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        chunk.ready = true;
+        readyChanged.notify_all();
+    };
+    // Reads the next chunk nobody has taken; false when none is left.
+    const auto readNext = [&] {
+        if (stop.load())
+            return false;
+        const size_t c = next.fetch_add(1);
+        if (c >= chunkCount)
+            return false;
+        read(c);
+        return true;
+    };
+    std::vector<std::thread> readers;
+    const size_t mostReaders = std::min(kReaders, chunkCount > 1 ? chunkCount : 0);
+    const auto addReader = [&] {
+        if (readers.size() >= mostReaders || next.load() >= chunkCount)
+            return;
+        try {
+            readers.emplace_back([&] {
+                while (readNext()) {
+                }
+            });
+        } catch (const std::system_error &) {
+            // No more threads: those there are read on.
+        }
+    };
+    for (size_t i = 0; i < kFirstReaders; ++i)
+        addReader();
+
     bool any = false;
-    for (size_t k = 0; k < keyCount; ++k) {
-        const char *key = keys[k];
-        if (!key || ::memchr(key, '\0', sizeof cond->szChannelKey) == nullptr || !validBaseName(key))
-            continue;
-        for (size_t t = 0; t < typeCount; ++t) {
-            matchesOf(roots, key, *cond, types[t], matches);
-            for (const Recording &rec : matches) {
-                any = true;
-                if (found(k, t, rec.path.c_str(), rec.bytes, user) == 0) {
-                    t_lastError = STORAGE_OK;
-                    return 1;
+    bool ended = false;
+    for (size_t c = 0; c < chunkCount && !ended; ++c) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!chunks[c].ready) {
+                if (readers.empty()) {
+                    // One chunk, or no thread could be made: read here.
+                    lock.unlock();
+                    readNext();
+                    lock.lock();
+                } else if (!readyChanged.wait_for(lock, kReaderWait, [&] { return chunks[c].ready; })) {
+                    lock.unlock();
+                    addReader();
+                    lock.lock();
                 }
             }
         }
+        Chunk &chunk = chunks[c];
+        for (size_t k = 0; k < chunk.keys.size() && !ended; ++k) {
+            for (size_t t = 0; t < chunk.keys[k].size() && !ended; ++t) {
+                for (const Match &match : chunk.keys[k][t]) {
+                    any = true;
+                    if (found(c * kChunkKeys + k, t, match.path.c_str(), match.bytes, user) == 0) {
+                        ended = true;
+                        break;
+                    }
+                }
+            }
+        }
+        chunk.keys.clear();
+        chunk.keys.shrink_to_fit();
     }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
     if (!any)
         return fail(STORAGE_ERR_NOT_FOUND);
     t_lastError = STORAGE_OK;
@@ -1484,8 +1661,11 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
 
-    std::vector<Recording> matches;
-    matchesOf(presentRoots(s.letters), key, *cond, cond->dwFileType, matches);
+    std::vector<std::vector<Match>> lists;
+    const std::vector<Root> present = presentRoots(s.letters);
+    matchesOf(SearchRoots(present), key.c_str(), timeKey(cond->struStartTime), timeKey(cond->struStopTime),
+              &cond->dwFileType, 1, lists);
+    const std::vector<Match> &matches = lists.front();
 
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_result.reset();

@@ -346,51 +346,58 @@ TEST_F(StorageTest, SearchKeysListsWhatSearchListsPerKeyAndTypeWithSizes)
             return key == o.key && type == o.type && path == o.path && bytes == o.bytes;
         }
     };
-    // What a search per key and type lists, in that order.
-    const std::vector<std::string> keys = {kBase, "../escape", "10.0.0.8_8000_1", other, kBase};
+    // What a search per key and type lists, in that order; with many keys
+    // their folders are read side by side and still handed over in order.
+    const std::vector<std::string> few = {kBase, "../escape", "10.0.0.8_8000_1", other, kBase};
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.insert(many.end(), few.begin(), few.end());
     const std::vector<uint32_t> types = {2, 4, 5};
-    std::vector<Hit> expected;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        for (size_t t = 0; t < types.size(); ++t) {
-            for (const std::string &path : found(cond(keys[k], 0, 12, types[t])))
-                expected.push_back({k, t, path, static_cast<uint64_t>(fs::file_size(path))});
+    for (const std::vector<std::string> *keys : {&few, static_cast<const std::vector<std::string> *>(&many)}) {
+        SCOPED_TRACE(std::to_string(keys->size()) + " keys");
+        std::vector<Hit> expected;
+        for (size_t k = 0; k < keys->size(); ++k) {
+            for (size_t t = 0; t < types.size(); ++t) {
+                for (const std::string &path : found(cond((*keys)[k], 0, 12, types[t])))
+                    expected.push_back({k, t, path, static_cast<uint64_t>(fs::file_size(path))});
+            }
         }
-    }
-    ASSERT_EQ(expected.size(), 8u);
+        ASSERT_EQ(expected.size(), 8 * keys->size() / few.size());
 
-    std::vector<const char *> keyPointers;
-    for (const std::string &k : keys)
-        keyPointers.push_back(k.c_str());
-    const STORAGE_SEARCH_COND c = cond("", 0, 12);
-    ForwardingStorage forwarding(m_storage);
-    struct Side {
-        const char *what;
-        CellarixStorage *storage;
-    } sides[] = {{"the storage's own", m_storage}, {"the default", &forwarding}};
-    for (const Side &side : sides) {
-        std::vector<Hit> hits;
-        auto collect = [](size_t key, size_t type, const char *path, uint64_t bytes, void *user) {
-            static_cast<std::vector<Hit> *>(user)->push_back({key, type, path, bytes});
-            return 1;
-        };
-        EXPECT_NE(side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(),
-                                           collect, &hits),
-                  0)
-            << side.what;
-        EXPECT_EQ(hits, expected) << side.what;
+        std::vector<const char *> keyPointers;
+        for (const std::string &k : *keys)
+            keyPointers.push_back(k.c_str());
+        const STORAGE_SEARCH_COND c = cond("", 0, 12);
+        ForwardingStorage forwarding(m_storage);
+        struct Side {
+            const char *what;
+            CellarixStorage *storage;
+        } sides[] = {{"the storage's own", m_storage}, {"the default", &forwarding}};
+        for (const Side &side : sides) {
+            std::vector<Hit> hits;
+            auto collect = [](size_t key, size_t type, const char *path, uint64_t bytes, void *user) {
+                static_cast<std::vector<Hit> *>(user)->push_back({key, type, path, bytes});
+                return 1;
+            };
+            EXPECT_NE(side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(),
+                                               types.size(), collect, &hits),
+                      0)
+                << side.what;
+            EXPECT_EQ(hits, expected) << side.what;
 
-        // A zero from the callback ends the walk.
-        size_t calls = 0;
-        auto stopAtTwo = [](size_t, size_t, const char *, uint64_t, void *user) {
-            return ++*static_cast<size_t *>(user) < 2 ? 1 : 0;
-        };
-        side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(), stopAtTwo,
-                                 &calls);
-        EXPECT_EQ(calls, 2u) << side.what;
+            // A zero from the callback ends the walk.
+            size_t calls = 0;
+            auto stopAtTwo = [](size_t, size_t, const char *, uint64_t, void *user) {
+                return ++*static_cast<size_t *>(user) < 2 ? 1 : 0;
+            };
+            side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(),
+                                     stopAtTwo, &calls);
+            EXPECT_EQ(calls, 2u) << side.what;
 
-        const char *none[] = {"10.0.0.8_8000_1"};
-        EXPECT_EQ(side.storage->searchKeys(&c, none, 1, types.data(), types.size(), collect, &hits), 0)
-            << side.what;
+            const char *none[] = {"10.0.0.8_8000_1"};
+            EXPECT_EQ(side.storage->searchKeys(&c, none, 1, types.data(), types.size(), collect, &hits), 0)
+                << side.what;
+        }
     }
 }
 
