@@ -1552,7 +1552,7 @@ int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys
     // leave the processor to the rest of the program).
     constexpr size_t kChunkKeys = 16;
     constexpr size_t kFirstReaders = 4;
-    constexpr size_t kReaders = 32;
+    constexpr size_t kReaders = 16;
     constexpr auto kReaderWait = std::chrono::milliseconds(5);
     struct Chunk {
         std::vector<std::vector<std::vector<Match>>> keys; // per key, per type
