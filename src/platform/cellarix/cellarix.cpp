@@ -385,19 +385,12 @@ bool processAlive(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
-// Temporary files are ".<final name>.<pid>.<n>.part" in the folder of their
-// base name.
-bool isTempName(const std::string &name)
-{
-    const size_t suffixLength = std::strlen(kTempSuffix);
-    return name.size() > suffixLength + 1 && name[0] == '.' && name.find('/') == std::string::npos
-        && name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) == 0;
-}
-
-// The process that wrote a temporary file (0 when the name does not say).
+// The process that wrote a temporary file, from the end of its name
+// "<...>.<pid>.<n>.part" (0 when the name does not say).
 long tempFileOwner(const std::string &name)
 {
-    if (!isTempName(name))
+    const size_t suffixLength = std::strlen(kTempSuffix);
+    if (name.size() <= suffixLength + 1 || name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) != 0)
         return 0;
     const std::string stem = name.substr(0, name.size() - std::strlen(kTempSuffix));
     const size_t counterDot = stem.rfind('.');
@@ -408,18 +401,23 @@ long tempFileOwner(const std::string &name)
     return std::strtol(stem.substr(pidDot + 1, counterDot - pidDot - 1).c_str(), nullptr, 10);
 }
 
-// Looks through every folder of the root for temporary files of processes
-// that no longer run and removes them. False when stopped before the end.
+const char *const kOpenFolder = "..open-files";
+const char *const kSweptMark = "swept";
+
+// Looks through every camera folder of the root for temporary files that
+// builds before this one left there (".<final name>.<pid>.<n>.part") by
+// processes that no longer run, and removes them. False when stopped before
+// the end.
 bool removeStaleTempFiles(const Root &root, const std::atomic<bool> &stop)
 {
     for (const std::string &base : entriesOf(root.path)) {
         if (stop.load())
             return false;
         const std::string dir = root.path + "/" + base;
-        if (!isRealDirectory(dir))
+        if (base == kOpenFolder || !isRealDirectory(dir))
             continue;
         for (const std::string &name : entriesOf(dir)) {
-            const long pid = tempFileOwner(name);
+            const long pid = name[0] == '.' ? tempFileOwner(name) : 0;
             const std::string path = dir + "/" + name;
             if (pid != 0 && pid != static_cast<long>(::getpid()) && !processAlive(pid) && isRegularFile(path))
                 ::unlink(path.c_str());
@@ -440,12 +438,9 @@ bool removeStaleTempFiles(const Root &root, const std::atomic<bool> &stop)
 // folder (base names never hold "..").
 //
 // Builds before this one wrote their temporary files into the camera
-// folders. A root whose folder lacks the mark "swept" may hold such
-// left-overs: its folders are looked through once, in the background, and
-// the mark is made when that is done.
-
-const char *const kOpenFolder = "..open-files";
-const char *const kSweptMark = "swept";
+// folders. A root whose folder lacks the mark "swept" (an empty folder) may
+// hold such left-overs: its folders are looked through once, in the
+// background, and the mark is made when that is done.
 
 bool endsWith(const std::string &text, const char *end)
 {
@@ -470,10 +465,11 @@ bool removeLeftOverFiles(const Root &root)
             continue;
         // Locked: its writer is at work. Unlocked, it may have been published
         // or removed since it was opened here: then it is no longer the file
-        // of that name.
+        // of that name. This process's own files are never left-overs (on a
+        // file system that locks per process, its lock does not keep them).
         struct stat held;
         struct stat named;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        if (tempFileOwner(name) != static_cast<long>(::getpid()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
             && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino)
             ::unlinkat(folderFd, name.c_str(), 0);
@@ -502,11 +498,8 @@ void markSwept(const Root &root)
     if (!ensureOpenFolder(root))
         return;
     const std::string folder = root.path + "/" + kOpenFolder;
-    const int fd = ::open((folder + "/" + kSweptMark).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
+    if (::mkdir((folder + "/" + kSweptMark).c_str(), 0755) == 0)
         syncFolder(folder);
-    }
 }
 
 // Keeps a disk's free space while its files are written (overwrite on):

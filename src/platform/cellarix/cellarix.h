@@ -24,7 +24,7 @@
 // removes the files of the open-files folders that no one holds, without
 // looking through the camera folders. Earlier builds wrote their temporary
 // files into the camera folders: a disk whose folders were never looked
-// through since (its open-files folder has no "swept" mark) is looked
+// through since (its open-files folder has no "swept" folder) is looked
 // through once in the background for temporary files of processes that no
 // longer run.
 //

@@ -699,7 +699,14 @@ TEST_F(StorageTest, RefusesUnsafeNamesAndBadCallsWithoutHarm)
     EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "x", 1, &ctx), 0);
     EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
 
-    EXPECT_TRUE(fs::is_empty(m_dir / "d" / "QuayholdBackup"));
+    // Nothing was made (but the folder of files being written, when the
+    // disk's first look-through has ended).
+    std::vector<std::string> made;
+    for (const auto &entry : fs::directory_iterator(m_dir / "d" / "QuayholdBackup")) {
+        if (entry.path().filename() != kOpenFolder)
+            made.push_back(entry.path().filename().string());
+    }
+    EXPECT_TRUE(made.empty());
     EXPECT_TRUE(fs::is_empty(m_dir / "e"));
 }
 

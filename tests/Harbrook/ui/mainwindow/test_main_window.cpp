@@ -169,9 +169,8 @@ TEST_F(WindowTest, TheStartReadsTheBackupDisksOpenFilesNotItsCameraFolders)
     const QString root = folderFile("disk/QuayholdBackup");
     const QString killed = root + "/..open-files/10.0.0.7_8000_5.20240501010000_20240501020000_1.mp4.999999.1.part";
     const QString older = root + "/10.0.0.7_8000_6/.20240501010000_20240501020000_1.mp4.999999.2.part";
-    ASSERT_TRUE(QDir().mkpath(root + "/..open-files"));
+    ASSERT_TRUE(QDir().mkpath(root + "/..open-files/swept")); // looked through before
     ASSERT_TRUE(QDir().mkpath(root + "/10.0.0.7_8000_6"));
-    ASSERT_TRUE(writeFile(root + "/..open-files/swept", QByteArray()));
     ASSERT_TRUE(writeFile(killed, "partial"));
     ASSERT_TRUE(writeFile(older, "partial"));
 
