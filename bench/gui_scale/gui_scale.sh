@@ -5,7 +5,7 @@
 #
 #   bench/gui_scale/gui_scale.sh [--devices 16,128,1024] [--runs 3] [--limit 600]
 #                                [--before REV] [--dir PATH] [--offscreen]
-#                                [--raw FILE]
+#                                [--raw FILE] [--cold]
 #
 # --devices  store sizes (devices of 64 channels each; 0 = an empty store,
 #            of which only the start is measured); every store also holds
@@ -27,6 +27,13 @@
 # --offscreen  Qt's offscreen platform instead of an Xvfb screen of
 #            1600x1000 (the default when Xvfb is installed)
 # --raw      also append every run's raw lines to FILE
+# --cold     each run twice: first cold, the page cache emptied right before
+#            the program starts (sync; echo 3 > /proc/sys/vm/drop_caches,
+#            as at the first start after the machine booted), then warm
+#            (what the cold run read is still cached); the columns are
+#            <side>-cold and <side>-warm. Emptying the cache needs root and
+#            is not allowed in most containers: then --cold says so and
+#            measures warm runs only.
 #
 # This checkout is built in build-rel (Release) with the targets Harbrook,
 # scale-fill and gui_scale_probe. Each run starts build/bin/Harbrook on a
@@ -43,6 +50,7 @@ BEFORE=
 DIR=${TMPDIR:-/tmp}
 OFFSCREEN=0
 RAW=
+COLD=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --devices) DEVICES=$2; shift 2 ;;
@@ -52,7 +60,8 @@ while [ $# -gt 0 ]; do
     --dir) DIR=$2; shift 2 ;;
     --offscreen) OFFSCREEN=1; shift ;;
     --raw) RAW=$2; shift 2 ;;
-    *) sed -n '2,36p' "$0" >&2; exit 2 ;;
+    --cold) COLD=1; shift ;;
+    *) sed -n '2,43p' "$0" >&2; exit 2 ;;
     esac
 done
 if ! command -v Xvfb >/dev/null; then
@@ -146,18 +155,37 @@ store() {
     echo "$folder"
 }
 
+# --cold: each run cold, then warm. Without the right to empty the page
+# cache only warm runs are measured.
+TEMPS=(-)
+if [ "$COLD" = 1 ]; then
+    if sync && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+        TEMPS=(cold warm)
+    else
+        echo "--cold: the page cache cannot be emptied here (it needs root, and containers seldom allow it); measuring warm runs only" >&2
+    fi
+fi
+
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
+UPTIME_START=$(uptime)
 : >"$WORK/raw"
 for devices in ${DEVICES//,/ }; do
     for run in $(seq "$RUNS"); do
         for side in "${SIDES[@]}"; do
+          for temp in "${TEMPS[@]}"; do
+            label=$side
+            [ "$temp" = - ] || label=$side-$temp
             folder=$(store "$side" "$devices")
             rm -rf "$WORK/run"
             mkdir "$WORK/run"
             cp -a "$folder"/. "$WORK/run/"
             out=$WORK/out
             : >"$out"
-            echo "$side: $devices devices, run $run ..." >&2
+            echo "$label: $devices devices, run $run ..." >&2
+            if [ "$temp" = cold ]; then
+                sync
+                echo 3 >/proc/sys/vm/drop_caches
+            fi
             only=
             [ "$devices" = 0 ] && only=1
             set +e
@@ -180,15 +208,24 @@ for devices in ${DEVICES//,/ }; do
                 /^info recordings found/ && $4 != 100000 { print "  warning: record search found " $4 " of 100000 recordings" }
                 /^info log rows found/ && $5 != 30000 { print "  warning: log search found " $5 " of 30000 log rows" }
                 /^info channel rows/ && $4 != 32 { print "  warning: the plan showed " $4 " channel rows, not 32" }' "$out" >&2
-            { echo "# $side ($([ $side = before ] && echo "$BEFORE" || echo "${AFTER// /-}")) $devices devices, run $run"
+            { echo "# $label ($([ $side = before ] && echo "$BEFORE" || echo "${AFTER// /-}")) $devices devices, run $run"
               cat "$out"; } >"$WORK/run-lines"
             cat "$WORK/run-lines" >>"$WORK/raw"
             if [ -n "$RAW" ]; then cat "$WORK/run-lines" >>"$RAW"; fi
+          done
         done
     done
 done
 LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "uptime before: $UPTIME_START" >&2
+echo "uptime after:  $(uptime)" >&2
+COLUMNS=()
+for side in "${SIDES[@]}"; do
+    for temp in "${TEMPS[@]}"; do
+        if [ "$temp" = - ]; then COLUMNS+=("$side"); else COLUMNS+=("$side-$temp"); fi
+    done
+done
 
 awk -f "$ROOT/bench/gui_scale/table.awk" -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" \
-    -v l1="$LOAD_END" -v runs="$RUNS" -v limit="$LIMIT" -v before="$BEFORE" -v after="$AFTER" -v sides="${SIDES[*]}" \
+    -v l1="$LOAD_END" -v runs="$RUNS" -v limit="$LIMIT" -v before="$BEFORE" -v after="$AFTER" -v sides="${COLUMNS[*]}" \
     -v devlist="$DEVICES" -v screen="$([ "$OFFSCREEN" = 1 ] && echo offscreen || echo 'Xvfb 1600x1000')" "$WORK/raw"

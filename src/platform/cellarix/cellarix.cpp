@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +19,15 @@
 #include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
@@ -120,8 +125,14 @@ constexpr uint64_t kDefaultReserve = 2ULL * 1024 * 1024 * 1024;
 // The reserve of a disk is at most this part of its size.
 constexpr uint64_t kReserveDiskDivisor = 10;
 // While overwriting, a disk's free space is measured again after this many
-// bytes written to one file.
+// bytes written to it (by all its files together), and sooner when the bytes
+// written since the last measurement could reach its reserve.
 constexpr uint64_t kRecheckEvery = 64ULL * 1024 * 1024;
+// A write that finds the disk full while overwriting makes room and is tried
+// again at most this many times.
+constexpr int kFullDiskRetries = 3;
+// Room asked for beyond the rest of such a write (file system overhead).
+constexpr uint64_t kFullDiskSlack = 64 * 1024;
 // A run ends when no file has been open for this long.
 constexpr int64_t kRunQuietGapMs = 10LL * 60 * 1000;
 constexpr size_t kMaxNameLength = 127;
@@ -211,24 +222,37 @@ bool allDigits(const std::string &s, size_t from, size_t count)
     return true;
 }
 
+// The number written by count digits; false when one is not a digit.
+bool digitsValue(const char *digits, size_t count, uint64_t &value)
+{
+    value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
+    }
+    return true;
+}
+
 // Parses "<14 digits>_<14 digits>_<type>.mp4"; anything else is not a recording.
-bool parseRecordingName(const std::string &name, Recording &rec)
+bool parseRecordingName(const char *name, size_t length, uint64_t &start, uint64_t &end, uint32_t &type)
 {
     const size_t extLength = std::strlen(kExtension);
-    if (name.size() < 14 + 1 + 14 + 1 + 1 + extLength || !allDigits(name, 0, 14) || name[14] != '_'
-        || !allDigits(name, 15, 14) || name[29] != '_'
-        || name.compare(name.size() - extLength, extLength, kExtension) != 0)
+    if (length < 14 + 1 + 14 + 1 + 1 + extLength || name[14] != '_' || name[29] != '_'
+        || std::memcmp(name + length - extLength, kExtension, extLength) != 0)
         return false;
-    const size_t typeLength = name.size() - extLength - 30;
-    if (typeLength == 0 || typeLength > 10 || !allDigits(name, 30, typeLength))
+    const size_t typeLength = length - extLength - 30;
+    uint64_t typeValue = 0;
+    if (typeLength > 10 || !digitsValue(name, 14, start) || !digitsValue(name + 15, 14, end)
+        || !digitsValue(name + 30, typeLength, typeValue) || typeValue > UINT32_MAX)
         return false;
-    const uint64_t type = std::strtoull(name.substr(30, typeLength).c_str(), nullptr, 10);
-    if (type > UINT32_MAX)
-        return false;
-    rec.start = std::strtoull(name.substr(0, 14).c_str(), nullptr, 10);
-    rec.end = std::strtoull(name.substr(15, 14).c_str(), nullptr, 10);
-    rec.type = static_cast<uint32_t>(type);
+    type = static_cast<uint32_t>(typeValue);
     return true;
+}
+
+bool parseRecordingName(const std::string &name, Recording &rec)
+{
+    return parseRecordingName(name.data(), name.size(), rec.start, rec.end, rec.type);
 }
 
 bool isRealDirectory(const std::string &path, struct stat *out = nullptr)
@@ -347,15 +371,6 @@ std::vector<Recording> recordingsUnder(const Root &root)
     return found;
 }
 
-bool startOrder(const Recording &a, const Recording &b)
-{
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return a.path < b.path;
-}
-
 bool writtenEarlier(const Recording &a, const Recording &b)
 {
     if (a.written.tv_sec != b.written.tv_sec)
@@ -370,38 +385,143 @@ bool processAlive(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
-// Temporary files are ".<final name>.<pid>.<n>.part". Those of a process that
-// no longer runs are left-overs of an interrupted write.
-void removeStaleTempFiles(const Root &root)
+// The process that wrote a temporary file, from the end of its name
+// "<...>.<pid>.<n>.part" (0 when the name does not say).
+long tempFileOwner(const std::string &name)
 {
     const size_t suffixLength = std::strlen(kTempSuffix);
+    if (name.size() <= suffixLength + 1 || name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) != 0)
+        return 0;
+    const std::string stem = name.substr(0, name.size() - std::strlen(kTempSuffix));
+    const size_t counterDot = stem.rfind('.');
+    const size_t pidDot =
+        counterDot == std::string::npos || counterDot == 0 ? std::string::npos : stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || !allDigits(stem, pidDot + 1, counterDot - pidDot - 1))
+        return 0;
+    return std::strtol(stem.substr(pidDot + 1, counterDot - pidDot - 1).c_str(), nullptr, 10);
+}
+
+const char *const kOpenFolder = "..open-files";
+const char *const kSweptMark = "swept";
+
+// Looks through every camera folder of the root for temporary files that
+// builds before this one left there (".<final name>.<pid>.<n>.part") by
+// processes that no longer run, and removes them. False when stopped before
+// the end.
+bool removeStaleTempFiles(const Root &root, const std::atomic<bool> &stop)
+{
     for (const std::string &base : entriesOf(root.path)) {
+        if (stop.load())
+            return false;
         const std::string dir = root.path + "/" + base;
-        if (!isRealDirectory(dir))
+        if (base == kOpenFolder || !isRealDirectory(dir))
             continue;
         for (const std::string &name : entriesOf(dir)) {
-            if (name.size() <= suffixLength + 1 || name[0] != '.'
-                || name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) != 0)
-                continue;
-            const std::string stem = name.substr(0, name.size() - suffixLength);
-            const size_t counterDot = stem.rfind('.');
-            const size_t pidDot = counterDot == std::string::npos || counterDot == 0
-                ? std::string::npos
-                : stem.rfind('.', counterDot - 1);
-            if (pidDot == std::string::npos || !allDigits(stem, pidDot + 1, counterDot - pidDot - 1))
-                continue;
-            const long pid = std::strtol(stem.substr(pidDot + 1, counterDot - pidDot - 1).c_str(), nullptr, 10);
+            const long pid = name[0] == '.' ? tempFileOwner(name) : 0;
             const std::string path = dir + "/" + name;
-            if (pid != static_cast<long>(::getpid()) && !processAlive(pid) && isRegularFile(path))
+            if (pid != 0 && pid != static_cast<long>(::getpid()) && !processAlive(pid) && isRegularFile(path))
                 ::unlink(path.c_str());
         }
     }
+    return true;
 }
 
+// ---- Files being written --------------------------------------------------------
+//
+// A file is written under a temporary name in one folder of its root,
+//   <root>/..open-files/<base name>.<final name>.<pid>.<n>.part
+// and renamed into its base name's folder when it is published. Its writer
+// holds an exclusive lock on it while it writes (the lock ends with the
+// writer's process), so a start takes the files of that folder whose lock
+// it can get for left-overs of an interrupted write and removes them,
+// without looking through the camera folders. No base name can name the
+// folder (base names never hold "..").
+//
+// Builds before this one wrote their temporary files into the camera
+// folders. A root whose folder lacks the mark "swept" (an empty folder) may
+// hold such left-overs: its folders are looked through once, in the
+// background, and the mark is made when that is done.
+
+bool endsWith(const std::string &text, const char *end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// Removes the files of the root's open-files folder that no writer holds.
+// True when the root has been looked through for older left-overs (its mark
+// is there).
+bool removeLeftOverFiles(const Root &root)
+{
+    const std::string folder = root.path + "/" + kOpenFolder;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    for (const std::string &name : entriesOf(folder)) {
+        if (!endsWith(name, kTempSuffix))
+            continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Locked: its writer is at work. Unlocked, it may have been published
+        // or removed since it was opened here: then it is no longer the file
+        // of that name. This process's own files are never left-overs (on a
+        // file system that locks per process, its lock does not keep them).
+        struct stat held;
+        struct stat named;
+        if (tempFileOwner(name) != static_cast<long>(::getpid()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    struct stat mark;
+    const bool swept = ::fstatat(folderFd, kSweptMark, &mark, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folderFd);
+    return swept;
+}
+
+// The open-files folder of a root, made when missing (its entry then
+// flushed to the disk). False with errno set when it cannot be.
+bool ensureOpenFolder(const Root &root)
+{
+    const std::string folder = root.path + "/" + kOpenFolder;
+    bool made = false;
+    if (!ensureDirectory(folder, nullptr, &made))
+        return false;
+    return !made || syncFolder(root.path) == 0;
+}
+
+// Marks the root as looked through.
+void markSwept(const Root &root)
+{
+    if (!ensureOpenFolder(root))
+        return;
+    const std::string folder = root.path + "/" + kOpenFolder;
+    if (::mkdir((folder + "/" + kSweptMark).c_str(), 0755) == 0)
+        syncFolder(folder);
+}
+
+// Keeps a disk's free space while its files are written (overwrite on):
+// told before bytes go to the disk and after they went, and asked to make
+// room when a write found the disk full.
+class SpaceKeeper {
+public:
+    virtual void beforeWrite(uint64_t bytes) = 0;
+    virtual void afterWrite(uint64_t bytes) = 0;
+    // True when room was made, so that the rest of the write may be tried
+    // again.
+    virtual bool afterFull(uint64_t remaining) = 0;
+
+protected:
+    ~SpaceKeeper() = default;
+};
+
 // Writes first and then second (either may be empty) in as few calls as the
-// file system allows.
+// file system allows. With a keeper, a full disk is made room on and the
+// rest tried again (a few times) before the write fails.
 bool writeAll(int fd, const void *first, size_t firstLength, const void *second = nullptr, size_t secondLength = 0,
-              int *error = nullptr)
+              int *error = nullptr, SpaceKeeper *keeper = nullptr)
 {
     struct iovec parts[2] = {{const_cast<void *>(first), firstLength}, {const_cast<void *>(second), secondLength}};
     struct iovec *part = parts;
@@ -410,13 +530,36 @@ bool writeAll(int fd, const void *first, size_t firstLength, const void *second 
         ++part;
         --count;
     }
+    const uint64_t total = static_cast<uint64_t>(firstLength) + secondLength;
+    if (keeper && total > 0)
+        keeper->beforeWrite(total);
+    struct Written {
+        SpaceKeeper *keeper;
+        uint64_t total;
+        ~Written()
+        {
+            if (keeper && total > 0)
+                keeper->afterWrite(total);
+        }
+    } written{keeper, total};
+    int fullRetries = 0;
     while (count > 0) {
         const ssize_t n = ::writev(fd, part, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int cause = n < 0 ? errno : ENOSPC;
+            if (cause == ENOSPC && keeper && fullRetries < kFullDiskRetries) {
+                uint64_t remaining = 0;
+                for (int i = 0; i < count; ++i)
+                    remaining += part[i].iov_len;
+                if (keeper->afterFull(remaining)) {
+                    ++fullRetries;
+                    continue;
+                }
+            }
             if (error)
-                *error = n < 0 ? errno : ENOSPC;
+                *error = cause;
             return false;
         }
         size_t done = static_cast<size_t>(n);
@@ -467,7 +610,8 @@ struct OpenFile {
     bool finished = false;
     bool failed = false; // a write failed or was short: the file is never published
     uint64_t written = 0; // bytes accepted, gathered ones included
-    uint64_t sinceCheck = 0;
+    // The free space of the file's disk, kept while overwriting (else null).
+    std::shared_ptr<SpaceKeeper> keeper;
     // Bytes are gathered here and reach the file in whole blocks (the last,
     // shorter part when the file is published). Without a block each write
     // goes to the file at once.
@@ -479,7 +623,7 @@ struct OpenFile {
     bool append(const char *bytes, size_t length, int *error)
     {
         if (!block)
-            return writeAll(fd, bytes, length, nullptr, 0, error);
+            return writeAll(fd, bytes, length, nullptr, 0, error, keeper.get());
         const size_t total = gathered + length;
         if (total < blockSize) {
             std::memcpy(block.get() + gathered, bytes, length);
@@ -489,7 +633,7 @@ struct OpenFile {
         // The gathered bytes and as much of the new ones as fills whole
         // blocks go out in one call; the rest waits for the next block.
         const size_t now = length - total % blockSize;
-        if (!writeAll(fd, block.get(), gathered, bytes, now, error))
+        if (!writeAll(fd, block.get(), gathered, bytes, now, error, keeper.get()))
             return false;
         gathered = length - now;
         std::memcpy(block.get(), bytes + now, gathered);
@@ -499,7 +643,7 @@ struct OpenFile {
     // Writes the bytes still gathered (only when keep).
     bool flush(bool keep, int *error)
     {
-        const bool ok = !keep || gathered == 0 || writeAll(fd, block.get(), gathered, nullptr, 0, error);
+        const bool ok = !keep || gathered == 0 || writeAll(fd, block.get(), gathered, nullptr, 0, error, keeper.get());
         gathered = 0;
         return ok;
     }
@@ -540,7 +684,8 @@ private:
     Settings settings();
     // The present roots of the letters, each folder once.
     std::vector<Root> presentRoots(const std::vector<char> &letters) const;
-    bool hasRoom(const Root &root) const;
+    // Whether the disk has its reserve and `need` bytes more free.
+    bool hasRoom(const Root &root, uint64_t need = 0) const;
     // A backup root that can hold the file and has room for it, making room
     // first when overwrite is on. Empty path (and error set) when there is none.
     Root chooseRoot(const Settings &s, const std::string &relativePath);
@@ -548,10 +693,13 @@ private:
     // first: neither those of the current run nor those of a span open for
     // writing. Caller holds m_roomMutex.
     std::vector<Recording> deletable(const Root &root);
-    // Deletes recordings of root, earliest written first, until it has room;
-    // deletes nothing when their bytes could not make enough room. Caller
-    // holds m_roomMutex.
-    bool makeRoom(const Root &root);
+    // Deletes recordings of root, earliest written first, until it has room
+    // for `need` bytes more; deletes nothing when their bytes could not make
+    // enough room. Caller holds m_roomMutex.
+    bool makeRoom(const Root &root, uint64_t need = 0);
+    class DiskRoom;
+    // The keeper of the root's free space for the files written there.
+    std::shared_ptr<SpaceKeeper> keeperOf(const Root &root);
     // Removes the file from the open table; notes when the table gets empty.
     void forget(const std::shared_ptr<OpenFile> &file);
     // Whether the recording's span is open for writing (or being opened)
@@ -569,6 +717,8 @@ private:
                                           bool &remembered);
     // Closes the file; publishes it when asked and whole, otherwise removes it.
     Ending finish(OpenFile &file, bool publish, const std::vector<char> &letters, int *error);
+    // Stops the look through the roots' folders and waits for it.
+    void stopSweep();
     void report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
                 const STORAGE_FILE_CONTEXT *context, int systemError);
     // Blocks of ended files are kept for the next ones: the first fill of a
@@ -584,9 +734,9 @@ private:
     std::vector<std::unique_ptr<char[]>> m_idleBlocks;
     size_t m_idleBlockSize = 0;
     Settings m_settings;
-    // The overwrite setting as the writes read it, without the state lock.
-    std::atomic<bool> m_overwrite{false};
     std::vector<std::shared_ptr<OpenFile>> m_open;
+    // The free-space keepers of the roots written while overwriting.
+    std::vector<std::shared_ptr<DiskRoom>> m_rooms;
     // The file being opened (one open at a time), before it joins m_open:
     // making room for it never deletes the recording it may replace.
     std::shared_ptr<OpenFile> m_opening;
@@ -595,7 +745,9 @@ private:
     // When the open table last became empty (clock seam); a run began before.
     int64_t m_idleSinceMs = INT64_MIN / 2;
     std::atomic<uint64_t> m_reserve{kDefaultReserve};
-    std::atomic<uint64_t> m_tempCounter{0};
+    // Looks through the roots that were never looked through (background).
+    std::thread m_sweep;
+    std::atomic<bool> m_stopSweep{false};
     std::unique_ptr<STORAGE_RESULT_NODE[]> m_result;
 };
 
@@ -638,10 +790,96 @@ std::vector<Root> Storage::presentRoots(const std::vector<char> &letters) const
     return roots;
 }
 
-bool Storage::hasRoom(const Root &root) const
+bool Storage::hasRoom(const Root &root, uint64_t need) const
 {
     const cellarix::DiskSpace space = cellarix::diskSpace(root.path);
-    return space.free >= reserveOf(space, m_reserve);
+    return space.free >= reserveOf(space, m_reserve) + need;
+}
+
+// The free space of one disk while its files are written with overwrite on.
+// Every file written there counts its bytes here before they reach the disk,
+// so that the files together never pass the reserve between two
+// measurements: when the bytes since the last one could reach the reserve
+// (or after kRecheckEvery bytes) the disk is measured again, and when it has
+// no room for the next bytes, room is made first. The writers of the disk
+// wait meanwhile.
+class Storage::DiskRoom final : public SpaceKeeper {
+public:
+    DiskRoom(Storage *storage, Root root) : m_storage(storage), m_root(std::move(root)) {}
+    const Root &root() const { return m_root; }
+
+    void beforeWrite(uint64_t bytes) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_measured || m_spent >= kRecheckEvery || m_spent + bytes + m_reserve > m_free) {
+            measure();
+            if (m_free < m_reserve + bytes && m_hopelessFor == 0) {
+                if (!makeRoom(bytes))
+                    m_hopelessFor = kRecheckEvery; // try again after as many bytes more
+                measure();
+            }
+        }
+        m_spent += bytes;
+        m_inFlight += bytes;
+        m_hopelessFor -= std::min(m_hopelessFor, bytes);
+    }
+
+    void afterWrite(uint64_t bytes) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inFlight -= std::min(m_inFlight, bytes);
+    }
+
+    bool afterFull(uint64_t remaining) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Nothing could be deleted a moment ago: the file fails at once.
+        const bool made = m_hopelessFor == 0 && makeRoom(remaining + kFullDiskSlack);
+        if (!made)
+            m_hopelessFor = kRecheckEvery;
+        measure();
+        return made;
+    }
+
+private:
+    bool makeRoom(uint64_t need)
+    {
+        std::lock_guard<std::mutex> room(m_storage->m_roomMutex);
+        return m_storage->makeRoom(m_root, need);
+    }
+
+    // The bytes of writes under way may or may not be in the figure yet:
+    // they count as not.
+    void measure()
+    {
+        const cellarix::DiskSpace space = cellarix::diskSpace(m_root.path);
+        m_free = space.free;
+        m_reserve = reserveOf(space, m_storage->m_reserve);
+        m_spent = m_inFlight;
+        m_measured = true;
+    }
+
+    Storage *const m_storage;
+    const Root m_root;
+    std::mutex m_mutex;
+    bool m_measured = false;
+    uint64_t m_free = 0;
+    uint64_t m_reserve = 0;
+    uint64_t m_spent = 0;    // bytes written (or being written) since the measurement
+    uint64_t m_inFlight = 0; // bytes of writes under way
+    // Bytes still to be written before a failed sweep is tried again.
+    uint64_t m_hopelessFor = 0;
+};
+
+std::shared_ptr<SpaceKeeper> Storage::keeperOf(const Root &root)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    for (const auto &room : m_rooms) {
+        if (room->root() == root)
+            return room;
+    }
+    m_rooms.push_back(std::make_shared<DiskRoom>(this, root));
+    return m_rooms.back();
 }
 
 void Storage::report(STORAGE_WRITE_ERROR_CALLBACK callback, int kind, const char *baseName,
@@ -703,8 +941,24 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
     const std::vector<Root> roots = presentRoots(letters);
     if (roots.empty())
         return fail(STORAGE_ERR_NO_DISK);
-    for (const Root &root : roots)
-        removeStaleTempFiles(root);
+    // The files of interrupted writes are in each root's open-files folder;
+    // only a root that was never looked through has its camera folders
+    // looked through, in the background.
+    std::vector<Root> unswept;
+    for (const Root &root : roots) {
+        if (!removeLeftOverFiles(root))
+            unswept.push_back(root);
+    }
+    if (!unswept.empty()) {
+        m_stopSweep = false;
+        m_sweep = std::thread([this, unswept] {
+            for (const Root &root : unswept) {
+                if (!removeStaleTempFiles(root, m_stopSweep))
+                    return;
+                markSwept(root);
+            }
+        });
+    }
 
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -713,15 +967,24 @@ bool Storage::init(const STORAGE_INIT_PARAM *param)
         m_settings.overwrite = param->byOverwrite != 0;
         m_settings.callback = param->pfnWriteError;
         m_settings.blockSize = static_cast<size_t>(std::min(param->dwBlockSizeKB, kMaxBlockSizeKB)) * 1024;
-        m_overwrite = m_settings.overwrite;
     }
     t_lastError = STORAGE_OK;
     return true;
 }
 
+void Storage::stopSweep()
+{
+    if (!m_sweep.joinable())
+        return;
+    m_stopSweep = true;
+    m_sweep.join();
+    m_stopSweep = false;
+}
+
 void Storage::release()
 {
     std::lock_guard<std::mutex> openLock(m_openMutex);
+    stopSweep();
     std::vector<std::shared_ptr<OpenFile>> open;
     std::vector<char> letters;
     {
@@ -729,7 +992,7 @@ void Storage::release()
         open.swap(m_open);
         letters = m_settings.letters;
         m_settings = Settings();
-        m_overwrite = false;
+        m_rooms.clear();
         m_runFiles.clear();
         m_idleSinceMs = INT64_MIN / 2;
     }
@@ -739,6 +1002,7 @@ void Storage::release()
         int error = 0;
         finish(*file, false, letters, &error);
     }
+
     std::lock_guard<std::mutex> searchLock(m_searchMutex);
     m_result.reset();
     std::lock_guard<std::mutex> blockLock(m_blockMutex);
@@ -760,23 +1024,23 @@ std::vector<Recording> Storage::deletable(const Root &root)
     return recordings;
 }
 
-bool Storage::makeRoom(const Root &root)
+bool Storage::makeRoom(const Root &root, uint64_t need)
 {
-    if (hasRoom(root))
+    if (hasRoom(root, need))
         return true;
     const std::vector<Recording> recordings = deletable(root);
     cellarix::DiskSpace space = cellarix::diskSpace(root.path);
     uint64_t reachable = space.free;
     for (const Recording &rec : recordings)
         reachable += rec.freed;
-    if (reachable < reserveOf(space, m_reserve))
+    if (reachable < reserveOf(space, m_reserve) + need)
         return false; // deleting all of them would not be enough: keep them
     for (const Recording &rec : recordings) {
         // A span may have been opened since the list was made.
-        if (deleteUnlessOpen(rec) && hasRoom(root))
+        if (deleteUnlessOpen(rec) && hasRoom(root, need))
             return true;
     }
-    return hasRoom(root);
+    return hasRoom(root, need);
 }
 
 bool Storage::spanOpenLocked(const Recording &rec) const
@@ -878,6 +1142,16 @@ Ending Storage::finish(OpenFile &file, bool publish, const std::vector<char> &le
     const bool synced = !publish || file.failed || !flushed || file.written == 0
         || publishStep(cellarix::PublishStep::SyncFile, file.tempPath, error,
                        [&] { return ::fdatasync(file.fd); });
+    // The file stays locked until it has its final name or is gone, so that
+    // no start takes it for a left-over meanwhile.
+    struct LockHolder {
+        int fd;
+        ~LockHolder()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } holder{::fcntl(file.fd, F_DUPFD_CLOEXEC, 0)};
     const bool closed = ::close(file.fd) == 0;
     if (!closed && flushed && synced)
         *error = errno;
@@ -995,18 +1269,35 @@ bool Storage::openFile(const char *baseName, int /*reserved*/, STORAGE_FILE_CONT
         return fail(code);
     }
     file->root = root;
+    if (s.overwrite)
+        file->keeper = keeperOf(root);
     const std::string dir = root.path + "/" + file->baseName;
     file->finalPath = dir + "/" + file->fileName;
-    file->tempPath = dir + "/." + file->fileName + "." + std::to_string(::getpid()) + "."
-        + std::to_string(++m_tempCounter) + kTempSuffix;
-    if (!ensureDirectory(dir, nullptr, &file->newFolder)) {
+    if (!ensureDirectory(dir, nullptr, &file->newFolder) || !ensureOpenFolder(root)) {
         const int error = errno;
         report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, error);
         return fail(STORAGE_ERR_IO);
     }
-    file->fd = ::open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The temporary file, locked while it is written, so that no start takes
+    // it for a left-over. A start that took it first (between its making and
+    // its lock) removes it: then another name is taken.
+    static std::atomic<uint64_t> s_tempCounter{0}; // unique in the process
+    int error = 0;
+    for (int attempt = 0; attempt < 8 && file->fd < 0; ++attempt) {
+        file->tempPath = root.path + "/" + kOpenFolder + "/" + file->baseName + "." + file->fileName + "."
+            + std::to_string(::getpid()) + "." + std::to_string(++s_tempCounter) + kTempSuffix;
+        file->fd = ::open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (file->fd < 0) {
+            error = errno;
+            if (error != EEXIST)
+                break;
+        } else if (::flock(file->fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno;
+            ::close(file->fd);
+            file->fd = -1;
+        }
+    }
     if (file->fd < 0) {
-        const int error = errno;
         report(s.callback, STORAGE_WRITE_ERROR_DISK_NOT_WRITABLE, baseName, context, error);
         return fail(STORAGE_ERR_IO);
     }
@@ -1112,47 +1403,123 @@ int Storage::write(const char *baseName, int kind, const void *buffer, uint32_t 
     if (file->failed)
         return fail(STORAGE_ERR_INCOMPLETE);
     int error = 0;
-    bool recheck = false;
+    // While overwriting, the bytes that reach the disk make room for
+    // themselves first (the file's keeper).
     const bool written = file->append(static_cast<const char *>(buffer), length, &error);
-    if (written) {
+    if (written)
         file->written += length;
-        file->sinceCheck += length;
-        if (m_overwrite.load(std::memory_order_relaxed) && file->sinceCheck >= kRecheckEvery) {
-            file->sinceCheck = 0;
-            recheck = true;
-        }
-    } else {
+    else
         file->failed = true;
-    }
     fileLock.unlock();
 
     if (!written) {
         report(settings().callback, STORAGE_WRITE_ERROR_WRITE_FAILED, baseName, context, error);
         return fail(error == ENOSPC ? STORAGE_ERR_DISK_FULL : STORAGE_ERR_IO);
     }
-    if (recheck && !hasRoom(file->root)) {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        makeRoom(file->root);
-    }
     t_lastError = STORAGE_OK;
     return 1;
 }
 
-// The recordings of the base name under the roots that match the condition's
-// times and the type, in start order.
-void matchesOf(const std::vector<Root> &roots, const std::string &key, const STORAGE_SEARCH_COND &cond,
-               uint32_t type, std::vector<Recording> &matches)
+// A recording a search lists.
+struct Match {
+    std::string path;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    uint64_t bytes = 0;
+};
+
+bool matchOrder(const Match &a, const Match &b)
 {
-    const uint64_t from = timeKey(cond.struStartTime);
-    const uint64_t to = timeKey(cond.struStopTime);
-    matches.clear();
-    for (const Root &root : roots) {
-        recordingsOf(root, key, matches, [&](const Recording &rec) {
-            return (type == 0 || rec.type == type) && rec.start <= to && rec.end >= from &&
-                   rec.path.size() <= STORAGE_MAX_PATH;
-        });
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return a.path < b.path;
+}
+
+// The backup roots of a search, each open once for the whole search.
+struct SearchRoots {
+    explicit SearchRoots(const std::vector<Root> &roots) : roots(roots)
+    {
+        for (const Root &root : roots)
+            fds.push_back(::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    std::sort(matches.begin(), matches.end(), startOrder);
+    ~SearchRoots()
+    {
+        for (int fd : fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    SearchRoots(const SearchRoots &) = delete;
+    SearchRoots &operator=(const SearchRoots &) = delete;
+
+    const std::vector<Root> &roots;
+    std::vector<int> fds;
+};
+
+// The recordings of the base name under the roots whose span overlaps
+// [from, to], for each of the types (0: every type), each list in start
+// order. Each folder is read once, whatever the number of types.
+void matchesOf(const SearchRoots &roots, const char *key, uint64_t from, uint64_t to, const uint32_t *types,
+               size_t typeCount, std::vector<std::vector<Match>> &lists)
+{
+    lists.assign(typeCount, std::vector<Match>());
+    for (size_t r = 0; r < roots.roots.size(); ++r) {
+        if (roots.fds[r] < 0)
+            continue;
+        const std::string dir = roots.roots[r].path + "/" + key;
+        // Opened without following a link: a link in its place is not a
+        // folder of recordings.
+        const int fd = ::openat(roots.fds[r], key, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        alignas(struct dirent64) char entries[8192];
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+                at += e->d_reclen;
+                // Recordings are regular files; a file system that does not
+                // say (DT_UNKNOWN) is asked below.
+                if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
+                    continue;
+                const size_t length = std::strlen(e->d_name);
+                uint64_t start = 0;
+                uint64_t end = 0;
+                uint32_t type = 0;
+                if (!parseRecordingName(e->d_name, length, start, end, type) || start > to || end < from
+                    || dir.size() + 1 + length > STORAGE_MAX_PATH)
+                    continue;
+                bool wanted = false;
+                for (size_t t = 0; t < typeCount && !wanted; ++t)
+                    wanted = types[t] == 0 || types[t] == type;
+                struct stat st;
+                if (!wanted || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+                Match match;
+                match.path.reserve(dir.size() + 1 + length);
+                match.path.append(dir).append(1, '/').append(e->d_name, length);
+                match.start = start;
+                match.end = end;
+                match.bytes = static_cast<uint64_t>(st.st_size);
+                for (size_t t = 0; t < typeCount; ++t) {
+                    if (types[t] == 0 || types[t] == type)
+                        lists[t].push_back(match);
+                }
+            }
+        }
+        ::close(fd);
+    }
+    for (std::vector<Match> &list : lists)
+        std::sort(list.begin(), list.end(), matchOrder);
+}
+
+bool validKey(const char *key)
+{
+    return key && ::memchr(key, '\0', sizeof(STORAGE_SEARCH_COND::szChannelKey)) != nullptr && validBaseName(key);
 }
 
 int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys, size_t keyCount,
@@ -1163,24 +1530,109 @@ int Storage::searchKeys(const STORAGE_SEARCH_COND *cond, const char *const *keys
     const Settings s = settings();
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
-    const std::vector<Root> roots = presentRoots(s.letters);
-    std::vector<Recording> matches;
+    const std::vector<Root> present = presentRoots(s.letters);
+    const SearchRoots roots(present);
+    const uint64_t from = timeKey(cond->struStartTime);
+    const uint64_t to = timeKey(cond->struStopTime);
+
+    // The folders of many keys are read side by side: on a disk whose
+    // folders are not cached, each one costs a read or two of its own, and
+    // the disk answers many at once about as fast as one. The keys go in
+    // chunks, taken in order by the reading threads (so the reads stay near
+    // each other) and handed to found in order on this thread. A few
+    // threads read at first; while this thread waits for the disk, more
+    // join, up to kReaders (with the folders cached, a few are as fast, and
+    // leave the processor to the rest of the program).
+    constexpr size_t kChunkKeys = 16;
+    constexpr size_t kFirstReaders = 4;
+    constexpr size_t kReaders = 16;
+    constexpr auto kReaderWait = std::chrono::milliseconds(5);
+    struct Chunk {
+        std::vector<std::vector<std::vector<Match>>> keys; // per key, per type
+        bool ready = false;
+    };
+    const size_t chunkCount = (keyCount + kChunkKeys - 1) / kChunkKeys;
+    std::vector<Chunk> chunks(chunkCount);
+    std::mutex mutex;
+    std::condition_variable readyChanged;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto read = [&](size_t c) {
+        Chunk &chunk = chunks[c];
+        const size_t first = c * kChunkKeys;
+        const size_t count = std::min(kChunkKeys, keyCount - first);
+        chunk.keys.resize(count);
+        for (size_t k = 0; k < count && !stop.load(); ++k) {
+            if (validKey(keys[first + k]))
+                matchesOf(roots, keys[first + k], from, to, types, typeCount, chunk.keys[k]);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        chunk.ready = true;
+        readyChanged.notify_all();
+    };
+    // Reads the next chunk nobody has taken; false when none is left.
+    const auto readNext = [&] {
+        if (stop.load())
+            return false;
+        const size_t c = next.fetch_add(1);
+        if (c >= chunkCount)
+            return false;
+        read(c);
+        return true;
+    };
+    std::vector<std::thread> readers;
+    const size_t mostReaders = std::min(kReaders, chunkCount > 1 ? chunkCount : 0);
+    const auto addReader = [&] {
+        if (readers.size() >= mostReaders || next.load() >= chunkCount)
+            return;
+        try {
+            readers.emplace_back([&] {
+                while (readNext()) {
+                }
+            });
+        } catch (const std::system_error &) {
+            // No more threads: those there are read on.
+        }
+    };
+    for (size_t i = 0; i < kFirstReaders; ++i)
+        addReader();
+
     bool any = false;
-    for (size_t k = 0; k < keyCount; ++k) {
-        const char *key = keys[k];
-        if (!key || ::memchr(key, '\0', sizeof cond->szChannelKey) == nullptr || !validBaseName(key))
-            continue;
-        for (size_t t = 0; t < typeCount; ++t) {
-            matchesOf(roots, key, *cond, types[t], matches);
-            for (const Recording &rec : matches) {
-                any = true;
-                if (found(k, t, rec.path.c_str(), rec.bytes, user) == 0) {
-                    t_lastError = STORAGE_OK;
-                    return 1;
+    bool ended = false;
+    for (size_t c = 0; c < chunkCount && !ended; ++c) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!chunks[c].ready) {
+                if (readers.empty()) {
+                    // One chunk, or no thread could be made: read here.
+                    lock.unlock();
+                    readNext();
+                    lock.lock();
+                } else if (!readyChanged.wait_for(lock, kReaderWait, [&] { return chunks[c].ready; })) {
+                    lock.unlock();
+                    addReader();
+                    lock.lock();
                 }
             }
         }
+        Chunk &chunk = chunks[c];
+        for (size_t k = 0; k < chunk.keys.size() && !ended; ++k) {
+            for (size_t t = 0; t < chunk.keys[k].size() && !ended; ++t) {
+                for (const Match &match : chunk.keys[k][t]) {
+                    any = true;
+                    if (found(c * kChunkKeys + k, t, match.path.c_str(), match.bytes, user) == 0) {
+                        ended = true;
+                        break;
+                    }
+                }
+            }
+        }
+        chunk.keys.clear();
+        chunk.keys.shrink_to_fit();
     }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
     if (!any)
         return fail(STORAGE_ERR_NOT_FOUND);
     t_lastError = STORAGE_OK;
@@ -1202,8 +1654,11 @@ int Storage::search(const STORAGE_SEARCH_COND *cond, STORAGE_RESULT_NODE **head)
     if (!s.initialised)
         return fail(STORAGE_ERR_NOT_INITIALISED);
 
-    std::vector<Recording> matches;
-    matchesOf(presentRoots(s.letters), key, *cond, cond->dwFileType, matches);
+    std::vector<std::vector<Match>> lists;
+    const std::vector<Root> present = presentRoots(s.letters);
+    matchesOf(SearchRoots(present), key.c_str(), timeKey(cond->struStartTime), timeKey(cond->struStopTime),
+              &cond->dwFileType, 1, lists);
+    const std::vector<Match> &matches = lists.front();
 
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_result.reset();

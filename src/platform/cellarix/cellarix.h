@@ -5,7 +5,9 @@
 // Layout on disk: one file per recorded span,
 //   <drive folder>/QuayholdBackup/<base name>/<start>_<end>_<type>.mp4
 // with start and end written yyyyMMddhhmmss and the type in decimal. A file is
-// written under a hidden temporary name. Closing it with the context's flag
+// written under a temporary name in the root's folder of files being written,
+//   <drive folder>/QuayholdBackup/..open-files/
+// (no base name can be "..open-files": base names never hold ".."). Closing it with the context's flag
 // set to STORAGE_FILE_COMPLETE publishes it: its bytes are flushed to the
 // disk, it is renamed to its final name, replacing any earlier recording of
 // the same span and type, the new name is flushed to the disk too, and that
@@ -15,6 +17,16 @@
 // with the flag 0, a re-open of the same context, a release while open, or a
 // file that had a failed write), and an earlier recording of the span stays
 // as it was. So only a complete download ever replaces a recording.
+//
+// Temporary files of an interrupted write (a kill, a power loss) are never
+// published, and they go at the next start: a file's writer holds a lock on
+// it while it is written (the lock ends with the writer's process), and init
+// removes the files of the open-files folders that no one holds, without
+// looking through the camera folders. Earlier builds wrote their temporary
+// files into the camera folders: a disk whose folders were never looked
+// through since (its open-files folder has no "swept" folder) is looked
+// through once in the background for temporary files of processes that no
+// longer run.
 //
 // Disks are told apart by their folder's device and inode, so two drive
 // letters that name one folder count as one disk. Links under the backup
@@ -162,14 +174,21 @@ enum : int32_t {
 // the recording of a span that is open for writing (or being opened) ever
 // deleted: it stays until a complete download replaces it. When no disk can
 // gain room the open fails as without overwrite.
+// The reserve is kept while files are written too: the bytes of all files
+// being written to a disk count against its free space before they reach
+// it, and when they would pass the reserve, room is made the same way
+// first. A write that still finds the disk full makes room and is tried
+// again (a few times) before the file counts as failed. Without overwrite a
+// full disk fails the file: it is discarded, never published in part.
 class CellarixStorage {
 public:
     virtual ~CellarixStorage() = default;
 
     // Opens the roots of the record. True when at least one root letter is a
     // present drive; the letters are looked up again at every open and
-    // search, so a disk that comes back later is used again. Left-over
-    // temporary files of processes that no longer run are removed.
+    // search, so a disk that comes back later is used again. The temporary
+    // files that no writer holds any more are removed (see the top); init
+    // reads no camera folder.
     virtual bool init(const STORAGE_INIT_PARAM *param) = 0;
     // Discards every open file and forgets the roots and the last search
     // result.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +95,12 @@ std::string readFile(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The folder of a root where files are written until they are published,
+// and the mark that the root's camera folders have been looked through for
+// older left-overs.
+const char *const kOpenFolder = "..open-files";
+const char *const kSweptMark = "swept";
 
 uint64_t bytesUnder(const fs::path &dir)
 {
@@ -337,51 +346,58 @@ TEST_F(StorageTest, SearchKeysListsWhatSearchListsPerKeyAndTypeWithSizes)
             return key == o.key && type == o.type && path == o.path && bytes == o.bytes;
         }
     };
-    // What a search per key and type lists, in that order.
-    const std::vector<std::string> keys = {kBase, "../escape", "10.0.0.8_8000_1", other, kBase};
+    // What a search per key and type lists, in that order; with many keys
+    // their folders are read side by side and still handed over in order.
+    const std::vector<std::string> few = {kBase, "../escape", "10.0.0.8_8000_1", other, kBase};
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.insert(many.end(), few.begin(), few.end());
     const std::vector<uint32_t> types = {2, 4, 5};
-    std::vector<Hit> expected;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        for (size_t t = 0; t < types.size(); ++t) {
-            for (const std::string &path : found(cond(keys[k], 0, 12, types[t])))
-                expected.push_back({k, t, path, static_cast<uint64_t>(fs::file_size(path))});
+    for (const std::vector<std::string> *keys : {&few, static_cast<const std::vector<std::string> *>(&many)}) {
+        SCOPED_TRACE(std::to_string(keys->size()) + " keys");
+        std::vector<Hit> expected;
+        for (size_t k = 0; k < keys->size(); ++k) {
+            for (size_t t = 0; t < types.size(); ++t) {
+                for (const std::string &path : found(cond((*keys)[k], 0, 12, types[t])))
+                    expected.push_back({k, t, path, static_cast<uint64_t>(fs::file_size(path))});
+            }
         }
-    }
-    ASSERT_EQ(expected.size(), 8u);
+        ASSERT_EQ(expected.size(), 8 * keys->size() / few.size());
 
-    std::vector<const char *> keyPointers;
-    for (const std::string &k : keys)
-        keyPointers.push_back(k.c_str());
-    const STORAGE_SEARCH_COND c = cond("", 0, 12);
-    ForwardingStorage forwarding(m_storage);
-    struct Side {
-        const char *what;
-        CellarixStorage *storage;
-    } sides[] = {{"the storage's own", m_storage}, {"the default", &forwarding}};
-    for (const Side &side : sides) {
-        std::vector<Hit> hits;
-        auto collect = [](size_t key, size_t type, const char *path, uint64_t bytes, void *user) {
-            static_cast<std::vector<Hit> *>(user)->push_back({key, type, path, bytes});
-            return 1;
-        };
-        EXPECT_NE(side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(),
-                                           collect, &hits),
-                  0)
-            << side.what;
-        EXPECT_EQ(hits, expected) << side.what;
+        std::vector<const char *> keyPointers;
+        for (const std::string &k : *keys)
+            keyPointers.push_back(k.c_str());
+        const STORAGE_SEARCH_COND c = cond("", 0, 12);
+        ForwardingStorage forwarding(m_storage);
+        struct Side {
+            const char *what;
+            CellarixStorage *storage;
+        } sides[] = {{"the storage's own", m_storage}, {"the default", &forwarding}};
+        for (const Side &side : sides) {
+            std::vector<Hit> hits;
+            auto collect = [](size_t key, size_t type, const char *path, uint64_t bytes, void *user) {
+                static_cast<std::vector<Hit> *>(user)->push_back({key, type, path, bytes});
+                return 1;
+            };
+            EXPECT_NE(side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(),
+                                               types.size(), collect, &hits),
+                      0)
+                << side.what;
+            EXPECT_EQ(hits, expected) << side.what;
 
-        // A zero from the callback ends the walk.
-        size_t calls = 0;
-        auto stopAtTwo = [](size_t, size_t, const char *, uint64_t, void *user) {
-            return ++*static_cast<size_t *>(user) < 2 ? 1 : 0;
-        };
-        side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(), stopAtTwo,
-                                 &calls);
-        EXPECT_EQ(calls, 2u) << side.what;
+            // A zero from the callback ends the walk.
+            size_t calls = 0;
+            auto stopAtTwo = [](size_t, size_t, const char *, uint64_t, void *user) {
+                return ++*static_cast<size_t *>(user) < 2 ? 1 : 0;
+            };
+            side.storage->searchKeys(&c, keyPointers.data(), keyPointers.size(), types.data(), types.size(),
+                                     stopAtTwo, &calls);
+            EXPECT_EQ(calls, 2u) << side.what;
 
-        const char *none[] = {"10.0.0.8_8000_1"};
-        EXPECT_EQ(side.storage->searchKeys(&c, none, 1, types.data(), types.size(), collect, &hits), 0)
-            << side.what;
+            const char *none[] = {"10.0.0.8_8000_1"};
+            EXPECT_EQ(side.storage->searchKeys(&c, none, 1, types.data(), types.size(), collect, &hits), 0)
+                << side.what;
+        }
     }
 }
 
@@ -603,8 +619,8 @@ TEST_F(StorageTest, PublishFlushesTheBytesThenTheNameBeforeTheCloseReturns)
     ASSERT_TRUE(store(kBase, span(1, 2), "whole"));
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].step, cellarix::PublishStep::SyncFile);
-    EXPECT_EQ(fs::path(steps[0].path).parent_path(), folder);
-    EXPECT_NE(steps[0].path, finalPath) << "the bytes are flushed under the temporary name";
+    EXPECT_EQ(fs::path(steps[0].path).parent_path(), m_dir / "d" / "QuayholdBackup" / kOpenFolder)
+        << "the bytes are flushed under the temporary name";
     EXPECT_EQ(steps[1].step, cellarix::PublishStep::Rename);
     EXPECT_EQ(steps[1].path, finalPath);
     EXPECT_EQ(steps[2].step, cellarix::PublishStep::SyncFolder);
@@ -683,7 +699,14 @@ TEST_F(StorageTest, RefusesUnsafeNamesAndBadCallsWithoutHarm)
     EXPECT_EQ(m_storage->write(kBase.c_str(), 2, "x", 1, &ctx), 0);
     EXPECT_EQ(m_storage->lastError(), STORAGE_ERR_NOT_OPEN);
 
-    EXPECT_TRUE(fs::is_empty(m_dir / "d" / "QuayholdBackup"));
+    // Nothing was made (but the folder of files being written, when the
+    // disk's first look-through has ended).
+    std::vector<std::string> made;
+    for (const auto &entry : fs::directory_iterator(m_dir / "d" / "QuayholdBackup")) {
+        if (entry.path().filename() != kOpenFolder)
+            made.push_back(entry.path().filename().string());
+    }
+    EXPECT_TRUE(made.empty());
     EXPECT_TRUE(fs::is_empty(m_dir / "e"));
 }
 
@@ -817,13 +840,17 @@ protected:
         fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
     }
 
+    // The recordings under a root, "<folder>/<name>" (files being written
+    // left out).
     std::vector<std::string> namesUnder(char letter) const
     {
         std::vector<std::string> names;
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root(letter), ec); it != fs::recursive_directory_iterator();
              ++it) {
-            if (it->is_regular_file())
+            if (it->path().filename() == kOpenFolder)
+                it.disable_recursion_pending();
+            else if (it->is_regular_file())
                 names.push_back(it->path().parent_path().filename().string() + "/" + it->path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -1001,13 +1028,257 @@ TEST_F(OverwriteTest, ReserveScalesDownForASmallDisk)
     ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
     model({{'D', {100 * 1024, 0}}}, true); // 2 GiB reserve, 100 KiB disk
     seed('D', kBase, span(1, 2), 20 * 1024, 5);
-    for (int h = 2; h < 7; ++h)
+    for (int h = 2; h < 6; ++h)
         ASSERT_TRUE(store(kBase, span(h, h + 1), std::string(15 * 1024, 'x'))) << h;
-    EXPECT_EQ(namesUnder('D').size(), 6u) << "95 KiB used, nothing deleted";
-    ASSERT_TRUE(store(kBase, span(7, 8), std::string(5 * 1024, 'x')));
+    EXPECT_EQ(namesUnder('D').size(), 5u) << "80 KiB used, nothing deleted";
+    ASSERT_TRUE(store(kBase, span(6, 7), std::string(15 * 1024, 'x')));
     const std::vector<std::string> names = namesUnder('D');
-    EXPECT_EQ(names.size(), 6u) << "5 KiB free is below a tenth: the earlier run's file made room";
+    EXPECT_EQ(names.size(), 5u) << "5 KiB free would be below a tenth: the earlier run's file made room";
     EXPECT_EQ(names.front(), n(2, 3));
+}
+
+// Several files written at once on one disk: each write's bytes count
+// against the disk's free space together with the other files' bytes since
+// the disk was last measured, so the writers never pass the reserve; the
+// earlier run's recordings make the room, the earliest written first.
+TEST_F(OverwriteTest, WritersOfOneDiskNeverPassTheReserveBetweenChecks)
+{
+    constexpr uint64_t kDisk = 200 * 1024;
+    constexpr uint64_t kReserve = 40 * 1024;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true, /*blockKB=*/4));
+    model({{'D', {kDisk, 0}}}, false);
+    m_storage->setReserve(kReserve);
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 40 * 1024, 3);
+    seed('D', otherBase, span(2, 3), 40 * 1024, 2);
+    seed('D', otherBase, span(3, 4), 40 * 1024, 1);
+
+    // 120 KiB used: three files of 33 KiB go in turn, 4 KiB a write (each
+    // a whole block, so it reaches the disk at once), the last KiB at the
+    // close.
+    STORAGE_FILE_CONTEXT files[3] = {span(10, 11), span(11, 12), span(12, 13)};
+    for (STORAGE_FILE_CONTEXT &ctx : files)
+        ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    for (int chunk = 0; chunk < 8; ++chunk) {
+        for (int f = 0; f < 3; ++f) {
+            const std::string bytes(4096, static_cast<char>('a' + f));
+            ASSERT_NE(m_storage->write(kBase.c_str(), 2, bytes.data(), 4096, &files[f]), 0) << f << "/" << chunk;
+            const uint64_t used = bytesUnder(root('D'));
+            EXPECT_LE(used, kDisk - kReserve) << "after write " << chunk << " of file " << f;
+        }
+    }
+    for (int f = 0; f < 3; ++f) {
+        const std::string tail(1024, static_cast<char>('a' + f));
+        ASSERT_NE(m_storage->write(kBase.c_str(), 2, tail.data(), 1024, &files[f]), 0);
+        ASSERT_TRUE(complete(kBase, files[f])) << f;
+        EXPECT_LE(bytesUnder(root('D')), kDisk - kReserve) << "after the close of file " << f;
+    }
+    // 99 KiB written: the two earliest written recordings made the room.
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12), n(12, 13), n(3, 4, otherBase)}));
+    for (int f = 0; f < 3; ++f)
+        EXPECT_TRUE(readFile((root('D') / n(10 + f, 11 + f)).string()) == std::string(33 * 1024, static_cast<char>('a' + f)))
+            << f;
+}
+
+// ---- a real full disk (a small tmpfs) ---------------------------------------
+
+// Disk D is a tmpfs of a few MiB, so writes meet a real full disk. Mounting
+// needs the right to mount; without it these tests are skipped.
+class FullDiskTest : public OverwriteTest {
+protected:
+    void TearDown() override
+    {
+        if (m_storage)
+            m_storage->release();
+        if (m_mounted)
+            ::umount2((m_dir / "d").c_str(), MNT_DETACH);
+        OverwriteTest::TearDown();
+    }
+
+    // Mounts a tmpfs of `mib` MiB on disk D; false (with the reason) when
+    // this system does not allow it.
+    bool mountDisk(int mib, std::string &why)
+    {
+        const std::string options = "size=" + std::to_string(mib) + "m,mode=0755";
+        if (::mount("tmpfs", (m_dir / "d").c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why = std::string("mounting a tmpfs is not allowed here: ") + std::strerror(errno);
+            return false;
+        }
+        m_mounted = true;
+        cellarix::setDiskSpaceProbe(nullptr); // the file system's own figures
+        return true;
+    }
+
+    // Writes a file of `bytes` bytes in writes of 64 KiB and closes it as
+    // complete; false as soon as a write or the close fails.
+    bool download(STORAGE_FILE_CONTEXT &ctx, size_t bytes, char fill, int32_t *error = nullptr)
+    {
+        if (!m_storage->openFile(kBase.c_str(), 0, &ctx)) {
+            if (error)
+                *error = m_storage->lastError();
+            return false;
+        }
+        const std::string chunk(64 * 1024, fill);
+        for (size_t done = 0; done < bytes; done += chunk.size()) {
+            const uint32_t length = static_cast<uint32_t>(std::min(chunk.size(), bytes - done));
+            if (m_storage->write(kBase.c_str(), 2, chunk.data(), length, &ctx) == 0) {
+                if (error)
+                    *error = m_storage->lastError();
+                m_storage->closeFile(kBase.c_str(), &ctx);
+                return false;
+            }
+        }
+        const bool closed = complete(kBase, ctx);
+        if (!closed && error)
+            *error = m_storage->lastError();
+        return closed;
+    }
+
+    // Temporary files left anywhere on disk D.
+    size_t partFiles() const
+    {
+        size_t count = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root('D'), ec); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->path().extension() == ".part")
+                ++count;
+        }
+        return count;
+    }
+
+    bool m_mounted = false;
+};
+
+// A 16 MiB disk with two 6 MiB recordings of an earlier run: with overwrite
+// on, a new 6 MiB recording makes room as it is written (whatever the
+// reserve), the earliest written first; once only this run's recordings are
+// left, the file fails cleanly. With overwrite off the full disk fails the
+// file cleanly and deletes nothing.
+TEST_F(FullDiskTest, AWriteThatMeetsAFullDiskMakesRoomWithOverwrite)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const std::string otherBase = "10.0.0.9_8000_2";
+    struct Case {
+        const char *what;
+        bool overwrite;
+        uint64_t reserve;
+    } cases[] = {
+        {"overwrite, reserve 0", true, 0},
+        {"overwrite, default reserve (a tenth of the disk)", true, 2ULL << 30},
+        {"no overwrite", false, 0},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        if (m_mounted) {
+            m_storage->release();
+            ASSERT_EQ(::umount2((m_dir / "d").c_str(), MNT_DETACH), 0);
+            m_mounted = false;
+        }
+        std::string why;
+        if (!mountDisk(16, why))
+            GTEST_SKIP() << why;
+        {
+            std::lock_guard<std::mutex> lock(g_reportMutex);
+            g_reports.clear();
+        }
+        ASSERT_TRUE(initWith("D:", tc.overwrite));
+        m_storage->setReserve(tc.reserve);
+        seed('D', otherBase, span(1, 2), 6 * kMiB, 2);
+        seed('D', otherBase, span(2, 3), 6 * kMiB, 1);
+
+        STORAGE_FILE_CONTEXT first = span(10, 11);
+        int32_t error = STORAGE_OK;
+        if (!tc.overwrite) {
+            EXPECT_FALSE(download(first, 6 * kMiB, 'a', &error));
+            EXPECT_EQ(error, STORAGE_ERR_DISK_FULL);
+            EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(1, 2, otherBase), n(2, 3, otherBase)}));
+            EXPECT_EQ(partFiles(), 0u) << "nothing is left half written";
+            EXPECT_EQ(reportedKinds(), std::vector<int>{STORAGE_WRITE_ERROR_WRITE_FAILED});
+            continue;
+        }
+        ASSERT_TRUE(download(first, 6 * kMiB, 'a', &error)) << "error " << error;
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(2, 3, otherBase)}));
+        STORAGE_FILE_CONTEXT second = span(11, 12);
+        ASSERT_TRUE(download(second, 6 * kMiB, 'b', &error)) << "error " << error;
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12)}));
+        EXPECT_TRUE(readFile((root('D') / n(10, 11)).string()) == std::string(6 * kMiB, 'a'));
+        EXPECT_TRUE(readFile((root('D') / n(11, 12)).string()) == std::string(6 * kMiB, 'b'));
+
+        // Only this run's recordings are left: the third fails, and they stay.
+        STORAGE_FILE_CONTEXT third = span(12, 13);
+        EXPECT_FALSE(download(third, 6 * kMiB, 'c', &error));
+        EXPECT_EQ(error, STORAGE_ERR_DISK_FULL);
+        EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(11, 12)}));
+        EXPECT_EQ(partFiles(), 0u);
+    }
+}
+
+// Other data fills the disk while a file is written, between two
+// measurements: the write that meets the full disk makes room and goes on.
+TEST_F(FullDiskTest, AFullDiskMetBetweenMeasurementsMakesRoomAndTriesAgain)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    std::string why;
+    if (!mountDisk(16, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    m_storage->setReserve(0);
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 4 * kMiB, 2);
+    seed('D', otherBase, span(2, 3), 4 * kMiB, 1);
+
+    STORAGE_FILE_CONTEXT ctx = span(10, 11);
+    ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
+    const std::string chunk(kMiB, 'n');
+    ASSERT_NE(m_storage->write(kBase.c_str(), 2, chunk.data(), kMiB, &ctx), 0);
+    // Another program takes the rest of the disk.
+    {
+        std::ofstream filler(m_dir / "d" / "other-data", std::ios::binary);
+        const std::string block(64 * 1024, 'o');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(m_storage->write(kBase.c_str(), 2, chunk.data(), kMiB, &ctx), 0) << i;
+    ASSERT_TRUE(complete(kBase, ctx));
+    EXPECT_EQ(namesUnder('D'), (std::vector<std::string>{n(10, 11), n(2, 3, otherBase)}));
+    EXPECT_TRUE(readFile((root('D') / n(10, 11)).string()) == std::string(3 * kMiB, 'n'));
+}
+
+// Four files written at once on a 32 MiB disk that holds three 8 MiB
+// recordings of an earlier run: none of them fails; the two earliest
+// written recordings make the room and the latest stays.
+TEST_F(FullDiskTest, ConcurrentWritersOfAFullDiskAllFinishWithOverwrite)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    std::string why;
+    if (!mountDisk(32, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(initWith("D:", /*overwrite=*/true));
+    const std::string otherBase = "10.0.0.9_8000_2";
+    seed('D', otherBase, span(1, 2), 8 * kMiB, 3);
+    seed('D', otherBase, span(2, 3), 8 * kMiB, 2);
+    seed('D', otherBase, span(3, 4), 8 * kMiB, 1);
+
+    constexpr int kWriters = 4;
+    std::vector<std::future<int32_t>> writers;
+    std::vector<STORAGE_FILE_CONTEXT> files;
+    for (int w = 0; w < kWriters; ++w)
+        files.push_back(span(10 + w, 11 + w));
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::async(std::launch::async, [this, &files, w] {
+            int32_t error = STORAGE_OK;
+            return download(files[w], 4 * kMiB, static_cast<char>('a' + w), &error) ? STORAGE_OK : error;
+        }));
+    }
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(writers[w].get(), STORAGE_OK) << "writer " << w;
+    EXPECT_EQ(namesUnder('D'),
+              (std::vector<std::string>{n(10, 11), n(11, 12), n(12, 13), n(13, 14), n(3, 4, otherBase)}));
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_TRUE(readFile((root('D') / n(10 + w, 11 + w)).string()) == std::string(4 * kMiB, static_cast<char>('a' + w)))
+            << "writer " << w;
+    EXPECT_EQ(partFiles(), 0u);
 }
 
 TEST_F(StorageTest, FailedOrShortWriteFailsTheFile)
@@ -1039,7 +1310,7 @@ TEST_F(StorageTest, BytesReachTheDiskInWholeBlocks)
         ASSERT_TRUE(initWith("D:", false, blockKB));
         STORAGE_FILE_CONTEXT ctx = span(1, 2);
         ASSERT_TRUE(m_storage->openFile(kBase.c_str(), 0, &ctx));
-        const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+        const fs::path dir = m_dir / "d" / "QuayholdBackup" / kOpenFolder;
         std::string all;
         for (size_t n : sizes) {
             std::string bytes(n, '\0');
@@ -1170,9 +1441,106 @@ TEST_F(StorageTest, LinksUnderTheBackupFolderAreNeverFollowed)
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
-// Temporary files of a process that no longer runs are removed when the
-// storage starts; those of running processes and other files stay.
-TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
+// Waits (at most 10 s) until done() holds.
+template <typename Done>
+bool eventually(Done done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The names of the temporary files in a folder.
+std::vector<std::string> partsIn(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); it != fs::directory_iterator(); ++it) {
+        if (it->path().extension() == ".part")
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+// A download killed in the middle of a file leaves its temporary file; the
+// next start removes it without looking through the camera folders (files
+// are written in the root's open-files folder, each locked by its writer),
+// and it is never published or listed. The files of a writer at work stay.
+TEST_F(StorageTest, AKilledDownloadsTemporaryFileGoesAtTheNextStartWithoutAWalk)
+{
+    const fs::path root = m_dir / "d" / "QuayholdBackup";
+    // A start on the empty disk looks it through once (in the background).
+    ASSERT_TRUE(initWith("D:"));
+    ASSERT_TRUE(eventually([&] { return fs::exists(root / kOpenFolder / kSweptMark); }));
+    m_storage->release();
+    // A file this process is writing through another storage object.
+    CellarixStorage *other = nullptr;
+    ASSERT_TRUE(NewCellarixClass(&other));
+    STORAGE_INIT_PARAM p{};
+    std::strcpy(p.szRoot, "D:");
+    ASSERT_TRUE(other->init(&p));
+    STORAGE_FILE_CONTEXT working = span(3, 4);
+    ASSERT_TRUE(other->openFile(kBase.c_str(), 0, &working));
+    ASSERT_NE(other->write(kBase.c_str(), 2, "work", 4, &working), 0);
+
+    const std::string killedBase = "10.0.0.7_8000_5";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The download: a file open and partly written when the kill comes.
+        ::close(ready[0]);
+        CellarixStorage *storage = nullptr;
+        p.dwBlockSizeKB = kBlockKB;
+        STORAGE_FILE_CONTEXT ctx = span(1, 2);
+        const std::string bytes(3 * kBlock / 2, 'k');
+        if (NewCellarixClass(&storage) && storage->init(&p) && storage->openFile(killedBase.c_str(), 0, &ctx)
+            && storage->write(killedBase.c_str(), 2, bytes.data(), static_cast<uint32_t>(bytes.size()), &ctx))
+            (void)!::write(ready[1], "r", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    struct pollfd wait = {ready[0], POLLIN, 0};
+    char answer = 0;
+    const bool written = ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(written) << "the child did not start its download";
+    ASSERT_EQ(partsIn(root / kOpenFolder).size(), 2u);
+
+    // A left-over of an older build, in a camera folder: the start does not
+    // look for it.
+    const std::string oldBase = "10.0.0.7_8000_6";
+    fs::create_directories(root / oldBase);
+    const std::string older = ".20240501010000_20240501020000_1.mp4." + std::to_string(child) + ".1.part";
+    std::ofstream(root / oldBase / older) << "x";
+
+    ASSERT_TRUE(initWith("D:"));
+    EXPECT_EQ(partsIn(root / kOpenFolder).size(), 1u) << "the killed download's file goes during the start";
+    EXPECT_TRUE(found(cond(killedBase, 0, 23)).empty());
+    EXPECT_FALSE(fs::exists(root / killedBase / "20240501010000_20240501020000_1.mp4"));
+    EXPECT_TRUE(fs::exists(root / oldBase / older)) << "the start looked through the camera folders";
+
+    working.byFlag = STORAGE_FILE_COMPLETE;
+    EXPECT_TRUE(other->closeFile(kBase.c_str(), &working)) << "the file at work was left alone";
+    EXPECT_EQ(readFile((root / kBase / "20240501030000_20240501040000_1.mp4").string()), "work");
+    EXPECT_TRUE(partsIn(root / kOpenFolder).empty());
+    other->release();
+    DelCellarixClass(&other);
+}
+
+// A disk that was never looked through (written by an older build, which
+// kept its temporary files in the camera folders, or its open-files folder
+// was removed): its camera folders are looked through once, in the
+// background, and the temporary files of processes that no longer run are
+// removed; those of running processes and other files stay.
+TEST_F(StorageTest, LeftOversOfADiskNeverLookedThroughGoInTheBackground)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -1180,7 +1548,8 @@ TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
         ::_exit(0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
 
-    const fs::path dir = m_dir / "d" / "QuayholdBackup" / kBase;
+    const fs::path root = m_dir / "d" / "QuayholdBackup";
+    const fs::path dir = root / kBase;
     fs::create_directories(dir);
     const std::string stem = ".20240501010000_20240501020000_1.mp4.";
     const std::string dead = stem + std::to_string(child) + ".3.part";
@@ -1191,9 +1560,11 @@ TEST_F(StorageTest, StaleTemporaryFilesOfADeadProcessAreCleaned)
         std::ofstream(dir / n) << "x";
 
     ASSERT_TRUE(initWith("D:"));
+    ASSERT_TRUE(eventually([&] { return fs::exists(root / kOpenFolder / kSweptMark); }));
     EXPECT_FALSE(fs::exists(dir / dead));
     for (const std::string &n : {alive, own, other})
         EXPECT_TRUE(fs::exists(dir / n)) << n;
+    EXPECT_TRUE(found(cond(kBase, 0, 23)).empty());
 }
 
 // ---- drive map -------------------------------------------------------------

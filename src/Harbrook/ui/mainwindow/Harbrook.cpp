@@ -76,8 +76,9 @@ Harbrook::Harbrook(QWidget* parent)
     if (!checkDatabase() || !initKeyFile() || !initManagers())
         return;
 
-    // The set-up looks through the whole backup disk, which takes a while on
-    // a full one: it runs while the pages are built (none of them uses the
+    // The set-up reads each backup folder and its journal of temporary files,
+    // never the camera folders, so its time does not grow with the disk's
+    // recordings. It runs while the pages are built (none of them uses the
     // storage) and is waited for before the first run starts (initUi).
     m_storageSetup = std::async(std::launch::async, [] { return createStorage(onStorageWriteError); });
     m_storageMade = true;

@@ -38,7 +38,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -178,11 +177,9 @@ struct VideoRetrievalMainPage::SearchRequest {
 
     void run()
     {
-        // One storage call for each share of the cameras, the shares read on
-        // a few threads side by side (the time goes into reading folders);
-        // each call looks the backup roots up once and brings each
-        // recording with its size. The shares are contiguous and their rows
-        // are joined in order, so the rows come in the cameras' order.
+        // One storage call for all cameras: it looks the backup roots up once,
+        // reads the cameras' folders side by side and brings each recording
+        // with its size, in the cameras' order.
         std::vector<QByteArray> names;
         std::vector<const char*> keys;
         names.reserve(cameras.size());
@@ -191,53 +188,23 @@ struct VideoRetrievalMainPage::SearchRequest {
             names.push_back(camera.key.left(static_cast<int>(sizeof cond.szChannelKey - 1)));
             keys.push_back(names.back().constData());
         }
-        const size_t perShare = 256;
-        const size_t shareCount =
-            std::min<size_t>(kSearchThreads, std::max<size_t>(1, (keys.size() + perShare - 1) / perShare));
-        std::vector<Share> shares(shareCount);
-        const size_t step = (keys.size() + shareCount - 1) / shareCount;
-        for (size_t i = 0; i < shareCount; ++i) {
-            shares[i].request = this;
-            shares[i].first = std::min(keys.size(), i * step);
-            shares[i].count = std::min(keys.size(), (i + 1) * step) - shares[i].first;
-        }
-        const auto searchShare = [&](Share& share) {
-            if (share.count > 0)
-                storage->searchKeys(&cond, keys.data() + share.first, share.count, codes.data(), codes.size(),
-                                    &SearchRequest::found, &share);
-        };
-        std::vector<std::thread> helpers;
-        for (size_t i = 1; i < shareCount; ++i)
-            helpers.emplace_back(searchShare, std::ref(shares[i]));
-        searchShare(shares[0]);
-        for (std::thread& helper : helpers)
-            helper.join();
-        for (const Share& share : shares)
-            rows += share.rows;
+        if (!keys.empty())
+            storage->searchKeys(&cond, keys.data(), keys.size(), codes.data(), codes.size(), &SearchRequest::found,
+                                this);
     }
 
 private:
-    static constexpr size_t kSearchThreads = 4;
-
-    // One share of the cameras and what its walk found. `ended` is the list
-    // of (camera, type) whose walk ended at a name that is not
+    // The list of (camera, type) whose walk ended at a name that is not
     // start_end_rest; the rest of that list is passed over.
-    struct Share {
-        SearchRequest* request = nullptr;
-        size_t first = 0;
-        size_t count = 0;
-        size_t ended = SIZE_MAX;
-        QVector<RetrievalResultModel::Row> rows;
-    };
+    size_t m_ended = SIZE_MAX;
 
     static int found(size_t key, size_t type, const char* path, uint64_t bytes, void* user)
     {
-        auto* share = static_cast<Share*>(user);
-        SearchRequest* self = share->request;
+        auto* self = static_cast<SearchRequest*>(user);
         if (self->cancelled.load())
             return 0;
         const size_t list = key * self->codes.size() + type;
-        if (list == share->ended)
+        if (list == self->m_ended)
             return 1;
         const size_t length = strnlen(path, sizeof(STORAGE_RESULT_NODE::szFilePath));
         const char* const pathEnd = path + length;
@@ -247,18 +214,18 @@ private:
                 name = c + 1;
         }
         if (std::count(name, pathEnd, '_') != 2) {
-            share->ended = list;
+            self->m_ended = list;
             return 1;
         }
         if (length == sizeof(STORAGE_RESULT_NODE::szFilePath) || *name == '\0')
             return 1;
-        const Camera& camera = self->cameras[share->first + key];
+        const Camera& camera = self->cameras[key];
         RetrievalResultModel::Row row;
         row.path = QString::fromUtf8(path, static_cast<int>(length));
         row.channelName = camera.channelName;
         row.osdName = camera.osdName;
         row.bytes = static_cast<qint64>(bytes);
-        share->rows.append(row);
+        self->rows.append(row);
         return 1;
     }
 };

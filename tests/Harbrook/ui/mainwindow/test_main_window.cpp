@@ -160,6 +160,28 @@ TEST_F(WindowTest, StartUpBuildsTheHomeViewAndTheToolBarOpensEveryPage)
     EXPECT_TRUE(shown(Kind::Tip).isEmpty());
 }
 
+// The start does not look through the backup disk's camera folders: the
+// file a killed download left in the disk's open-files folder (no process
+// holds it) goes during the start, and nothing looks for an older build's
+// left-over in a camera folder on a disk that was looked through before.
+TEST_F(WindowTest, TheStartReadsTheBackupDisksOpenFilesNotItsCameraFolders)
+{
+    const QString root = folderFile("disk/QuayholdBackup");
+    const QString killed = root + "/..open-files/10.0.0.7_8000_5.20240501010000_20240501020000_1.mp4.999999.1.part";
+    const QString older = root + "/10.0.0.7_8000_6/.20240501010000_20240501020000_1.mp4.999999.2.part";
+    ASSERT_TRUE(QDir().mkpath(root + "/..open-files/swept")); // looked through before
+    ASSERT_TRUE(QDir().mkpath(root + "/10.0.0.7_8000_6"));
+    ASSERT_TRUE(writeFile(killed, "partial"));
+    ASSERT_TRUE(writeFile(older, "partial"));
+
+    Harbrook &w = window();
+    ASSERT_TRUE(w.isStarted());
+    EXPECT_TRUE(g_storage);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(older)) << "the start looked through the camera folders";
+    EXPECT_TRUE(shown(Kind::Warning).isEmpty());
+}
+
 TEST_F(WindowTest, KeyFileAtStart)
 {
     const QString target = folderFile("DESetup.xml");
