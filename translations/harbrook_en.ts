@@ -657,10 +657,6 @@ After that many failed attempts the backup skips the device.</translation>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Only Latin-1 characters can be stored in this field.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Row %1, column %2 (%3): %4</source>
         <translation type="unfinished"></translation>
     </message>
@@ -778,6 +774,10 @@ After that many failed attempts the backup skips the device.</translation>
     <message>
         <source>Flow control can not be smaller than 32, or input nothing do not limit the speed.</source>
         <translation>Flow control must be at least 32 KB/s; leave it empty for no limit.</translation>
+    </message>
+    <message>
+        <source>Only Latin-1 characters can be stored in this field.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -936,6 +936,10 @@ After that many failed attempts the backup skips the device.</translation>
     </message>
     <message>
         <source>Delete failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password must be entered again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

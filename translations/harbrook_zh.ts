@@ -656,10 +656,6 @@
         <translation>导出成功。</translation>
     </message>
     <message>
-        <source>Only Latin-1 characters can be stored in this field.</source>
-        <translation>此字段只能保存 Latin-1 字符（英文字母、数字、西文符号等）。</translation>
-    </message>
-    <message>
         <source>Row %1, column %2 (%3): %4</source>
         <translation>第 %1 行第 %2 列（%3）：%4</translation>
     </message>
@@ -777,6 +773,10 @@
     <message>
         <source>Flow control can not be smaller than 32, or input nothing do not limit the speed.</source>
         <translation>流量控制不能小于 32；不填则不限速。</translation>
+    </message>
+    <message>
+        <source>Only Latin-1 characters can be stored in this field.</source>
+        <translation>此字段只能保存 Latin-1 字符（英文字母、数字、西文符号等）。</translation>
     </message>
 </context>
 <context>
@@ -936,6 +936,10 @@
     <message>
         <source>Delete failed.</source>
         <translation>删除失败。</translation>
+    </message>
+    <message>
+        <source>The password must be entered again.</source>
+        <translation>需要重新输入密码。</translation>
     </message>
 </context>
 <context>

@@ -18,19 +18,25 @@
 // one backup drive in it, so nothing of a real installation is touched. The
 // sample: the demo recorder of run.sh (four named channels with recordings of
 // yesterday and today), a second recorder with two channels, a recorder
-// that does not answer, a recorder that has locked the account, and one
-// that is never added (the add panel tries it with a wrong password); a
+// that does not answer, a recorder that has locked the account, a device
+// whose login the earlier build stored (its "Refresh OSD" asks for the
+// password), and one that is never added (the add panel tries it with a
+// wrong password); a
 // manual plan for yesterday that is running when the home page is taken (its
 // unreachable channel fills the error panel), a manual plan over the locked
 // recorder (its card waits to retry) and a weekly plan. The warnings that
 // stay until closed (a refused add, a recording that cannot be played) are
 // taken with the window behind them. The first window opens on the first-run guide; the second on
 // the home page, from which every page and panel is opened in turn.
+#include "cipher/CipherKeySettings.h"
 #include "cipher/KeyFileConfig.h"
 #include "config/ConfigWidget.h"
 #include "datacenter/DataCenter.h"
 #include "device/AddDeviceWidget.h"
 #include "device/DeviceAddTask.h"
+#include "device/DeviceListModel.h"
+#include "device/DeviceManagementMainPage.h"
+#include "device/DeviceManagementWidget.h"
 #include "device/ModifyDeviceWidget.h"
 #include "frame/AboutDialog.h"
 #include "frame/AboutPopupDialog.h"
@@ -278,6 +284,24 @@ int addSilentDevice(const char *name)
     return g_dataCenter->findDevice(name);
 }
 
+// A device whose user name and password the earlier build stored, under its
+// own key: the current build cannot read them (nothing listens on its port).
+void addEarlierDevice(const char *name)
+{
+    DEVICE_INFO device;
+    device.IsUsed = 1;
+    copyTextCut(device.DeviceName, name);
+    copyTextCut(device.DeviceIP, "127.0.0.1");
+    copyTextCut(device.Username, "admin");
+    copyTextCut(device.Password, "Side2468");
+    device.Port = 2;
+    device.FlowCtrlValue = -1;
+    device.ChannelCount = 1;
+    device.Channels[0].CameraIndex = 1;
+    ScopedCipherKey earlier(earlierCipherKey());
+    g_dataCenter->addDevice(device);
+}
+
 KVX_TIME at(const QDate &day, int h, int m, int s)
 {
     return KVX_TIME{day.year(), day.month(), day.day(), h, m, s};
@@ -479,6 +503,18 @@ void windowScreens()
     window.onShowWidget(Harbrook::DeviceManagementPage);
     pump(600);
     save(&window, "page-devices");
+    // "Refresh OSD" of the device whose password cannot be read: the warning
+    // that stays.
+    DeviceManagementMainPage *devices = window.deviceManagementWidget()->mainPage();
+    for (int r = 0; r < devices->deviceCount(); ++r) {
+        if (devices->model()->item(r, DeviceListModel::NameColumn)->text() != QLatin1String("Side door"))
+            continue;
+        velui::testing::enable(false);
+        saveNextWarning("page-devices-refresh-password-unreadable");
+        emit devices->signalUpdateOsd(devices->model()->device(r));
+        pump(500);
+        velui::testing::enable(true);
+    }
     window.onShowAddDeviceWidget();
     pump(400);
     save(&window, "panel-add-device");
@@ -522,6 +558,20 @@ void windowScreens()
         save(&window, "panel-add-device-csv-row-error");
         bad.remove();
     }
+    // A password that is not Latin-1: refused under its field.
+    window.onHideRightPushWidget();
+    window.onShowAddDeviceWidget();
+    pump(400);
+    click(window.addDeviceWidget(), "radioIP");
+    for (const char *field : {"editDeviceName", "editIP", "editPassword"}) {
+        if (auto *edit = window.addDeviceWidget()->findChild<QLineEdit *>(QLatin1String(field)))
+            edit->clear();
+    }
+    type(window.addDeviceWidget(), "editDeviceName", QStringLiteral("North gate"));
+    type(window.addDeviceWidget(), "editIP", QStringLiteral("192.0.2.10"));
+    type(window.addDeviceWidget(), "editPassword", QStringLiteral("门禁2468"));
+    click(window.addDeviceWidget(), "m_okBtn");
+    save(&window, "panel-add-device-password-not-latin1");
     window.onHideRightPushWidget();
     const int gate = g_dataCenter->findDevice("Gate NVR");
     if (gate >= 0) {
@@ -647,6 +697,7 @@ int main(int argc, char *argv[])
         // From now on the lobby recorder refuses the account.
         sim.command("fault lobby locked=1");
         const int silent = addSilentDevice("Old recorder");
+        addEarlierDevice("Side door");
         addPlans(gate, yard, silent);
         addLockedPlan(lobby);
         g_spareAddress = QString::fromStdString(sim.address("spare"));

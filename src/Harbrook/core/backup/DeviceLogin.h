@@ -66,7 +66,11 @@ QString loginFailureSuffix(uint32_t code);
 // Such a device has no usable login: nothing is sent to it until a password
 // is entered again. The data store marks its slots as it loads them; every
 // path that logs in on its own (the shared login below, the thumbnail
-// thread, the reconnects of the download tasks) asks first. Thread-safe.
+// thread, the reconnects of the download tasks, the device page's refresh
+// of channel names) asks first. Thread-safe. The store sets a mark before
+// the record it belongs to enters the slot and clears it only after that
+// record has left, so a thread that copies a device and asks before and
+// after the copy never sends a marked device's (empty) password.
 void setPasswordUnreadable(int deviceSlot, bool unreadable);
 bool isPasswordUnreadable(int deviceSlot);
 // The reason a device with an unreadable password gives instead of a login

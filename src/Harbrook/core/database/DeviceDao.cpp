@@ -42,16 +42,19 @@ bool encipherField(std::string &stored, const char (&field)[N])
     return ok;
 }
 
-// Deciphers a stored secret into its field; one that does not decipher loads
-// empty.
+// Deciphers a stored secret into its field; one that does not decipher
+// (stored under another key, or no stored secret at all) loads empty and
+// gives false. An empty value stored as such deciphers.
 template <size_t N>
-void decipherField(char (&field)[N], const std::string &stored)
+bool decipherField(char (&field)[N], const std::string &stored)
 {
     std::string plain;
-    if (!decryptString(plain, stored))
+    const bool ok = decryptString(plain, stored);
+    if (!ok)
         plain.clear();
     copyTextCut(field, plain);
     wipe(plain);
+    return ok;
 }
 
 uint8_t flag(int value)
@@ -165,8 +168,10 @@ bool updateCameraManualPlan(int slot, int cameraIndex, int manualPlan)
                 {manualPlan, slot, cameraIndex});
 }
 
-bool selectDevice(int slot, DEVICE_INFO &device)
+bool selectDevice(int slot, DEVICE_INFO &device, bool *loginReadable)
 {
+    if (loginReadable)
+        *loginReadable = true;
     if (!validDeviceSlot(slot))
         return false;
     const dao::FirstRow row = dao::readFirstRow(kSelectDevice, {slot}, [&](CSQLite3Recordset &rows) {
@@ -174,8 +179,10 @@ bool selectDevice(int slot, DEVICE_INFO &device)
         device.IsUsed = flag(rows.getIntField(0));
         copyTextCut(device.DeviceIP, rows.getStringField(1));
         copyTextCut(device.DeviceName, rows.getStringField(2));
-        decipherField(device.Username, rows.getStringField(3));
-        decipherField(device.Password, rows.getStringField(4));
+        const bool user = decipherField(device.Username, rows.getStringField(3));
+        const bool password = decipherField(device.Password, rows.getStringField(4));
+        if (loginReadable)
+            *loginReadable = user && password;
         device.Port = static_cast<uint16_t>(rows.getIntField(5));
         device.ConnectMode = static_cast<uint16_t>(rows.getIntField(6));
         copyTextCut(device.Domain, rows.getStringField(7));

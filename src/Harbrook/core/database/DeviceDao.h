@@ -15,7 +15,8 @@
 //   passed in.
 // - User names and passwords are plain in the records and enciphered in
 //   Device_Table. A writer that cannot encipher them stores nothing and
-//   returns false; a stored secret that cannot be deciphered loads empty.
+//   returns false; a stored secret that cannot be deciphered loads empty
+//   (selectDevice tells the caller so).
 // - Transactions belong to the calling thread and nest (db/CSQLite3DB.h).
 //   The writers here roll nothing back: one that begins a transaction
 //   commits it also after a failed step, so the steps that succeeded stay.
@@ -80,7 +81,11 @@ bool updateCameraManualPlan(int slot, int cameraIndex, int manualPlan);
 
 // Fills device from the Device_Table row of slot (0..1023) and its channels
 // (ordered by CameraIndex, at most 64; ChannelCount is the number read).
-bool selectDevice(int slot, DEVICE_INFO &device);
+// loginReadable, when given, tells whether the stored user name and password
+// both deciphered: one stored under another key (the earlier build's, or
+// another installation's key file) loads empty and is not the device's
+// login. True when there is no row.
+bool selectDevice(int slot, DEVICE_INFO &device, bool *loginReadable = nullptr);
 // Appends the channels of slot (0..1023) ordered by CameraIndex.
 bool selectDeviceCameras(int slot, std::vector<CHANNEL_INFO> &channels);
 

@@ -1,5 +1,6 @@
 #include "datacenter/DataCenter.h"
 
+#include "backup/DeviceLogin.h"
 #include "database/DeviceDao.h"
 #include "utils/utils.h"
 
@@ -108,6 +109,7 @@ void resetDevice(DEVICE_INFO &device)
 struct DeviceSnapshot {
     int slot = -1;
     DEVICE_INFO device;
+    bool passwordUnreadable = false;
     GROUP_INFO groups[MAX_GROUP_NUM];
     MANUAL_PLAN_INFO manualPlans[MAX_MANUAL_PLAN_NUM];
 };
@@ -143,6 +145,8 @@ int DataCenter::addDevice(const DEVICE_INFO &device)
     copy->DeviceID = slot;
     QMutexLocker lock(&m_deviceMutex);
     m_devices[slot] = *copy;
+    // A new device in the slot: its login is the one it was given.
+    setPasswordUnreadable(slot, false);
     return DC_OK;
 }
 
@@ -159,6 +163,8 @@ int DataCenter::deleteDevice(const char *name, bool removeFromPlans)
     {
         QMutexLocker lock(&m_deviceMutex);
         resetDevice(m_devices[slot]);
+        // Only once the device has left the slot (see setPasswordUnreadable).
+        setPasswordUnreadable(slot, false);
     }
     if (removeFromPlans)
         removeDeviceFromPlans(slot);
@@ -187,6 +193,7 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     {
         QMutexLocker lock(&m_deviceMutex);
         saved->device = m_devices[slot];
+        saved->passwordUnreadable = isPasswordUnreadable(slot);
     }
     {
         QMutexLocker lock(&m_planMutex);
@@ -202,12 +209,7 @@ int DataCenter::modifyDevice(const char *oldName, const DEVICE_INFO &device, boo
     auto fail = [&](int code, bool rollBack) {
         if (rollBack)
             ::rollbackTransaction();
-        {
-            QMutexLocker lock(&m_deviceMutex);
-            if (added >= 0)
-                resetDevice(m_devices[added]);
-            m_devices[saved->slot] = saved->device;
-        }
+        restoreDevice(saved->slot, saved->device, saved->passwordUnreadable, added);
         QMutexLocker lock(&m_planMutex);
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
@@ -265,6 +267,7 @@ int DataCenter::replaceDevice(const char *oldName, const DEVICE_INFO &device)
         QMutexLocker lock(&m_deviceMutex);
         saved->slot = oldSlot;
         saved->device = m_devices[oldSlot];
+        saved->passwordUnreadable = isPasswordUnreadable(oldSlot);
     }
 
     // The delete, the add and the move of the plans' entries are one change.
@@ -288,18 +291,25 @@ int DataCenter::replaceDevice(const char *oldName, const DEVICE_INFO &device)
     }
     if (!::commitTransaction()) {
         // The failed commit rolled the database back: memory follows it.
-        {
-            QMutexLocker lock(&m_deviceMutex);
-            if (newSlot >= 0)
-                resetDevice(m_devices[newSlot]);
-            m_devices[saved->slot] = saved->device;
-        }
+        restoreDevice(saved->slot, saved->device, saved->passwordUnreadable, newSlot);
         QMutexLocker lock(&m_planMutex);
         std::copy(std::begin(saved->groups), std::end(saved->groups), m_groups);
         std::copy(std::begin(saved->manualPlans), std::end(saved->manualPlans), m_manualPlans);
         return DC_ADD_NEW_FAILED;
     }
     return DC_OK;
+}
+
+void DataCenter::restoreDevice(int slot, const DEVICE_INFO &device, bool passwordUnreadable, int added)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    if (added >= 0) {
+        resetDevice(m_devices[added]);
+        setPasswordUnreadable(added, false);
+    }
+    // The mark comes back before the record it belongs to.
+    setPasswordUnreadable(slot, passwordUnreadable);
+    m_devices[slot] = device;
 }
 
 int DataCenter::findDevice(const char *name) const

@@ -164,6 +164,11 @@ public:
     // any read failed (no database open, a damaged one), so that an empty
     // store can be told from an unreadable database. A slot whose rows could
     // not be read is not taken; the others are loaded all the same.
+    // A device whose stored user name or password does not decipher is
+    // marked as having no usable login (setPasswordUnreadable,
+    // backup/DeviceLogin.h); the mark stays with its slot until the device
+    // leaves it (deleteDevice, and so modifyDevice and replaceDevice) or a
+    // new device is added there.
     int loadFromDatabase();
     // Empties and loads all 96 work lists; false when any read failed (the
     // lists that could not be read stay empty or partly filled).
@@ -197,6 +202,9 @@ public:
 
 private:
     void removeDeviceFromPlans(int slot);
+    // Puts a device back into its slot after a failed change, with its
+    // password mark, and frees the slot the change had added to (-1: none).
+    void restoreDevice(int slot, const DEVICE_INFO &device, bool passwordUnreadable, int added);
 
     // Guards m_devices against readers on other threads (see above). Never
     // held while calling another operation of the store or the database.

@@ -1,6 +1,7 @@
 // Loading of the store and its work lists.
 #include "datacenter/DataCenter.h"
 
+#include "backup/DeviceLogin.h"
 #include "database/DeviceDao.h"
 #include "database/TaskListDao.h"
 
@@ -26,12 +27,18 @@ int DataCenter::loadFromDatabase()
     std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
         new (device.get()) DEVICE_INFO;
-        if (!selectDevice(slot, *device)) {
+        bool loginReadable = true;
+        if (!selectDevice(slot, *device, &loginReadable)) {
             ok = false;
             continue;
         }
         if (device->Port != 0) {
             QMutexLocker lock(&m_deviceMutex);
+            // A user name or password stored under another key (the earlier
+            // build's, say) loads empty and is not the device's: nothing logs
+            // in with it, and the stored texts stay until a new password is
+            // entered. The mark goes before the record it belongs to.
+            setPasswordUnreadable(slot, !loginReadable);
             m_devices[slot] = *device;
         }
     }

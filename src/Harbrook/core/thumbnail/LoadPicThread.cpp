@@ -325,6 +325,9 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
     auto capture = std::make_shared<Capture>();
     capture->request = request;
     const int slot = name[0] != '\0' ? g_dataCenter->findDevice(name) : request.Channel.DeviceID;
+    // Asked before the copy too: a device whose mark was cleared as it left
+    // the slot must not be copied here and then pass the check below.
+    const bool unreadableBefore = isPasswordUnreadable(slot);
     if (slot < 0 || !g_dataCenter->copyDevice(slot, *capture->device) ||
         std::strncmp(capture->device->DeviceName, name, sizeof capture->device->DeviceName) != 0 ||
         slot == lastFailedSlot)
@@ -335,7 +338,7 @@ void CLoadPicThread::serve(const PICTURE_REQUEST &request, int &lastFailedSlot)
     }
     // A password that could not be deciphered is not the device's: it is
     // never sent (a wrong login may lock the recorder's account).
-    if (isPasswordUnreadable(slot)) {
+    if (unreadableBefore || isPasswordUnreadable(slot)) {
         qDebug() << "CLoadPicThread: request skipped, the device's password must be entered again";
         return;
     }

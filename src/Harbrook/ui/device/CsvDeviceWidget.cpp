@@ -1,7 +1,6 @@
 #include "CsvDeviceWidget.h"
 
 #include "DeviceFeedback.h"
-#include "DeviceFields.h"
 #include "DeviceFormSupport.h"
 #include "SingleIPWidget.h"
 #include "ui_CsvDeviceWidget.h"
@@ -143,8 +142,8 @@ QString CsvDeviceWidget::rowError(const CSVController::SourceRow &row)
             message = c.refused;
         // The device keeps its user name and password as Latin-1 text: any
         // other character would be stored as '?', and the login would fail.
-        if (message.isEmpty() && c.latin1 && !DeviceFields::fitsLatin1(text))
-            message = tr("Only Latin-1 characters can be stored in this field.");
+        if (message.isEmpty() && c.latin1)
+            message = latin1Error(text);
         if (!message.isEmpty())
             return tr("Row %1, column %2 (%3): %4").arg(row.line).arg(column + 1).arg(names.value(column), message);
     }

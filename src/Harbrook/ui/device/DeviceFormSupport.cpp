@@ -1,5 +1,7 @@
 #include "DeviceFormSupport.h"
 
+#include "DeviceFields.h"
+
 #include <velui_inputs.h>
 #include <widgets/TipMessageItem.h>
 
@@ -173,15 +175,24 @@ QString flowControlError(const QString &text)
     return QString();
 }
 
+QString latin1Error(const QString &text)
+{
+    return DeviceFields::fitsLatin1(text) ? QString() : Texts::tr("Only Latin-1 characters can be stored in this field.");
+}
+
 bool checkCommonFields(const FieldTip &port, const FieldTip &user, const FieldTip &password, const FieldTip &flow)
 {
     QString message = portError(port.first->text());
     if (!message.isEmpty())
         return fail(port.second, port.first, message);
     message = userNameError(user.first->text());
+    if (message.isEmpty())
+        message = latin1Error(user.first->text());
     if (!message.isEmpty())
         return fail(user.second, user.first, message);
     message = passwordError(password.first->text());
+    if (message.isEmpty())
+        message = latin1Error(password.first->text());
     if (!message.isEmpty())
         return fail(password.second, password.first, message);
     // Only the tip line: the field keeps its look.

@@ -70,9 +70,14 @@ QString portError(const QString &text);
 QString userNameError(const QString &text);
 QString passwordError(const QString &text);
 QString flowControlError(const QString &text);
+// The device keeps its user name and password as Latin-1 text: a text with
+// any other character gives the message (it would be stored with '?' in its
+// place, a login the user never typed).
+QString latin1Error(const QString &text);
 
-// The checks of the port, user name, password and flow-control fields, in
-// this order, each with the tip line under it; false at the first failure.
+// The checks of the port, user name (empty, then Latin-1), password (the
+// same) and flow-control fields, in this order, each with the tip line under
+// it; false at the first failure.
 bool checkCommonFields(const FieldTip &port, const FieldTip &user, const FieldTip &password,
                        const FieldTip &flow);
 

@@ -5,6 +5,7 @@
 #include "DeviceFields.h"
 #include "DeviceImporter.h"
 #include "DeviceManagementMainPage.h"
+#include "backup/DeviceLogin.h"
 #include "datacenter/DataCenter.h"
 #include "log/OperationLog.h"
 
@@ -301,10 +302,24 @@ void DeviceManagementWidget::reportModify(const DEVICE_INFO &device, int code)
     *m_changing = kept ? *kept : *record;
 }
 
+bool DeviceManagementWidget::refuseUnreadableLogin(const char *storedName, const DEVICE_INFO *record)
+{
+    if (!isPasswordUnreadable(g_dataCenter->findDevice(storedName)))
+        return false;
+    if (record && record->Username[0] != '\0' && record->Password[0] != '\0')
+        return false;
+    showError(tr("Modify failed.%1").arg(tr("The password must be entered again.")));
+    return true;
+}
+
 void DeviceManagementWidget::updateDevice(const DEVICE_INFO &device)
 {
     m_adding = false;
     m_mode = modeOf(device);
+    // The stored user name or password could not be read: the device is
+    // visited and stored only with a login the user has typed.
+    if (refuseUnreadableLogin(m_changing->DeviceName, &device))
+        return;
     int code = AddOk;
     const QString name = DeviceFields::local(device.DeviceName);
     const QString address = DeviceFields::latin1(device.DeviceIP);
@@ -334,6 +349,10 @@ void DeviceManagementWidget::updateOSD(const DEVICE_INFO &device)
 {
     m_adding = false;
     m_mode = modeOf(device);
+    // The refresh logs in with the stored login: never with one that could
+    // not be read (it is empty, and the refresh would store it).
+    if (refuseUnreadableLogin(device.DeviceName, nullptr))
+        return;
     runBatch(QVector<DEVICE_INFO>{device});
 }
 

@@ -82,6 +82,11 @@ private:
     // closed. While devices are visited behind the busy dialog it waits for
     // the dialog to end.
     void showError(const QString &text);
+    // The stored device of that name has a user name or password that could
+    // not be read, and the record does not bring both anew (null: the stored
+    // login would be used): the warning that the password must be entered
+    // again, and true.
+    bool refuseUnreadableLogin(const char *storedName, const DEVICE_INFO *record);
     // Emits the two plan lists of the device in that slot (manual first).
     void reportPlansOfDevice(int slot, bool always);
 

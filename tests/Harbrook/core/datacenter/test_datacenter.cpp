@@ -2,6 +2,7 @@
 // shipped database.
 #include "datacenter/DataCenter.h"
 
+#include "backup/DeviceLogin.h"
 #include "cipher/StringCipher.h"
 
 #include "database/DeviceDao.h"
@@ -111,6 +112,8 @@ protected:
     {
         testenv::clearStore();
         store.reset(new DataCenter);
+        for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+            setPasswordUnreadable(slot, false);
     }
 
     std::unique_ptr<DataCenter> store;
@@ -663,6 +666,90 @@ TEST_F(DataCenterTest, LoadingRestoresDevicesAndPlans)
     EXPECT_STREQ(loaded->m_manualPlans[3].GroupName, "Once");
     EXPECT_EQ(std::memcmp(&loaded->m_manualPlans[3].FileEndTime, &manual.FileEndTime, sizeof(KVX_TIME)), 0);
     EXPECT_EQ(pairsOf(loaded->m_manualPlans[3].Channels), expectedPairs({{1, 5}}));
+}
+
+// A device whose stored user name or password does not decipher (stored
+// under another key, as the earlier build does) loads empty and is marked as
+// having no usable login; a stored empty password is no such device. The
+// mark stays with the device: a failed modify puts it back, and it goes when
+// the device leaves its slot (a modify with the password typed again, a
+// delete). Loading writes nothing over the stored texts.
+TEST_F(DataCenterTest, LoadingMarksDevicesWhoseLoginDoesNotDecipher)
+{
+    const CipherKey otherPair{"another key 16b.", "another iv 16 b."};
+    std::string otherUser, otherPassword;
+    {
+        ScopedCipherKey other(otherPair);
+        ASSERT_TRUE(encryptString(otherUser, "admin"));
+        ASSERT_TRUE(encryptString(otherPassword, "pw"));
+    }
+    const struct {
+        const char *name;
+        const char *column;     // stored text replaced; null: as written
+        std::string stored;
+        const char *password;   // written by the store
+        bool marked;
+    } cases[] = {
+        {"Readable", nullptr, "", "pw", false},
+        {"EmptyPassword", nullptr, "", "", false},
+        {"OtherKeyPassword", "Password", otherPassword, "pw", true},
+        {"OtherKeyUser", "Username", otherUser, "pw", true},
+        {"NotEnciphered", "Password", "pw", "pw", true},
+        {"NothingStored", "Password", "", "pw", true},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<DEVICE_INFO> d = makeDevice(c.name, 2);
+        std::strcpy(d->Password, c.password);
+        ASSERT_EQ(store->addDevice(*d), DC_OK);
+        if (c.column) {
+            ASSERT_TRUE(sql((std::string("UPDATE Device_Table SET ") + c.column + " = ? WHERE DeviceName = ?").c_str(),
+                            {c.stored, std::string(c.name)}));
+        }
+    }
+    const std::string rowsBefore = rowsOf("Device_Table");
+
+    std::unique_ptr<DataCenter> loaded(new DataCenter);
+    ASSERT_EQ(loaded->loadFromDatabase(), DC_OK);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int slot = loaded->findDevice(c.name);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(isPasswordUnreadable(slot), c.marked);
+        if (c.marked) {
+            EXPECT_TRUE(loaded->device(slot)->Password[0] == '\0' || loaded->device(slot)->Username[0] == '\0');
+        }
+    }
+    EXPECT_EQ(rowsOf("Device_Table"), rowsBefore);
+
+    // A modify that fails keeps the device, and its mark, in its slot.
+    const int other = loaded->findDevice("OtherKeyPassword");
+    ASSERT_TRUE(testenv::refuse("no_new", "INSERT", "Device_Table", "NEW.DeviceName = 'Typed'"));
+    std::unique_ptr<DEVICE_INFO> typed = makeDevice("Typed", 2);
+    EXPECT_EQ(loaded->replaceDevice("OtherKeyPassword", *typed), DC_ADD_NEW_FAILED);
+    EXPECT_EQ(loaded->findDevice("OtherKeyPassword"), other);
+    EXPECT_TRUE(isPasswordUnreadable(other));
+    EXPECT_EQ(rowsOf("Device_Table"), rowsBefore);
+
+    // With the password typed again it is stored and readable.
+    ASSERT_TRUE(sql("DROP TRIGGER no_new"));
+    ASSERT_EQ(loaded->replaceDevice("OtherKeyPassword", *typed), DC_OK);
+    const int typedSlot = loaded->findDevice("Typed");
+    ASSERT_GE(typedSlot, 0);
+    EXPECT_FALSE(isPasswordUnreadable(typedSlot));
+    EXPECT_FALSE(isPasswordUnreadable(other));
+
+    // A device leaving its slot takes the mark along: a new one there has none.
+    const int notEnciphered = loaded->findDevice("NotEnciphered");
+    ASSERT_EQ(loaded->deleteDevice("NotEnciphered", true), DC_OK);
+    ASSERT_EQ(loaded->addDevice(*makeDevice("New")), DC_OK);
+    EXPECT_EQ(loaded->findDevice("New"), notEnciphered);
+    EXPECT_FALSE(isPasswordUnreadable(notEnciphered));
+
+    std::unique_ptr<DataCenter> reloaded(new DataCenter);
+    ASSERT_EQ(reloaded->loadFromDatabase(), DC_OK);
+    EXPECT_STREQ(reloaded->device(static_cast<unsigned>(reloaded->findDevice("Typed")))->Password, "pw");
+    EXPECT_FALSE(isPasswordUnreadable(reloaded->findDevice("Typed")));
+    EXPECT_TRUE(isPasswordUnreadable(reloaded->findDevice("OtherKeyUser")));
 }
 
 TEST_F(DataCenterTest, AnUnreadableDatabaseLoadsAsAFailureNotAsAnEmptyStore)

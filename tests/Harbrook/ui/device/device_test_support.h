@@ -5,6 +5,7 @@
 // helpers.
 #include "../../core/database/program_folder_env.h"
 
+#include "backup/DeviceLogin.h"
 #include "datacenter/DataCenter.h"
 #include "korvex.h"
 #include "records/records.h"
@@ -36,12 +37,15 @@ private:
     QPluginLoader m_skin;
 };
 
-// Empties the database tables of the store and the store itself.
+// Empties the database tables of the store and the store itself (with the
+// marks of unreadable passwords).
 inline void resetStore()
 {
     testenv::clearStore();
-    for (DEVICE_INFO &d : g_dataCenter->m_devices)
-        d = DEVICE_INFO();
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        g_dataCenter->m_devices[slot] = DEVICE_INFO();
+        setPasswordUnreadable(slot, false);
+    }
     for (GROUP_INFO &g : g_dataCenter->m_groups)
         g = GROUP_INFO();
     for (MANUAL_PLAN_INFO &m : g_dataCenter->m_manualPlans)

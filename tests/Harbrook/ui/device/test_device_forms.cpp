@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,12 +52,21 @@ T *child(QWidget *parent, const char *name)
     return found;
 }
 
-// Types into a field as a user does: the field's validator sees every key.
+// Types into a field as a user does: the field's validator sees every key
+// (characters beyond ASCII as a key event with the text, as a keyboard
+// layout or an input method sends them).
 void type(QWidget *form, const char *field, const QString &text)
 {
     auto *edit = child<QLineEdit>(form, field);
     edit->clear();
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
 }
 
 // The visible tip lines of a form: object name -> text.
@@ -112,6 +122,7 @@ TEST(SingleIPWidget, ChecksEachFieldInTurn)
         {"editDeviceName", field("Gate")}, {"editIP", field("192.0.2.10")}, {"editPort", field("8000")},
         {"editUserName", field("admin")}, {"editPassword", field("pw")}, {"deviceStreamCtrlLineEdit", QString()}};
     const char *flowMessage = "Flow control can not be smaller than 32, or input nothing do not limit the speed.";
+    const char *latin1Message = "Only Latin-1 characters can be stored in this field.";
     runCases(&form, [&] { return form.validate(); }, [&] { form.clearErrors(); }, valid,
              {{"editDeviceName", QString(), "deviceNameErrorFrame", "The device name cannot be empty.", "editDeviceName"},
               {"editIP", QString(), "ipErrorFrame", "The IP address cannot be empty.", "editIP"},
@@ -121,7 +132,12 @@ TEST(SingleIPWidget, ChecksEachFieldInTurn)
               {"editPort", field("2000"), "", "", ""},
               {"editPort", field("65535"), "", "", ""},
               {"editUserName", QString(), "usernameErrorFrame", "User name cannot be empty.", "editUserName"},
+              // The login is kept as Latin-1: another character would be a '?'.
+              {"editUserName", field("操作员"), "usernameErrorFrame", latin1Message, "editUserName"},
+              {"editUserName", field("opérateur"), "", "", ""},
               {"editPassword", QString(), "pwdErrorFrame", "Password cannot be empty.", "editPassword"},
+              {"editPassword", field("pw€"), "pwdErrorFrame", latin1Message, "editPassword"},
+              {"editPassword", field("pässwort"), "", "", ""},
               {"deviceStreamCtrlLineEdit", field("31"), "flowCtrlErrorFrame", flowMessage, ""},
               {"deviceStreamCtrlLineEdit", field("32"), "", "", ""},
               {"deviceStreamCtrlLineEdit", field("99999"), "", "", ""}});
@@ -853,6 +869,55 @@ TEST_F(FormsTest, AModifyThroughThePanelChangesTheStoredDeviceAndKeepsItsPlansCh
     EXPECT_EQ(g_dataCenter->m_manualPlans[4].Channels[0].CameraIndex, 3);
     EXPECT_EQ(testenv::count("Camera_Table WHERE IsAddToManual = 4"), 1);
     EXPECT_EQ(page.mainPage()->model()->item(0, 2)->text(), field("Gate West"));
+}
+
+// A password (or user name) that is not Latin-1 would be kept with '?' in
+// place of its other characters: the add and the modify panel refuse it with
+// the form's message under the field, nothing is sent to the recorder, and
+// nothing is stored.
+TEST_F(FormsTest, ALoginThatIsNotLatin1IsRefusedByBothPanelsAndNothingIsStored)
+{
+    RecorderSim sim("device gate password=pw analog=1\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const QString address = QString::fromStdString(sim.address("gate"));
+    const QString port = QString::number(sim.port("gate"));
+    const QMap<QString, QString> refused = {
+        {field("pwdErrorFrame"), field("Only Latin-1 characters can be stored in this field.")}};
+    DeviceManagementWidget page;
+
+    Panel p;
+    QObject::connect(&p.panel, &AddDeviceWidget::signalImportDevice, [&] { page.importDevice(p.devices, p.mode); });
+    QWidget *add = p.panel.modeWidget()->addressForm();
+    type(add, "editDeviceName", field("Gate"));
+    type(add, "editIP", address);
+    type(add, "editPort", port);
+    type(add, "editPassword", field("密码"));
+    p.ok();
+    EXPECT_EQ(p.confirmed, 0);
+    EXPECT_EQ(shownTips(add), refused);
+    EXPECT_EQ(testenv::count("Device_Table"), 0);
+    EXPECT_EQ(sim.counters("gate").loginFailures, 0u);
+
+    type(add, "editPassword", field("pw"));
+    p.ok();
+    ASSERT_EQ(p.confirmed, 1);
+    ASSERT_EQ(testenv::count("Device_Table"), 1);
+    const uint64_t logins = sim.counters("gate").logins;
+
+    ModifyDeviceWidget panel;
+    QSignalSpy update(&panel, &ModifyDeviceWidget::signalUpdateDevice);
+    panel.setDevice(page.mainPage()->model()->device(0));
+    panel.show();
+    SingleIPWidget *modify = panel.mainWidget()->form();
+    type(modify, "editPassword", field("pw密码"));
+    child<QPushButton>(&panel, "m_okBtn")->click();
+    EXPECT_EQ(update.count(), 0);
+    EXPECT_EQ(shownTips(modify), refused);
+    EXPECT_EQ(sim.counters("gate").logins, logins);
+    EXPECT_EQ(sim.counters("gate").loginFailures, 0u);
+    const DEVICE_INFO *gate = g_dataCenter->device(static_cast<unsigned>(g_dataCenter->findDevice("Gate")));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_STREQ(gate->Password, "pw");
 }
 
 } // namespace

@@ -2,15 +2,25 @@
 // refreshes, against the data store, the database and recorder-sim.
 #include "device_test_support.h"
 
+#include "backup/DeviceLogin.h"
+#include "cipher/StringCipher.h"
+#include "device/AddChannelWidget.h"
+#include "device/AddPlanChannel.h"
 #include "device/DeviceAddResultWidget.h"
 #include "device/DeviceListDelegate.h"
 #include "device/DeviceListModel.h"
 #include "device/DeviceListView.h"
 #include "device/DeviceManagementMainPage.h"
 #include "device/DeviceManagementWidget.h"
+#include "device/ModifyDeviceWidget.h"
+#include "device/SingleIPWidget.h"
 #include "recorder_sim_fixture.h"
+#include "widget_input.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -423,6 +433,123 @@ TEST_F(PageTest, RefreshingTheChannelNamesRereadsTheDeviceAndStampsTheTime)
     EXPECT_EQ(f.page.mainPage()->model()->item(f.row, DeviceListModel::OperationColumn)->data(Qt::UserRole + 1).toString(),
               QString::fromLatin1(cam->OsdUpdateTime));
     EXPECT_EQ(g_dataCenter->m_groups[3].Channels[1].CameraIndex, 2);
+}
+
+// Empties the store's device table in memory only, as before a start.
+void resetStoreMemory()
+{
+    for (DEVICE_INFO &d : g_dataCenter->m_devices)
+        d = DEVICE_INFO();
+}
+
+std::vector<std::string> storedLogins()
+{
+    std::vector<std::string> texts;
+    CSQLite3Recordset rows;
+    CSQLite3DB::instance()->query("SELECT Username, Password FROM Device_Table ORDER BY rowid", rows);
+    for (; !rows.eof(); rows.nextRow())
+        texts.push_back(rows.getStringField(0) + " " + rows.getStringField(1));
+    return texts;
+}
+
+// A device whose login was stored under another key (as the earlier build
+// stores it) loads with an empty user name and password and is marked.
+// Nothing logs in to it with them: the refresh of its channel names says the
+// password must be entered again, the channel picker takes no picture, and
+// the stored texts stay. Once the user types the password in the modify
+// panel, the device is visited and stored with it, and is no longer marked.
+TEST_F(PageTest, ADeviceWhosePasswordDoesNotDecipherIsLoggedInToOnlyWithATypedPassword)
+{
+    RecorderSim sim("device cam password=pw analog=2\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    {
+        std::unique_ptr<DEVICE_INFO> d(new DEVICE_INFO);
+        d->IsUsed = 1;
+        std::strcpy(d->DeviceName, "Cam");
+        std::strcpy(d->DeviceIP, sim.address("cam").c_str());
+        std::strcpy(d->Username, "admin");
+        std::strcpy(d->Password, "pw");
+        d->Port = sim.port("cam");
+        d->ChannelCount = 2;
+        for (int i = 0; i < 2; ++i)
+            d->Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
+        ScopedCipherKey other(CipherKey{"another key 16b.", "another iv 16 b."});
+        ASSERT_EQ(g_dataCenter->addDevice(*d), 0);
+    }
+    const std::vector<std::string> stored = storedLogins();
+    resetStoreMemory();
+    ASSERT_EQ(g_dataCenter->loadFromDatabase(), DC_OK);
+    const int slot = g_dataCenter->findDevice("Cam");
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(isPasswordUnreadable(slot));
+    DeviceManagementWidget page;
+    ASSERT_EQ(page.deviceCount(), 1);
+
+    // Refresh OSD on the row.
+    emit page.mainPage()->signalUpdateOsd(page.mainPage()->model()->device(0));
+    EXPECT_EQ(velui::testing::texts(Kind::Warning),
+              QStringList{field("Modify failed.The password must be entered again.")});
+    EXPECT_TRUE(velui::testing::texts(Kind::Busy).isEmpty());
+
+    // The channel picker, which takes the pictures of every device.
+    {
+        AddPlanChannel picker;
+        std::unique_ptr<GROUP_INFO[]> groups(new GROUP_INFO[MAX_GROUP_NUM]);
+        std::unique_ptr<MANUAL_PLAN_INFO[]> manual(new MANUAL_PLAN_INFO[MAX_MANUAL_PLAN_NUM]);
+        picker.setGroups(groups.get());
+        picker.setManualPlans(manual.get());
+        picker.setCurrentPlanIndex(-1);
+        picker.setPlanType(1);
+        picker.initAllState();
+        picker.show();
+        auto *refreshButton = picker.channelWidget()->findChild<QPushButton *>(QStringLiteral("refreshPushButton"));
+        ASSERT_NE(refreshButton, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshButton->isHidden(), 20000);
+        picker.stopLoading();
+    }
+    EXPECT_EQ(sim.counters("cam").logins, 0u);
+    EXPECT_EQ(sim.counters("cam").loginFailures, 0u);
+    EXPECT_EQ(storedLogins(), stored);
+
+    // The modify panel as the main window uses it: the password must be
+    // typed; with it the device is visited and stored anew.
+    velui::testing::clearRecords();
+    ModifyDeviceWidget panel;
+    QObject::connect(&page, &DeviceManagementWidget::signalModifyDevice,
+                     [&](const DEVICE_INFO &d) { panel.setDevice(d); });
+    QObject::connect(&panel, &ModifyDeviceWidget::signalUpdateDevice, [&] {
+        std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO);
+        panel.getDevice(*record);
+        panel.hide();
+        page.updateDevice(*record);
+    });
+    QSignalSpy update(&panel, &ModifyDeviceWidget::signalUpdateDevice);
+    emit page.mainPage()->signalModifyDevice(page.mainPage()->model()->device(0));
+    panel.show();
+    SingleIPWidget *form = panel.mainWidget()->form();
+    auto *user = form->findChild<QLineEdit *>(QStringLiteral("editUserName"));
+    auto *password = form->findChild<QLineEdit *>(QStringLiteral("editPassword"));
+    ASSERT_NE(password, nullptr);
+    EXPECT_TRUE(password->text().isEmpty());
+    harbrook_test::typeInto(user, field("admin"));
+    panel.findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
+    EXPECT_EQ(update.count(), 0) << "no password typed";
+    harbrook_test::typeInto(password, field("pw"));
+    panel.findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
+    EXPECT_EQ(update.count(), 1);
+    EXPECT_TRUE(velui::testing::texts(Kind::Warning).isEmpty()) << velui::testing::texts(Kind::Warning).join(' ').toStdString();
+    EXPECT_EQ(sim.counters("cam").logins, 1u);
+    EXPECT_EQ(sim.counters("cam").loginFailures, 0u);
+
+    const int now = g_dataCenter->findDevice("Cam");
+    ASSERT_GE(now, 0);
+    EXPECT_FALSE(isPasswordUnreadable(now));
+    EXPECT_NE(storedLogins(), stored);
+    resetStoreMemory();
+    ASSERT_EQ(g_dataCenter->loadFromDatabase(), DC_OK);
+    ASSERT_EQ(g_dataCenter->findDevice("Cam"), now);
+    EXPECT_STREQ(g_dataCenter->m_devices[now].Password, "pw");
+    EXPECT_FALSE(isPasswordUnreadable(now));
 }
 
 } // namespace

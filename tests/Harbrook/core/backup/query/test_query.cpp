@@ -3,6 +3,7 @@
 // receives the saved work lists.
 #include "backup/BackupTaskQuery.h"
 #include "backup/DeviceLogin.h"
+#include "cipher/StringCipher.h"
 #include "datacenter/DataCenter.h"
 #include "db/CSQLite3DB.h"
 #include "log/OperationLog.h"
@@ -168,7 +169,7 @@ protected:
         qrm::setClock(&m_clock);
         resetStore();
         setReconnect(1);
-        for (const char *table : {"TaskInfo_Table", "FileInfo_Table"})
+        for (const char *table : {"TaskInfo_Table", "FileInfo_Table", "Device_Table", "Camera_Table"})
             CSQLite3DB::instance()->execDML((std::string("DELETE FROM ") + table).c_str());
     }
 
@@ -180,8 +181,10 @@ protected:
 
     static void resetStore()
     {
-        for (int slot = 0; slot < 4; ++slot)
+        for (int slot = 0; slot < 4; ++slot) {
             g_dataCenter->m_devices[slot] = DEVICE_INFO();
+            setPasswordUnreadable(slot, false);
+        }
         for (int plan = 0; plan < TASK_LIST_PLAN_NUM; ++plan) {
             g_dataCenter->m_groups[plan] = GROUP_INFO();
             g_dataCenter->m_manualPlans[plan] = MANUAL_PLAN_INFO();
@@ -797,6 +800,40 @@ TEST_F(QueryTest, FailedLoginsAreCountedReportedAndLogged)
         EXPECT_EQ(failures[0].text, QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 ")
                                         + QString::fromLatin1(r.suffix));
     }
+}
+
+// A device stored under another key (the earlier build's, say) loads with an
+// empty password and marked: the query sends it nothing, not even a failed
+// login, and its notice asks for the password.
+TEST_F(QueryTest, ADeviceWhosePasswordDoesNotDecipherGetsNoLogin)
+{
+    RecorderSim sim("device nvr analog=4 password=pw\n");
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::unique_ptr<DEVICE_INFO> nvr(new DEVICE_INFO(addDevice(0, sim, "nvr")));
+    g_dataCenter->m_devices[0] = DEVICE_INFO();
+    {
+        ScopedCipherKey other(CipherKey{"another key 16b.", "another iv 16 b."});
+        ASSERT_EQ(g_dataCenter->addDevice(*nvr), DC_OK);
+    }
+    g_dataCenter->m_devices[0] = DEVICE_INFO();
+    ASSERT_EQ(g_dataCenter->loadFromDatabase(), DC_OK);
+    ASSERT_STREQ(g_dataCenter->m_devices[0].DeviceName, "nvr");
+    setReconnect(3);
+    manualPlan(1, kt(kFileDay, 10), kt(kFileDay, 11), {{0, 3}});
+
+    const std::vector<Failure> failures = runQuery(1, false, 1);
+
+    const harbrook_test::SimCounters c = sim.counters("nvr");
+    EXPECT_EQ(c.logins, 0u);
+    EXPECT_EQ(c.loginFailures, 0u);
+    EXPECT_TRUE(m_loginFailed);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].text.startsWith(QStringLiteral("Get Backup Task Work List Failed.Connect Device nvr_Camera 03 ")));
+    EXPECT_TRUE(failures[0].text.endsWith(QStringLiteral(" (the password must be entered again)"))) << failures[0].text.toStdString();
+    // The channel is kept, to be searched once the password is entered.
+    const TaskInfoList list = savedManualList(1);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].DownloadState, TASK_STATE_SEARCH_INCOMPLETE);
 }
 
 // Waits (real time, generously) until the condition holds.
