@@ -14,6 +14,9 @@
 //                             member while the worker writes it: reported
 //   tsan_probes capture       QObject::disconnect frees a slot's capture while
 //                             the worker reads what it owns: reported
+//   tsan_probes finished      a capture read by a slot connected to the
+//                             worker's finished signal while it ran, freed
+//                             once the worker has ended: no report
 // The worker is a task of the task pool; the two threads take turns through a
 // relaxed flag, which orders nothing for the sanitizer. The tests run without
 // the sanitizer's ordering by file descriptors (TSAN_OPTIONS io_sync=0), so
@@ -24,10 +27,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QMutex>
 #include <QString>
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -208,8 +213,36 @@ int main(int argc, char **argv)
         waitFor(1);
         QObject::disconnect(&probe, &Probe::unrelated, nullptr, nullptr);
         advanceTo(2);
+    } else if (!std::strcmp(mode, "finished")) {
+        // The worker takes a lock after the slot was connected, as a thread
+        // that is told something does: Qt's own connection lock, which orders
+        // the connection before the emission, is not seen.
+        QMutex told;
+        probe.work = [&told](Probe &) {
+            advanceTo(1);
+            waitFor(2);
+            QMutexLocker lock(&told);
+        };
+        worker.setTask(&probe);
+        worker.start();
+        waitFor(1);
+        auto items = std::make_shared<std::vector<int>>(500, 1);
+        QObject::connect(&worker, &QThread::finished, [items, &result] { result += sumInts(*items); });
+        items.reset();
+        told.lock();
+        told.unlock();
+        advanceTo(2);
+        // Once the thread has ended wait() returns without touching the
+        // condition Qt's end signals (the one lock of Qt's the sanitizer
+        // sees); a short pause lets it end first, as a picker's worker has
+        // long ended when the picker is closed.
+        while (!worker.isFinished())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        worker.wait();
+        QObject::disconnect(&worker, &QThread::finished, nullptr, nullptr);
     } else {
-        std::fprintf(stderr, "usage: %s unconnected|unrelated|own|realloc|copy|capture\n", argv[0]);
+        std::fprintf(stderr, "usage: %s unconnected|unrelated|own|realloc|copy|capture|finished\n", argv[0]);
         return 2;
     }
     worker.wait();
