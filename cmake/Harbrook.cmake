@@ -39,6 +39,20 @@ function(harbrook_glob_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# harbrook_tsan_qt_sync(target): in a thread build, links into TARGET the
+# stand-ins that show Qt's locks, thread ends and queued calls to the
+# sanitizer (tests/sanitizers/tsan_qt_sync.cpp), compiled once for all.
+function(harbrook_tsan_qt_sync target)
+  if(NOT HARBROOK_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  if(NOT TARGET harbrook_tsan_qt_sync)
+    add_library(harbrook_tsan_qt_sync OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan_qt_sync.cpp)
+    target_link_libraries(harbrook_tsan_qt_sync PUBLIC Qt5::Widgets ${CMAKE_DL_LIBS})
+  endif()
+  target_link_libraries(${target} PRIVATE harbrook_tsan_qt_sync)
+endfunction()
+
 # harbrook_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QTTEST] [TIMEOUT s] [LABELS l ...])
 # One test executable per area, registered with CTest. GoogleTest by default
 # (linked with gtest_main unless the sources bring their own main); QTTEST uses
@@ -46,11 +60,7 @@ endfunction()
 function(harbrook_add_test)
   cmake_parse_arguments(T "QTTEST;OWN_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  if(HARBROOK_SANITIZE STREQUAL "thread")
-    # Shows Qt's locks and thread ends to the sanitizer (see the file).
-    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan_qt_sync.cpp)
-    target_link_libraries(${T_NAME} PRIVATE Qt5::Widgets ${CMAKE_DL_LIBS})
-  endif()
+  harbrook_tsan_qt_sync(${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HARBROOK_TEST_BIN_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Threads::Threads)
   if(T_QTTEST)

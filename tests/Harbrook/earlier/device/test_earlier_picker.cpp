@@ -362,35 +362,36 @@ TEST(EarlierPictureThreads, ClosingAndDestroyingWhileLoadingReturnPromptly)
     ASSERT_TRUE(sim.ok()) << sim.error();
     storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 16);
 
-    QElapsedTimer clock;
+    // Promptly, counted rather than timed (a timed limit fails on a loaded
+    // machine): Cancel only hides the panel, so the thread is still at its
+    // sixteen logins afterwards; a picker or details panel that ends stops its
+    // thread after the login in hand, adding at most that one and the next.
     auto frame = std::make_unique<BaseRightPushWidget>();
     auto *picker = new AddChannelWidget(frame.get());
     frame->addMainWidget(picker);
     frame->show();
     ASSERT_TRUE(picker->pictureThread()->isRunning());
     QSignalSpy hidden(frame.get(), &BaseRightPushWidget::signalHideWidget);
-    clock.start();
     frame->findChild<QPushButton *>(QStringLiteral("m_cancelBtn"))->click();
     EXPECT_EQ(hidden.count(), 1);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(picker->pictureThread()->isRunning()) << "Cancel waited for the pictures";
 
     std::atomic<bool> ended{false};
     QObject::connect(picker->pictureThread(), &QThread::finished, [&ended] { ended = true; });
-    clock.restart();
+    uint64_t logins = sim.counters("slow").logins;
     frame.reset();
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(ended) << "the picker waited for its picture thread";
+    EXPECT_LE(sim.counters("slow").logins, logins + 2);
 
     auto details = std::make_unique<ChannelShowMoreInfo>();
     details->findChild<QPushButton *>(QStringLiteral("refreshBtn"))->click();
     ASSERT_TRUE(details->pictureThread()->isRunning());
     std::atomic<bool> detailsEnded{false};
     QObject::connect(details->pictureThread(), &QThread::finished, [&detailsEnded] { detailsEnded = true; });
-    clock.restart();
+    logins = sim.counters("slow").logins;
     details.reset();
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(detailsEnded) << "the details panel waited for its picture thread";
-    EXPECT_LE(sim.counters("slow").logins, 4u);
+    EXPECT_LE(sim.counters("slow").logins, logins + 2);
     earlier_device_test::resetStore();
 }
 

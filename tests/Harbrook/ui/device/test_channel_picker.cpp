@@ -873,27 +873,27 @@ TEST_F(Picker, ClosingWhileLoadingReturnsPromptlyAndStopsThePictureThread)
     ASSERT_TRUE(sim.ok()) << sim.error();
     storeDevice(1, "a", sim.address("a"), sim.port("a"), 16);
 
+    // Promptly: the thread stops after the picture in hand, so at most two of
+    // the sixteen logins are ever made (counted, not timed: a timed limit
+    // fails on a loaded machine).
     open(1, -1);
     ASSERT_TRUE(m_widget->pictureLoader()->isRunning());
-    QElapsedTimer clock;
-    clock.start();
     closeAsMainWindow();
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(m_panel->isHidden());
     EXPECT_FALSE(m_widget->pictureLoader()->isRunning()) << "the thread was waited for";
     EXPECT_FALSE(loading());
     EXPECT_FALSE(loadingShown());
-    EXPECT_LE(sim.counters("a").logins, 2u);
+    const uint64_t loginsAtClose = sim.counters("a").logins;
+    EXPECT_LE(loginsAtClose, 2u);
 
     // Destroying the picker while loading waits for the thread as well.
     open(1, -1);
     ASSERT_TRUE(m_widget->pictureLoader()->isRunning());
     std::atomic<bool> ended{false};
     QObject::connect(m_widget->pictureLoader(), &QThread::finished, [&ended] { ended = true; });
-    clock.restart();
     m_panel.reset();
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(ended);
+    EXPECT_LE(sim.counters("a").logins - loginsAtClose, 2u);
 }
 
 TEST_F(Picker, OkAndCloseNeverWaitForACaptureInHand)

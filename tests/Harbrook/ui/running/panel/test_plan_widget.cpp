@@ -127,12 +127,15 @@ TEST_F(PlanWidgetTest, ScheduledWindowRunsItsPlanIntoStorage)
 
 TEST_F(PlanWidgetTest, ARunStillGoingAtTheEndOfItsWindowIsLoggedAsStopped)
 {
-    // The stream stalls half-way; the window closes at 12:01:30 of the test
-    // clock (under two seconds) with the run still going.
-    addScheduledPlan(3, "Short", {channel(m_slow, 1)}, QTime(11, 59), 150);
+    // The stream stalls half-way. The window (until 12:59 of the test clock)
+    // is long enough for the search and the run to start however loaded the
+    // machine is; then the clock is moved past its end with the run still
+    // going.
+    addScheduledPlan(3, "Short", {channel(m_slow, 1)}, QTime(11, 59), 3600);
     PlanWidget &p = panel();
     p.startBackup();
     ASSERT_TRUE(waitUntil([&] { return p.currentRun(3) != nullptr; }));
+    m_clock->advance(3600 * 1000);
     ASSERT_TRUE(waitUntil([&] { return p.currentRun(3) == nullptr; }));
     const QStringList log = logTexts();
     EXPECT_TRUE(log.contains("Stop scheduled plan Short at the end of its backup time.")) << log.join('\n').toStdString();
