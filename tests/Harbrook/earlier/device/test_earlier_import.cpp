@@ -149,7 +149,12 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
     RecorderSim sim(kIpScenario + bigDevice());
     ASSERT_TRUE(sim.ok()) << sim.error();
 
+    // The stored devices are read and listed when the page first shows.
     DeviceManagementWidget page;
+    EXPECT_FALSE(page.isLoaded());
+    EXPECT_EQ(page.mainPage()->model()->rowCount(), 0);
+    page.show();
+    EXPECT_TRUE(page.isLoaded());
     EXPECT_EQ(column(page, DeviceListModel::AddressColumn), (QStringList{"192.0.2.10", "192.0.2.11"}));
     auto *number = page.findChild<QLabel *>(QStringLiteral("m_deviceNumLabel"));
     EXPECT_EQ(number->text(), QStringLiteral("2"));
@@ -257,8 +262,8 @@ TEST_F(EarlierImport, WithEverySlotStoredAnImportIsRefusedWithATip)
     RecorderSim sim("device gate password=pw analog=1\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
     DeviceManagementWidget page;
-    EXPECT_EQ(page.mainPage()->model()->rowCount(), MAX_DEVICE_NUM);
     page.importDevice({entry(sim, "gate")});
+    EXPECT_EQ(page.mainPage()->model()->rowCount(), MAX_DEVICE_NUM) << "an import reads the stored devices first";
     EXPECT_FALSE(page.isImporting());
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip),
               QStringList{QStringLiteral("Add failed.Device count has up to upper.")});

@@ -212,9 +212,18 @@ TEST_F(AddPanel, ConfirmingCollectsOneDeviceEachTimeWhateverModeIsChosen)
 
 // ---- Channel cards -------------------------------------------------------------
 
+// Text of 12 pixels, as the skin's style sheet gives the program.
+void skinFont(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPixelSize(12);
+    widget->setFont(font);
+}
+
 TEST(EarlierChannelCards, PictureNameAndRows)
 {
     ChannelItem card;
+    skinFont(&card);
     auto *picture = card.findChild<QLabel *>(QStringLiteral("pictureLabel"));
     const QString defaultStyle = picture->styleSheet();
     EXPECT_TRUE(defaultStyle.contains(QStringLiteral("videodefaulf.png")));
@@ -223,6 +232,8 @@ TEST(EarlierChannelCards, PictureNameAndRows)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cam.jpg"));
     card.setChannel(QStringLiteral("test_Camera 01"), file);
+    card.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(card.findChild<QCheckBox *>()->text(), QStringLiteral("test_Camera 01"));
     EXPECT_EQ(card.picturePath(), QString()) << "a missing file is not kept as the picture";
     EXPECT_EQ(card.pictureFile(), file);
@@ -247,7 +258,9 @@ TEST(EarlierChannelCards, PictureNameAndRows)
     ChannelListItem row;
     row.resize(400, 80);
     EXPECT_EQ(row.height(), 24);
+    row.show();
     row.setChannelName(QStringLiteral("a_Camera 02"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("channelName"))->text(), QStringLiteral("a_Camera 02"));
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("channelName"))->toolTip(), QString());
 

@@ -12,6 +12,7 @@
 #include "device/ChannelShowMoreInfo.h"
 #include "device/SingleDeviceChannelWidget.h"
 #include "device/ChannelWidget.h"
+#include "device/DeviceListWidget.h"
 #include "frame/TimeWidget.h"
 #include "mainwindow/Harbrook.h"
 #include "plan/BackupTimeTable.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QRadioButton>
@@ -523,8 +525,13 @@ TEST_F(PlanPage, TheMainWindowsPanelsFollowThePlanPagesCopy)
     plans->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
     EXPECT_EQ(count(held), 1);
     ASSERT_TRUE(openPlans());
-    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
-    const QVector<ChannelItem *> &nvr = window.channelPicker()->devicePanels()[0]->channelItems();
+    AddChannelWidget *picker = window.channelPicker();
+    const auto nvrCards = [&] {
+        m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+        picker->deviceList()->listWidget()->setCurrentRow(1);
+        return picker->devicePanels().value(0)->channelItems();
+    };
+    QVector<ChannelItem *> nvr = nvrCards();
     EXPECT_TRUE(nvr[0]->isCheckable());
     EXPECT_EQ(nvr[0]->toolTip(), QString());
     EXPECT_FALSE(nvr[1]->isCheckable());
@@ -534,7 +541,8 @@ TEST_F(PlanPage, TheMainWindowsPanelsFollowThePlanPagesCopy)
     nvr[2]->findChild<QCheckBox *>(QStringLiteral("checkBox"))->click();
     window.channelPanel()->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
     EXPECT_EQ(cardTexts(), (QStringList{"nvr_Camera 02", "nvr_Camera 03"}));
-    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+    EXPECT_TRUE(picker->devicePanels().isEmpty()) << "a confirmed picker lets go of its panels";
+    nvr = nvrCards();
     EXPECT_FALSE(nvr[2]->isCheckable());
     EXPECT_FALSE(nvr[2]->isChecked());
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Warning), QStringList());

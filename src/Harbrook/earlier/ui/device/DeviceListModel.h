@@ -24,6 +24,8 @@ public:
     explicit DeviceListModel(QObject* parent = nullptr);
 
     void addRow(const DEVICE_INFO& device);
+    // The same from a stored device's address and port.
+    void addRow(const QString& address, int port);
 
 private:
     void initHeader();
