@@ -166,6 +166,12 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
     EXPECT_EQ(column(page, DeviceListModel::IdColumn), (QStringList{"001", "002", "003", "004", "005"}));
     const QString local = QString::fromStdString(sim.address("gate"));
     EXPECT_EQ(column(page, DeviceListModel::AddressColumn).mid(2), (QStringList{local, local, local}));
+    // The name column: the stored names; a device added here has none and
+    // is named by its address and port, as the channel picker lists it.
+    const QStringList names = column(page, DeviceListModel::NameColumn);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"nvr-a", "cam-b"}));
+    for (const QString &name : names.mid(2))
+        EXPECT_TRUE(name.startsWith(local + QLatin1Char(':'))) << name.toStdString();
     std::map<int, int> channelsByPort;
     for (int slot = 2; slot <= 4; ++slot) {
         const DEVICE_INFO *d = page.deviceInSlot(slot);

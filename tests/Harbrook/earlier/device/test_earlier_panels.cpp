@@ -269,6 +269,42 @@ TEST(EarlierChannelCards, PictureNameAndRows)
     EXPECT_TRUE(table.header()->isHidden());
 }
 
+// Names longer than a card or a plan row: the part that tells the channels
+// of one device apart stays, the whole name is the tool tip.
+TEST(EarlierChannelCards, LongNamesKeepWhatTellsThemApart)
+{
+    const QStringList names{QStringLiteral("Demo NVR at the north gate_IPCamera 01"),
+                            QStringLiteral("Demo NVR at the north gate_IPCamera 02")};
+    QStringList cardTexts;
+    QStringList rowTexts;
+    for (const QString &name : names) {
+        ChannelItem card;
+        skinFont(&card);
+        card.setChannel(name, QString());
+        card.show();
+        QCoreApplication::processEvents();
+        const QCheckBox *box = card.checkBox();
+        EXPECT_EQ(card.name(), name);
+        EXPECT_TRUE(box->text().endsWith(QStringLiteral("IPCamera 0") + name.right(1))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QChar(0x2026))) << box->text().toStdString();
+        EXPECT_EQ(box->toolTip(), name);
+        cardTexts << box->text();
+
+        ChannelListItem row;
+        skinFont(&row);
+        row.resize(150, 24);
+        row.show();
+        row.setChannelName(name);
+        QCoreApplication::processEvents();
+        const QLabel *label = row.findChild<QLabel *>(QStringLiteral("channelName"));
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("IPCamera 0") + name.right(1))) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), name);
+        rowTexts << label->text();
+    }
+    EXPECT_NE(cardTexts[0], cardTexts[1]);
+    EXPECT_NE(rowTexts[0], rowTexts[1]);
+}
+
 // ---- The main window ------------------------------------------------------------
 
 TEST_F(StoreTest, TheMainWindowHoldsTheDevicePageAndThreeHiddenPanels)

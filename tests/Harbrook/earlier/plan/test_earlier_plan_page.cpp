@@ -24,6 +24,7 @@
 #include <korvex.h>
 #include <velui_controls.h>
 #include <velui_testing.h>
+#include <widgets/NameElide.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -97,8 +98,9 @@ public:
     QStringList cardTexts() const
     {
         QStringList out;
+        // The whole names (a row may show a name cut to its width).
         for (ChannelListItem *card : m_page->channelCards())
-            out << card->findChild<QLabel *>(QStringLiteral("channelName"))->text();
+            out << NameElide::fullName(card->findChild<QLabel *>(QStringLiteral("channelName")));
         return out;
     }
     QStringList pairs(int slot) const
@@ -139,7 +141,7 @@ TEST_F(PlanPage, OpensEmptyAndANewPlanShowsItsDefaults)
     EXPECT_TRUE(box(0)->isChecked());
     for (int r = 0; r < 8; ++r) {
         EXPECT_EQ(times(r, 3)->startTime(), QTime(18, 0)) << r;
-        EXPECT_EQ(times(r, 3)->endTime(), QTime(18, 0, 6)) << r;
+        EXPECT_EQ(times(r, 3)->endTime(), kDayEnd) << r;
         EXPECT_EQ(times(r, 1)->startTime(), QTime(0, 0)) << r;
         EXPECT_EQ(times(r, 1)->endTime(), kDayEnd) << r;
         EXPECT_EQ(combo(r, 2)->currentText(), QStringLiteral("all")) << r;
@@ -166,6 +168,44 @@ TEST_F(PlanPage, OpensEmptyAndANewPlanShowsItsDefaults)
     EXPECT_EQ(std::count_if(m_page->groups(), m_page->groups() + MAX_GROUP_NUM,
                             [](const GROUP_INFO &g) { return g.GroupName[0] != '\0'; }),
               2);
+}
+
+// A new plan saved as it came backs up from 18:00:00 to the end of the day:
+// its rows' length is in seconds for the current build's engine too.
+TEST_F(PlanPage, ANewPlanSavedUnchangedRunsFromSixInTheEveningToTheEndOfTheDay)
+{
+    open();
+    addPlan(QStringLiteral("evening"));
+    ok();
+    EXPECT_FALSE(m_frame->isVisible()) << "the schedule checks pass";
+    const QMap<QString, QString> current = runCurrentBuild("dump");
+    for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
+        const QString row = QStringLiteral("group.1.row.%1.").arg(r);
+        EXPECT_EQ(current.value(row + "start"), QStringLiteral("18:00:00")) << r;
+        EXPECT_EQ(current.value(row + "duration"), QStringLiteral("21599")) << r;
+    }
+}
+
+// The stream type the current build stored with a plan is what the page
+// shows for it; saving in the earlier build keeps it.
+TEST_F(PlanPage, EachPlanShowsTheStreamTypeStoredWithIt)
+{
+    runCurrentBuild("write"); // "weekly" (slot 0) adaptive, "nightly" (slot 1) sub stream
+    g_dataCenter->loadFromDatabase();
+    open();
+    auto *stream = m_page->findChild<velui::ComboBox *>(QStringLiteral("streamTypeComBox"));
+    ASSERT_EQ(list()->planCount(), 2);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Adaptive"));
+    selectRow(1);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Sub Stream"));
+    addPlan(QStringLiteral("new"));
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Main Stream")) << "a plan not saved yet";
+    selectRow(0);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Adaptive"));
+
+    box(0)->click();
+    ok();
+    EXPECT_EQ(runCurrentBuild("dump").value(QStringLiteral("group.0.stream")), QStringLiteral("2"));
 }
 
 // The page's save, read by the current build: the same windows (an

@@ -1,5 +1,6 @@
 #include "device/DeviceListModel.h"
 
+#include <core/velui_core.h>
 #include <velui_views.h>
 
 #include <cstring>
@@ -36,11 +37,12 @@ void DeviceListModel::initHeader()
 
 void DeviceListModel::addRow(const DEVICE_INFO& device)
 {
-    addRow(QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP))),
+    addRow(velui::ConvertToUnicode(device.DeviceName),
+           QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP))),
            device.Port);
 }
 
-void DeviceListModel::addRow(const QString& address, int port)
+void DeviceListModel::addRow(const QString& name, const QString& address, int port)
 {
     const int row = rowCount();
     auto* check = plainItem();
@@ -53,6 +55,7 @@ void DeviceListModel::addRow(const QString& address, int port)
     addressItem->setData(address, Qt::UserRole);
     addressItem->setData(velui::IPToFullString(address), velui::IpFullStringRole);
 
-    appendRow({check, plainItem(QString::asprintf("%03d", row + 1)), nullptr, addressItem,
+    const QString shownName = name.isEmpty() ? address + QLatin1Char(':') + QString::number(port) : name;
+    appendRow({check, plainItem(QString::asprintf("%03d", row + 1)), plainItem(shownName), addressItem,
                plainItem(QString::number(port)), nullptr});
 }

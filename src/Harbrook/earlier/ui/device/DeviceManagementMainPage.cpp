@@ -44,8 +44,8 @@ void DeviceManagementMainPage::addRow(const DEVICE_INFO& device)
     m_ui->m_deviceNumLabel->setText(QString::number(m_model->rowCount()));
 }
 
-void DeviceManagementMainPage::addRow(const QString& address, int port)
+void DeviceManagementMainPage::addRow(const QString& name, const QString& address, int port)
 {
-    m_model->addRow(address, port);
+    m_model->addRow(name, address, port);
     m_ui->m_deviceNumLabel->setText(QString::number(m_model->rowCount()));
 }

@@ -8,6 +8,7 @@
 
 #include "utils/utils.h"
 
+#include <core/velui_core.h>
 #include <widgets/ConnectReport.h>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void DeviceManagementWidget::loadStoredDevices()
             if (row.port == 0 && row.isUsed == 0)
                 continue;
             takeSlot(row.slot, row.address, row.port);
-            m_mainPage->addRow(DeviceFields::latin1(row.address), row.port);
+            m_mainPage->addRow(velui::ConvertToUnicode(row.name), DeviceFields::latin1(row.address), row.port);
         }
         return;
     }
