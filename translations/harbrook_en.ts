@@ -1881,6 +1881,10 @@ After that many failed attempts the backup skips the device.</translation>
         <source>The plans could not be saved. Nothing was changed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Adaptive</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PlanBackupWidget</name>

@@ -1880,6 +1880,10 @@
         <source>The plans could not be saved. Nothing was changed.</source>
         <translation>无法保存计划，未做任何更改。</translation>
     </message>
+    <message>
+        <source>Adaptive</source>
+        <translation>自适应</translation>
+    </message>
 </context>
 <context>
     <name>PlanBackupWidget</name>

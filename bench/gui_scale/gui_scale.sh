@@ -5,7 +5,7 @@
 #
 #   bench/gui_scale/gui_scale.sh [--devices 16,128,1024] [--runs 3] [--limit 600]
 #                                [--before REV] [--dir PATH] [--offscreen]
-#                                [--raw FILE] [--cold]
+#                                [--raw FILE] [--cold] [--program current|earlier]
 #
 # --devices  store sizes (devices of 64 channels each; 0 = an empty store,
 #            of which only the start is measured); every store also holds
@@ -34,6 +34,11 @@
 #            <side>-cold and <side>-warm. Emptying the cache needs root and
 #            is not allowed in most containers: then --cold says so and
 #            measures warm runs only.
+# --program  the program measured: current (Harbrook, the default) or
+#            earlier (HarbrookEarlier, on the same stores; its own steps:
+#            "Del Channel" without a question, the channel picker with its
+#            "All" view and one device, the channel details, and no record
+#            search, which finds nothing in that build)
 #
 # This checkout is built in build-rel (Release) with the targets Harbrook,
 # scale-fill and gui_scale_probe. Each run starts build/bin/Harbrook on a
@@ -51,6 +56,7 @@ DIR=${TMPDIR:-/tmp}
 OFFSCREEN=0
 RAW=
 COLD=0
+PROGRAM=Harbrook
 while [ $# -gt 0 ]; do
     case "$1" in
     --devices) DEVICES=$2; shift 2 ;;
@@ -61,7 +67,14 @@ while [ $# -gt 0 ]; do
     --offscreen) OFFSCREEN=1; shift ;;
     --raw) RAW=$2; shift 2 ;;
     --cold) COLD=1; shift ;;
-    *) sed -n '2,43p' "$0" >&2; exit 2 ;;
+    --program)
+        case "$2" in
+        current) PROGRAM=Harbrook ;;
+        earlier) PROGRAM=HarbrookEarlier ;;
+        *) echo "--program: current or earlier" >&2; exit 2 ;;
+        esac
+        shift 2 ;;
+    *) sed -n '2,47p' "$0" >&2; exit 2 ;;
     esac
 done
 if ! command -v Xvfb >/dev/null; then
@@ -87,7 +100,7 @@ build() {
     local src=$1 out=$2
     shift 2
     if ! { cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" &&
-           cmake --build "$out" --target Harbrook scale-fill "$@" -j "$JOBS"; } >"$WORK/build.log" 2>&1; then
+           cmake --build "$out" --target "$PROGRAM" scale-fill "$@" -j "$JOBS"; } >"$WORK/build.log" 2>&1; then
         tail -30 "$WORK/build.log" >&2
         echo "building $src failed" >&2
         exit 1
@@ -108,7 +121,7 @@ if [ -n "$BEFORE" ]; then
     # The build folder sits in the source tree as build-rel does in this
     # checkout, so that a compiler cache finds the same relative paths.
     BUILD[before]=$BSRC/src-tree/build-rel
-    if [ ! -x "${BUILD[before]}/bin/Harbrook" ]; then
+    if [ ! -x "${BUILD[before]}/bin/$PROGRAM" ]; then
         echo "building before ($BEFORE) in $BSRC ..." >&2
         rm -rf "$BSRC/src-tree"
         mkdir -p "$BSRC/src-tree"
@@ -193,7 +206,8 @@ for devices in ${DEVICES//,/ }; do
                 HARBROOK_STORAGE_RESERVE_MB=0 \
                 HARBROOK_SINGLE_INSTANCE=0 GUI_SCALE_OUT="$out" GUI_SCALE_LIMIT_S="$LIMIT" \
                 ${only:+GUI_SCALE_START_ONLY=1} LD_PRELOAD="$PROBE" \
-                timeout --kill-after=10 $((LIMIT * 14 + 60)) "${BUILD[$side]}/bin/Harbrook" \
+                GUI_SCALE_PROGRAM="$([ "$PROGRAM" = HarbrookEarlier ] && echo earlier || echo current)" \
+                timeout --kill-after=10 $((LIMIT * 14 + 60)) "${BUILD[$side]}/bin/$PROGRAM" \
                 >"$WORK/program.log" 2>&1
             code=$?
             set -e
@@ -228,4 +242,4 @@ done
 
 awk -f "$ROOT/bench/gui_scale/table.awk" -v date="$(date +%F)" -v cores="$(nproc)" -v l0="$LOAD_START" \
     -v l1="$LOAD_END" -v runs="$RUNS" -v limit="$LIMIT" -v before="$BEFORE" -v after="$AFTER" -v sides="${COLUMNS[*]}" \
-    -v devlist="$DEVICES" -v screen="$([ "$OFFSCREEN" = 1 ] && echo offscreen || echo 'Xvfb 1600x1000')" "$WORK/raw"
+    -v devlist="$DEVICES" -v program="$PROGRAM" -v screen="$([ "$OFFSCREEN" = 1 ] && echo offscreen || echo 'Xvfb 1600x1000')" "$WORK/raw"

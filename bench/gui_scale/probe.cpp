@@ -10,6 +10,11 @@
 //   GUI_SCALE_LIMIT_S  time limit of the start and of each step (default 600)
 //   GUI_SCALE_START_ONLY  when set, only the start is measured (an empty
 //                      store, whose plan pages do not open)
+//   GUI_SCALE_PROGRAM  "earlier": the driver starts in HarbrookEarlier and
+//                      takes the earlier build's steps (its plan page asks
+//                      nothing before "Del Channel"; its picker and channel
+//                      details are panel frames of the window, its record
+//                      search finds nothing)
 //
 // Lines written (times in milliseconds):
 //   start <ms>                process start to the main window's first paint
@@ -30,6 +35,9 @@
 //   step <name> >limit        the step (or the start) did not end within the
 //                             limit; the run ends there
 //   info <text>               what a step found (result counts, questions)
+//   cpu idle <percent>        CPU time the process used in the 10 s after the
+//                             last step, in which nothing is done (the
+//                             driver's pings stopped), as a share of one core
 //   rss pages <KiB>           resident memory after every page was visited
 //   rss peak <KiB>            the process's peak resident memory
 //   done                      the run finished; the process then ends
@@ -52,6 +60,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -329,7 +338,7 @@ private:
     void advance(double t)
     {
         if (m_index >= m_steps.size()) {
-            finish();
+            measureIdle();
             return;
         }
         Step &step = m_steps[m_index];
@@ -409,6 +418,28 @@ private:
         }
     }
 
+    static double cpuMs()
+    {
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+
+    // Nothing more is done for a while: what the program does on its own.
+    void measureIdle()
+    {
+        m_state = State::Finished;
+        m_ping.stop();
+        setWatch("idle", nowMs() + m_limitMs);
+        const double cpu = cpuMs();
+        const double t = nowMs();
+        QTimer::singleShot(kIdleMs, this, [this, cpu, t] {
+            writeLine("cpu idle %.1f", 100.0 * (cpuMs() - cpu) / (nowMs() - t));
+            finish();
+        });
+    }
+
     void finish()
     {
         m_state = State::Finished;
@@ -441,10 +472,123 @@ private:
             writeLine("info no button %s", name);
     }
 
+    // How many channel rows the plan page shows.
+    int channelRows()
+    {
+        int rows = 0;
+        QWidget *plan = page("PlanBackupWidget");
+        for (QWidget *w : plan ? plan->findChildren<QWidget *>() : QList<QWidget *>())
+            rows += w->inherits("ChannelListItem") ? 1 : 0;
+        return rows;
+    }
+
+    // The earlier build's panel frame (a child of the window) that holds a
+    // panel of that class, and whether it has slid in.
+    QWidget *panelOf(const char *className) const
+    {
+        QWidget *panel = findByClass(m_main, className, 4);
+        while (panel && panel->parentWidget() != m_main)
+            panel = panel->parentWidget();
+        return panel;
+    }
+    bool slidIn(const char *className) const
+    {
+        QWidget *panel = panelOf(className);
+        return visible(panel) && panel->x() + panel->width() <= m_main->width() + 1 &&
+               visible(findByClass(panel, className, 3));
+    }
+    bool slidOut(const char *className) const
+    {
+        QWidget *panel = panelOf(className);
+        return !visible(panel) || panel->x() >= m_main->width();
+    }
+
+    // Device panels shown in the earlier picker's column.
+    static int shownPanels(QWidget *picker)
+    {
+        int shown = 0;
+        QWidget *column = named<QWidget>(picker, "singleDeviceWidget");
+        for (QWidget *w : column ? column->findChildren<QWidget *>() : QList<QWidget *>())
+            shown += w->inherits("SingleDeviceChannelWidget") && w->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    // The earlier build's plan page, channel picker and channel details.
+    void buildEarlierPlanSteps()
+    {
+        m_steps.push_back({"del channel",
+                           [this] {
+                               // The first channel row of the plan shown is ticked.
+                               QWidget *plan = page("PlanBackupWidget");
+                               QAbstractButton *first = nullptr;
+                               for (QWidget *w : plan ? plan->findChildren<QWidget *>() : QList<QWidget *>())
+                                   if (!first && w->inherits("ChannelListItem"))
+                                       first = named<QAbstractButton>(w, "channelCheckBox");
+                               m_rowsBefore = channelRows();
+                               if (first && !first->isChecked())
+                                   first->click();
+                               else if (!first) {
+                                   writeLine("info no channel row to tick");
+                                   m_skip = true;
+                               }
+                           },
+                           [this] { click(page("PlanBackupWidget"), "delChannelBtn"); },
+                           [this] { return channelRows() < m_rowsBefore; },
+                           [this] { writeLine("info channel rows %d before, %d after", m_rowsBefore, channelRows()); }});
+
+        m_steps.push_back({"channel picker opens", nullptr,
+                           [this] { click(page("PlanBackupWidget"), "addChannelBtn"); },
+                           [this] { return slidIn("AddChannelWidget"); }, nullptr});
+
+        // Choosing a list entry: "All" (row 0), then the second device.
+        auto choose = [this](int row) {
+            QWidget *picker = findByClass(panelOf("AddChannelWidget"), "AddChannelWidget", 3);
+            QAbstractItemView *list = named<QAbstractItemView>(picker, "deviceListWidget");
+            if (!list || list->model()->rowCount() <= row) {
+                writeLine("info no device list entry %d", row);
+                return;
+            }
+            list->setCurrentIndex(list->model()->index(row, 0));
+        };
+        m_steps.push_back({"channel picker, all devices", nullptr, [choose] { choose(0); },
+                           [this] {
+                               // An item view, or (before it) every device's panel in the column.
+                               QWidget *picker = findByClass(panelOf("AddChannelWidget"), "AddChannelWidget", 3);
+                               if (visible(named<QWidget>(picker, "allDeviceChannelView")))
+                                   return true;
+                               return shownPanels(picker) > 1;
+                           },
+                           nullptr});
+        m_steps.push_back({"channel picker, one device", nullptr, [choose] { choose(2); },
+                           [this] {
+                               QWidget *picker = findByClass(panelOf("AddChannelWidget"), "AddChannelWidget", 3);
+                               return shownPanels(picker) == 1;
+                           },
+                           [this] {
+                               QWidget *list = findByClass(panelOf("AddChannelWidget"), "DeviceListWidget", 4);
+                               writeLine("info channel picker count %d", numberIn(named<QLabel>(list, "channelNum")));
+                           }});
+        m_steps.push_back({"channel picker closes", nullptr,
+                           [this] { click(panelOf("AddChannelWidget"), "m_cancelBtn"); },
+                           [this] { return slidOut("AddChannelWidget"); }, nullptr});
+
+        m_steps.push_back({"channel details opens", nullptr,
+                           [this] { click(page("PlanBackupWidget"), "showMoreBtn"); },
+                           [this] { return slidIn("ChannelShowMoreInfo"); }, nullptr});
+        m_steps.push_back({"channel details closes", nullptr,
+                           [this] { click(panelOf("ChannelShowMoreInfo"), "m_cancelBtn"); },
+                           [this] { return slidOut("ChannelShowMoreInfo"); }, nullptr});
+    }
+
     void buildSteps()
     {
         m_steps.push_back({"plan page opens", nullptr, [this] { showPage(1); },
                            [this] { return visible(page("PlanBackupWidget")); }, nullptr});
+        if (m_earlier) {
+            buildEarlierPlanSteps();
+            buildPageSteps();
+            return;
+        }
 
         m_steps.push_back({"del channel, yes",
                            [this] {
@@ -486,8 +630,22 @@ private:
                            },
                            [this] { return !visible(page("AddPlanChannel")); }, nullptr});
 
+        buildPageSteps();
+    }
+
+    // The record search page and the pages after it (the earlier build's
+    // record search finds nothing: its search is not measured).
+    void buildPageSteps()
+    {
         m_steps.push_back({"record search page opens", nullptr, [this] { showPage(2); },
                            [this] { return visible(page("VideoRetrievalWidget")); }, nullptr});
+        if (!m_earlier)
+            buildRecordSearchStep();
+        buildLaterSteps();
+    }
+
+    void buildRecordSearchStep()
+    {
 
         m_steps.push_back({"record search",
                            [this] {
@@ -516,7 +674,10 @@ private:
                                writeLine("info recordings found %d",
                                          numberIn(named<QLabel>(page("VideoRetrievalWidget"), "currentVideoNumLabel")));
                            }});
+    }
 
+    void buildLaterSteps()
+    {
         m_steps.push_back({"device page opens", nullptr, [this] { showPage(4); },
                            [this] { return visible(page("DeviceManagementWidget")); }, nullptr});
 
@@ -548,6 +709,8 @@ private:
                            [this] { return visible(page("ConfigWidget")); }, nullptr});
     }
 
+    const bool m_earlier = std::getenv("GUI_SCALE_PROGRAM") && std::strcmp(std::getenv("GUI_SCALE_PROGRAM"), "earlier") == 0;
+    static constexpr int kIdleMs = 10000;
     static constexpr double kBusyMs = 50;
     static constexpr double kQuietMs = 500;
     static constexpr double kSettleCapMs = 5000;
@@ -588,7 +751,8 @@ void startProbe()
 // Runs before main: only when asked for, and never in the programs that the
 // program starts (it takes itself out of their environment).
 // Preloading reaches every program started on the way (timeout, env): the
-// driver starts only in the program named Harbrook.
+// driver starts only in the program named Harbrook (HarbrookEarlier with
+// GUI_SCALE_PROGRAM=earlier).
 bool isTheProgram()
 {
     char path[4096];
@@ -597,7 +761,9 @@ bool isTheProgram()
         return false;
     path[n] = 0;
     const char *name = std::strrchr(path, '/');
-    return std::strcmp(name ? name + 1 : path, "Harbrook") == 0;
+    const char *program = std::getenv("GUI_SCALE_PROGRAM");
+    const bool earlier = program && std::strcmp(program, "earlier") == 0;
+    return std::strcmp(name ? name + 1 : path, earlier ? "HarbrookEarlier" : "Harbrook") == 0;
 }
 
 struct Install {

@@ -26,6 +26,10 @@ function ms(x) {
     return x >= 1000 ? sprintf("%.2f s", x / 1000) : sprintf("%.0f ms", x)
 }
 function cell(side, dev, key,    t, s) {
+    if (key ~ /^cpu /) {
+        t = median(side, dev, key)
+        return t == "" ? "—" : t >= 2e12 ? "not reached" : sprintf("%.1f %%", t)
+    }
     if (key ~ /^rss /) {
         t = median(side, dev, key)
         return t == "" ? "—" : t >= 2e12 ? "not reached" : sprintf("%.0f MB", t / 1024)
@@ -44,6 +48,7 @@ $1 == "info" || $1 == "done" || $1 == "failed" { next }
     else if (kind == "answers" && $4 == "unsettled") { add(side, dev, "answers time", 3e12); add(side, dev, "answers stall", $5) }
     else if (kind == "answers") { add(side, dev, "answers time", $4); add(side, dev, "answers stall", $5) }
     else if (kind == "rss" && $4 != "now") add(side, dev, "rss " $4, $5)
+    else if (kind == "cpu") add(side, dev, "cpu " $4, $5)
     else if (kind == "step") {
         name = $4; for (i = 5; i < NF - 1; i++) name = name " " $i
         if ($NF == ">limit" || $NF == "n/a") { name = name (NF > 5 ? " " $(NF - 1) : "");
@@ -54,11 +59,17 @@ $1 == "info" || $1 == "done" || $1 == "failed" { next }
 END {
     goal["start"] = "< 2 s (empty store < 1 s)"; goal["answers"] = "—"
     goal["rss start"] = "< 300 MB"; goal["rss pages"] = "< 300 MB"; goal["rss peak"] = "< 300 MB"
+    goal["cpu idle"] = "none"; label["cpu idle"] = "CPU while nothing happens (share of a core)"
     goal["plan page opens"] = "< 200 ms"; goal["del channel, yes"] = "< 200 ms"
     goal["channel picker opens"] = "< 300 ms"; goal["channel picker closes"] = "—"
     goal["record search page opens"] = "< 200 ms"; goal["record search"] = "< 1 s (stall < 100 ms)"
     goal["device page opens"] = "keep"; goal["log page opens"] = "keep"; goal["log search"] = "keep"
     goal["manual plan page opens"] = "—"; goal["configuration page opens"] = "—"
+    # The earlier build's steps.
+    goal["del channel"] = "< 200 ms"; goal["channel picker, all devices"] = "< 200 ms"
+    goal["channel picker, one device"] = "< 200 ms"; goal["channel details opens"] = "< 200 ms"
+    goal["channel details closes"] = "—"
+    label["del channel"] = "\"Del Channel\" on the plan page (no question)"
     label["start"] = "start to the window painted"; label["answers"] = "start to the window answering"
     label["rss start"] = "memory after start"; label["rss pages"] = "memory after every page"
     label["rss peak"] = "peak memory"
@@ -67,6 +78,7 @@ END {
     label["log search"] = "log search over the log rows"
     ns = split(sides, side_of, " ")
     printf "<!-- gui_scale table: written by bench/gui_scale/gui_scale.sh -->\n"
+    if (program == "HarbrookEarlier") printf "HarbrookEarlier. "
     printf "Measured %s on %s cores (%s), load average %s at the start and %s at the end; Release, %s, limit %d s per step", date, cores, screen, l0, l1, runs == 1 ? "one run" : "medians of " runs " runs", limit
     if (before != "") printf "; before = %s, after = %s", before, after; else printf "; %s", after
     printf ". Times: the step until its result is painted and the window answers again; in brackets the longest time the window did not answer during it.\n"
@@ -79,8 +91,8 @@ END {
         # The start and the memory first, then the steps in their order.
         nk = 0
         for (k = 1; k <= count[dev]; k++) if (order[dev, k] ~ /^(start|answers) time$/) keys[++nk] = order[dev, k]
-        for (k = 1; k <= count[dev]; k++) if (order[dev, k] ~ /^rss /) keys[++nk] = order[dev, k]
-        for (k = 1; k <= count[dev]; k++) if (order[dev, k] !~ /^(start time|answers time|rss )/) keys[++nk] = order[dev, k]
+        for (k = 1; k <= count[dev]; k++) if (order[dev, k] ~ /^(rss|cpu) /) keys[++nk] = order[dev, k]
+        for (k = 1; k <= count[dev]; k++) if (order[dev, k] !~ /^(start time|answers time|rss |cpu )/) keys[++nk] = order[dev, k]
         for (k = 1; k <= nk; k++) {
             key = keys[k]
             if (key ~ / stall$/) continue

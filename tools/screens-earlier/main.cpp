@@ -2,11 +2,14 @@
 // and panels, with sample devices, a sample plan, log rows and error rows,
 // into PNG files for review.
 //
-//   screens-earlier [--chinese] [output folder]     (default: "screens-earlier",
-//                                                   with --chinese "screens-earlier/zh")
+//   screens-earlier [--chinese] [--store FOLDER] [output folder]
+//                   (default output: "screens-earlier", with --chinese
+//                   "screens-earlier/zh")
 //
 // --chinese sets "Translator" 1 in the copy of "setup.xml", so the pages come
 // up in Chinese as the program does (a CJK font must be installed).
+// --store takes a copy of that program folder (for example one that
+// tools/scale-fill filled) instead of the sample data.
 //
 // It works on a temporary copy of the program folder it lies in (the shipped
 // database, the key settings, "setup.xml", the skin plug-in), with drive D in
@@ -22,6 +25,7 @@
 #include "device/AddDeviceWidget.h"
 #include "device/BaseRightPushWidget.h"
 #include "device/ChannelShowMoreInfo.h"
+#include "device/DeviceListWidget.h"
 #include "device/DeviceListView.h"
 #include "frame/ToolWidget.h"
 #include "log/LogTable.h"
@@ -42,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPluginLoader>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -260,11 +265,13 @@ int run(const QString &folder)
     }
 
     // The two panels of the plan page, opened over the home page.
-    // The picker with the first device's channels.
-    window.channelPicker()->onShowDeviceChannel(0);
-    window.slidePanelIn(window.channelPanel());
+    // The picker with the first device's channels, then with every device's.
+    window.onShowAddChannelWidget();
+    window.channelPicker()->deviceList()->listWidget()->setCurrentRow(1);
     shooter.shoot(QStringLiteral("earlier-channel-picker"));
-    window.slidePanelOut(window.channelPanel());
+    window.channelPicker()->deviceList()->listWidget()->setCurrentRow(0);
+    shooter.shoot(QStringLiteral("earlier-channel-picker-all"));
+    window.onCloseAddChannel();
     settle();
 
     GROUP_INFO plans[MAX_GROUP_NUM];
@@ -295,14 +302,9 @@ int main(int argc, char **argv)
     const QString drive = root.filePath(QStringLiteral("drive D"));
     QDir().mkpath(programFolder);
     QDir().mkpath(drive);
-    for (const char *name : {"Quayhold.db", "CipherKeys.ini", "setup.xml"}) {
-        if (!copyInto(binDir, programFolder, QString::fromLatin1(name))) {
-            std::fprintf(stderr, "screens-earlier: %s not found beside the program\n", name);
-            return 1;
-        }
-    }
     bool chinese = false;
     QString folder = QStringLiteral("screens-earlier");
+    QString store;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--chinese") == 0) {
             chinese = true;
@@ -310,8 +312,17 @@ int main(int argc, char **argv)
         }
     }
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--chinese") != 0)
+        if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc)
+            store = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--chinese") != 0)
             folder = QString::fromLocal8Bit(argv[i]);
+    }
+    const QString from = store.isEmpty() ? binDir : store;
+    for (const char *name : {"Quayhold.db", "CipherKeys.ini", "setup.xml"}) {
+        if (!copyInto(from, programFolder, QString::fromLatin1(name))) {
+            std::fprintf(stderr, "screens-earlier: %s not found in %s\n", name, qPrintable(from));
+            return 1;
+        }
     }
     if (chinese) {
         QFile setup(programFolder + QStringLiteral("/setup.xml"));
@@ -345,7 +356,7 @@ int main(int argc, char **argv)
                                                      QStringLiteral("Quayhold"), false);
     QDir().mkpath(folder);
 
-    if (!writeSampleData() || !addSamplePlan()) {
+    if (store.isEmpty() && (!writeSampleData() || !addSamplePlan())) {
         std::fprintf(stderr, "screens-earlier: the sample data could not be written\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include <velui_controls.h>
 #include <widgets/NameElide.h>
+#include <widgets/WidgetPattern.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -30,42 +31,13 @@ const int kPictureCacheKiB = 16 * 1024;
 const char kOpenStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_Open.png);";
 const char kClosedStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_noOpen.png);";
 
-// Hidden widgets get no layout pass of their own: lay the tree out here, top
-// down, at the sizes they have now.
-void layOut(QWidget* widget)
-{
-    // Polished first: a style sheet's border moves a frame's content.
-    widget->ensurePolished();
-    if (QLayout* layout = widget->layout()) {
-        layout->setGeometry(widget->testAttribute(Qt::WA_LayoutOnEntireRect) ? widget->rect()
-                                                                               : widget->contentsRect());
-    }
-    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        layOut(child);
-    }
-}
+using WidgetPattern::layOut;
+using WidgetPattern::part;
+using WidgetPattern::rectIn;
 
-QRect rectIn(const QWidget* child, const QWidget* ancestor)
-{
-    return QRect(child->mapTo(ancestor, QPoint(0, 0)), child->size());
-}
-
-// Draws the widget as it would show itself, through an image of its own: a
-// widget drawn straight into the painter of a view that is itself being
-// rendered (a grab of the window) would lose its place.
 void drawWidget(QPainter* painter, QWidget* widget, const QPoint& at, qreal ratio)
 {
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter->drawImage(at, image);
-}
-
-template <class T>
-T* part(const QWidget* parent, const char* name)
-{
-    return parent->findChild<T*>(QString::fromLatin1(name));
+    WidgetPattern::draw(painter, widget, at, ratio);
 }
 
 } // namespace

@@ -5,11 +5,10 @@
 #include <velui_views.h>
 #include <widgets/ConnectReport.h>
 #include <widgets/NameElide.h>
+#include <widgets/WaitingAnimation.h>
 
 #include <QFile>
-#include <QCoreApplication>
 #include <QMovie>
-#include <QPointer>
 
 const char* const ChannelItem::kPlainStyle = "QFrame#bottomFrame{border: 2px solid #ffffff;}";
 const char* const ChannelItem::kCheckedStyle =
@@ -18,27 +17,11 @@ const char* const ChannelItem::kCheckedStyle =
 namespace {
 const char kDefaultPictureStyle[] =
     "QLabel{background-image:url(:/Tapestra/Harbrook/Images/Harbrook/icon/videodefaulf.png);}";
-const char kWaitingAnimation[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/waiting.gif";
-
-// One animation for every card: it is read once and runs only while at least
-// one shown card waits for its picture.
-QPointer<QMovie> g_movie;
-int g_movieUsers = 0;
-
-QMovie* sharedMovie()
-{
-    if (!g_movie) {
-        g_movie = new QMovie(QString::fromLatin1(kWaitingAnimation), QByteArray(), QCoreApplication::instance());
-        g_movie->setCacheMode(QMovie::CacheAll);
-        g_movieUsers = 0;
-    }
-    return g_movie;
-}
 } // namespace
 
 QMovie* ChannelItem::waitingAnimation()
 {
-    return g_movie;
+    return WaitingAnimation::existing();
 }
 
 ChannelItem::ChannelItem(QWidget* parent)
@@ -99,7 +82,7 @@ void ChannelItem::setLoading(bool on)
 {
     m_loading = on;
     if (on) {
-        m_ui->pictureLabel->setMovie(sharedMovie());
+        m_ui->pictureLabel->setMovie(WaitingAnimation::movie());
         holdMovie(isVisible());
     } else {
         holdMovie(false);
@@ -115,16 +98,10 @@ void ChannelItem::holdMovie(bool hold)
         return;
     }
     m_holdsMovie = hold;
-    QMovie* movie = hold ? sharedMovie() : g_movie.data();
-    if (!movie) {
-        return;
-    }
     if (hold) {
-        if (g_movieUsers++ == 0) {
-            movie->start();
-        }
-    } else if (g_movieUsers > 0 && --g_movieUsers == 0) {
-        movie->stop();
+        WaitingAnimation::hold();
+    } else {
+        WaitingAnimation::release();
     }
 }
 

@@ -149,7 +149,12 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
     RecorderSim sim(kIpScenario + bigDevice());
     ASSERT_TRUE(sim.ok()) << sim.error();
 
+    // The stored devices are read and listed when the page first shows.
     DeviceManagementWidget page;
+    EXPECT_FALSE(page.isLoaded());
+    EXPECT_EQ(page.mainPage()->model()->rowCount(), 0);
+    page.show();
+    EXPECT_TRUE(page.isLoaded());
     EXPECT_EQ(column(page, DeviceListModel::AddressColumn), (QStringList{"192.0.2.10", "192.0.2.11"}));
     auto *number = page.findChild<QLabel *>(QStringLiteral("m_deviceNumLabel"));
     EXPECT_EQ(number->text(), QStringLiteral("2"));
@@ -161,6 +166,12 @@ TEST_F(EarlierImport, DevicesTakeSlotsAfterTheStoredOnesAndTheCurrentBuildReadsT
     EXPECT_EQ(column(page, DeviceListModel::IdColumn), (QStringList{"001", "002", "003", "004", "005"}));
     const QString local = QString::fromStdString(sim.address("gate"));
     EXPECT_EQ(column(page, DeviceListModel::AddressColumn).mid(2), (QStringList{local, local, local}));
+    // The name column: the stored names; a device added here has none and
+    // is named by its address and port, as the channel picker lists it.
+    const QStringList names = column(page, DeviceListModel::NameColumn);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"nvr-a", "cam-b"}));
+    for (const QString &name : names.mid(2))
+        EXPECT_TRUE(name.startsWith(local + QLatin1Char(':'))) << name.toStdString();
     std::map<int, int> channelsByPort;
     for (int slot = 2; slot <= 4; ++slot) {
         const DEVICE_INFO *d = page.deviceInSlot(slot);
@@ -257,8 +268,8 @@ TEST_F(EarlierImport, WithEverySlotStoredAnImportIsRefusedWithATip)
     RecorderSim sim("device gate password=pw analog=1\n");
     ASSERT_TRUE(sim.ok()) << sim.error();
     DeviceManagementWidget page;
-    EXPECT_EQ(page.mainPage()->model()->rowCount(), MAX_DEVICE_NUM);
     page.importDevice({entry(sim, "gate")});
+    EXPECT_EQ(page.mainPage()->model()->rowCount(), MAX_DEVICE_NUM) << "an import reads the stored devices first";
     EXPECT_FALSE(page.isImporting());
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Tip),
               QStringList{QStringLiteral("Add failed.Device count has up to upper.")});

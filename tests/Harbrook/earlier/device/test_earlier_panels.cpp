@@ -212,9 +212,18 @@ TEST_F(AddPanel, ConfirmingCollectsOneDeviceEachTimeWhateverModeIsChosen)
 
 // ---- Channel cards -------------------------------------------------------------
 
+// Text of 12 pixels, as the skin's style sheet gives the program.
+void skinFont(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPixelSize(12);
+    widget->setFont(font);
+}
+
 TEST(EarlierChannelCards, PictureNameAndRows)
 {
     ChannelItem card;
+    skinFont(&card);
     auto *picture = card.findChild<QLabel *>(QStringLiteral("pictureLabel"));
     const QString defaultStyle = picture->styleSheet();
     EXPECT_TRUE(defaultStyle.contains(QStringLiteral("videodefaulf.png")));
@@ -223,6 +232,8 @@ TEST(EarlierChannelCards, PictureNameAndRows)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cam.jpg"));
     card.setChannel(QStringLiteral("test_Camera 01"), file);
+    card.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(card.findChild<QCheckBox *>()->text(), QStringLiteral("test_Camera 01"));
     EXPECT_EQ(card.picturePath(), QString()) << "a missing file is not kept as the picture";
     EXPECT_EQ(card.pictureFile(), file);
@@ -247,13 +258,51 @@ TEST(EarlierChannelCards, PictureNameAndRows)
     ChannelListItem row;
     row.resize(400, 80);
     EXPECT_EQ(row.height(), 24);
+    row.show();
     row.setChannelName(QStringLiteral("a_Camera 02"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("channelName"))->text(), QStringLiteral("a_Camera 02"));
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("channelName"))->toolTip(), QString());
 
     ChannelWidget table;
     table.show();
     EXPECT_TRUE(table.header()->isHidden());
+}
+
+// Names longer than a card or a plan row: the part that tells the channels
+// of one device apart stays, the whole name is the tool tip.
+TEST(EarlierChannelCards, LongNamesKeepWhatTellsThemApart)
+{
+    const QStringList names{QStringLiteral("Demo NVR at the north gate_IPCamera 01"),
+                            QStringLiteral("Demo NVR at the north gate_IPCamera 02")};
+    QStringList cardTexts;
+    QStringList rowTexts;
+    for (const QString &name : names) {
+        ChannelItem card;
+        skinFont(&card);
+        card.setChannel(name, QString());
+        card.show();
+        QCoreApplication::processEvents();
+        const QCheckBox *box = card.checkBox();
+        EXPECT_EQ(card.name(), name);
+        EXPECT_TRUE(box->text().endsWith(QStringLiteral("IPCamera 0") + name.right(1))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QChar(0x2026))) << box->text().toStdString();
+        EXPECT_EQ(box->toolTip(), name);
+        cardTexts << box->text();
+
+        ChannelListItem row;
+        skinFont(&row);
+        row.resize(150, 24);
+        row.show();
+        row.setChannelName(name);
+        QCoreApplication::processEvents();
+        const QLabel *label = row.findChild<QLabel *>(QStringLiteral("channelName"));
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("IPCamera 0") + name.right(1))) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), name);
+        rowTexts << label->text();
+    }
+    EXPECT_NE(cardTexts[0], cardTexts[1]);
+    EXPECT_NE(rowTexts[0], rowTexts[1]);
 }
 
 // ---- The main window ------------------------------------------------------------

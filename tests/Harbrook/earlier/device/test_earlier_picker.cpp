@@ -1,12 +1,16 @@
 // The earlier channel picker and the channel details panel against
-// recorder-sim: device list and panels, the chosen channels, channels held by
-// plans, thumbnails taken in the background (devices without a name too),
-// Refresh, and destruction while pictures are still being taken.
+// recorder-sim: what an opening builds (the device list, a device's panel
+// when it is first chosen, the "All" view), the chosen channels, channels
+// held by plans, thumbnails taken in the background (devices without a name
+// too), Refresh, what a closed picker lets go of, the waiting animation, and
+// destruction while pictures are still being taken.
 #include "earlier_device_support.h"
 
 #include "device/AddChannelWidget.h"
+#include "device/AllDeviceChannelView.h"
 #include "device/BaseRightPushWidget.h"
 #include "device/ChannelItem.h"
+#include "device/ChannelPickModel.h"
 #include "device/ChannelShowMoreInfo.h"
 #include "device/DeviceListWidget.h"
 #include "device/SingleDeviceChannelWidget.h"
@@ -14,19 +18,24 @@
 #include "stored_device.h"
 
 #include <velui_views.h>
+#include <widgets/WaitingAnimation.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMovie>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -60,7 +69,15 @@ void tick(QCheckBox *box)
 
 void tick(ChannelItem *card)
 {
-    tick(card->findChild<QCheckBox *>(QStringLiteral("checkBox")));
+    tick(card->checkBox());
+}
+
+// A click on a card's box in the "All" view.
+void tick(AllDeviceChannelView *view, int row, int position)
+{
+    const QRect box = view->cardBoxRect(row, position);
+    ASSERT_TRUE(box.isValid()) << row << " " << position;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(box.left() + 6, box.center().y()));
 }
 
 QStringList listTexts(const DeviceListWidget *list)
@@ -83,6 +100,21 @@ QList<QWidget *> column(const AddChannelWidget &picker)
     for (int i = 0; i < picker.columnLayout()->count(); ++i)
         out << picker.columnLayout()->itemAt(i)->widget();
     return out;
+}
+
+QString tickCount(const AddChannelWidget &picker)
+{
+    return picker.deviceList()->findChild<QLabel *>(QStringLiteral("channelNum"))->text();
+}
+
+// The "All" view laid out at its size.
+AllDeviceChannelView *showAll(AddChannelWidget &picker)
+{
+    choose(picker.deviceList(), 0);
+    AllDeviceChannelView *view = picker.allView();
+    view->doItemsLayout();
+    QCoreApplication::processEvents();
+    return view;
 }
 
 // Device "a" (two analog channels, slot 1) and device "b" (one IP channel,
@@ -113,86 +145,145 @@ protected:
         picker.onLoadPicture();
     }
 
+    QString bText() const
+    {
+        return QStringLiteral("%1:%2").arg(QString::fromStdString(m_sim->address("b"))).arg(m_sim->port("b"));
+    }
+
     std::unique_ptr<RecorderSim> m_sim;
 };
 
-TEST_F(Picker, BuildingDeletesOldPicturesAndTakesEveryChannelsPicture)
+TEST_F(Picker, NothingIsBuiltBeforeTheFirstOpeningAndADevicesPanelWhenItIsFirstChosen)
 {
     writeFile(pictureFolder() + QStringLiteral("old.jpg"));
     AddChannelWidget picker;
+    picker.show();
+    EXPECT_EQ(listTexts(picker.deviceList()), QStringList{"All"});
+    EXPECT_EQ(picker.pickModel()->rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(pictureFolder() + QStringLiteral("old.jpg")));
+
+    picker.open();
     EXPECT_FALSE(QFile::exists(pictureFolder() + QStringLiteral("old.jpg")))
         << "the folder is found below a program folder whose name is not Latin-1";
+    // A device without a name is listed by its address and port.
+    EXPECT_EQ(listTexts(picker.deviceList()), (QStringList{"All", "a", bText()}));
+    EXPECT_TRUE(picker.devicePanels().isEmpty());
+    EXPECT_TRUE(column(picker).isEmpty()) << "nothing shows until a list entry is chosen";
+    EXPECT_FALSE(picker.pictureThread()->isRunning()) << "no picture is taken of a device not shown";
+
+    choose(picker.deviceList(), 2);
+    ASSERT_EQ(picker.devicePanels().keys(), QList<int>{1});
+    SingleDeviceChannelWidget *b = picker.devicePanels()[1];
+    EXPECT_EQ(column(picker), QList<QWidget *>{b});
+    ASSERT_EQ(b->channelItems().size(), 1);
+    EXPECT_EQ(b->channelItems()[0]->name(), QStringLiteral("_IPCamera 01")) << "found by its slot, not by its empty name";
     EXPECT_TRUE(picker.pictureTimer()->isActive());
     EXPECT_EQ(picker.pictureTimer()->interval(), 500);
+    waitForPictures(picker);
+    EXPECT_TRUE(showsFile(b->channelItems()[0]));
+    EXPECT_FALSE(b->channelItems()[0]->isLoading());
+    EXPECT_FALSE(picker.pictureTimer()->isActive()) << "nothing more comes once the thread has ended";
+    EXPECT_FALSE(QFile::exists(pictureFolder() + QStringLiteral("127.0.0.1_%1_0.jpg").arg(m_sim->port("a"))));
 
-    // A device without a name is listed by its address and port.
-    EXPECT_EQ(listTexts(picker.deviceList()),
-              (QStringList{"All", "a", QStringLiteral("%1:%2").arg(QString::fromStdString(m_sim->address("b"))).arg(m_sim->port("b"))}));
+    choose(picker.deviceList(), 1);
     ASSERT_EQ(picker.devicePanels().size(), 2);
     const QVector<ChannelItem *> &a = picker.devicePanels()[0]->channelItems();
-    const QVector<ChannelItem *> &b = picker.devicePanels()[1]->channelItems();
     ASSERT_EQ(a.size(), 2);
-    ASSERT_EQ(b.size(), 1);
     EXPECT_EQ(a[1]->name(), QStringLiteral("a_Camera 02"));
-    EXPECT_EQ(b[0]->name(), QStringLiteral("_IPCamera 01")) << "found by its slot, not by its empty name";
-    EXPECT_TRUE(column(picker).isEmpty()) << "nothing shows until a list entry is chosen";
-
+    EXPECT_EQ(column(picker), QList<QWidget *>{picker.devicePanels()[0]});
+    EXPECT_TRUE(b->isHidden());
     waitForPictures(picker);
-    for (const ChannelItem *card : {a[0], a[1], b[0]}) {
+    for (const ChannelItem *card : a) {
         EXPECT_TRUE(showsFile(card)) << card->name().toStdString();
         EXPECT_EQ(card->picturePath(), card->pictureFile());
-        EXPECT_FALSE(card->isLoading());
     }
-    EXPECT_TRUE(QFile::exists(pictureFolder() +
-                              QStringLiteral("127.0.0.1_%1_32.jpg").arg(m_sim->port("b"))));
-}
 
-TEST_F(Picker, AllShowsEveryPanelInOrderAndADeviceItsOwn)
-{
-    AddChannelWidget picker;
-    picker.show();
-    SingleDeviceChannelWidget *a = picker.devicePanels()[0];
-    SingleDeviceChannelWidget *b = picker.devicePanels()[1];
-    choose(picker.deviceList(), 0);
-    EXPECT_EQ(column(picker), (QList<QWidget *>{a, b}));
-    EXPECT_TRUE(a->isVisible() && b->isVisible());
+    // Chosen again, a panel is the one built before: its pictures are there.
     choose(picker.deviceList(), 2);
     EXPECT_EQ(column(picker), QList<QWidget *>{b});
-    EXPECT_TRUE(a->isHidden());
+    EXPECT_FALSE(picker.pictureThread()->isRunning());
+}
 
-    // A panel's header names its device as the list does; its button folds
-    // the cards away.
-    EXPECT_EQ(a->findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("a"));
-    EXPECT_EQ(b->findChild<QLabel *>(QStringLiteral("label"))->text(), picker.deviceList()->listWidget()->item(2)->text());
-    QWidget *cards = b->findChild<QWidget *>(QStringLiteral("channelWidget"));
-    b->findChild<QToolButton *>(QStringLiteral("openButton"))->click();
+TEST_F(Picker, AllShowsEveryDeviceOneBelowTheOtherAndADeviceItsOwnPanel)
+{
+    AddChannelWidget picker;
+    picker.resize(640, 600);
+    picker.show();
+    picker.open();
+    AllDeviceChannelView *view = showAll(picker);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(picker.findChild<QScrollArea *>(QStringLiteral("deviceScrollArea"))->isHidden());
+    EXPECT_TRUE(picker.devicePanels().isEmpty()) << "the view builds no panel";
+
+    // Device a's panel above device b's; cards three a row as on a panel.
+    const QRect a = view->pageRect(0);
+    const QRect b = view->pageRect(1);
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    EXPECT_LT(a.bottom(), b.top());
+    EXPECT_EQ(view->cardRect(0, 1).top(), view->cardRect(0, 0).top());
+    EXPECT_GT(view->cardRect(0, 1).left(), view->cardRect(0, 0).right());
+    EXPECT_EQ(view->cardRect(0, 0).size(), QSize(128, 100));
+    EXPECT_FALSE(view->cardRect(1, 1).isValid());
+    // Both devices' pictures are taken as they are drawn.
+    QTest::qWait(50);
+    EXPECT_EQ(picker.queuedDevices(), (QSet<int>{0, 1}));
+    waitForPictures(picker);
+
+    // A device: its panel alone; its header names it; its button folds the
+    // cards away, also in the view.
+    choose(picker.deviceList(), 2);
+    EXPECT_TRUE(view->isHidden());
+    SingleDeviceChannelWidget *panel = picker.devicePanels().value(1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(column(picker), QList<QWidget *>{panel});
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("label"))->text(), bText());
+    QWidget *cards = panel->findChild<QWidget *>(QStringLiteral("channelWidget"));
+    panel->findChild<QToolButton *>(QStringLiteral("openButton"))->click();
     EXPECT_TRUE(cards->isHidden());
-    b->findChild<QToolButton *>(QStringLiteral("openButton"))->click();
-    EXPECT_FALSE(cards->isHidden());
+    view = showAll(picker);
+    EXPECT_FALSE(view->cardRect(1, 0).isValid());
+    EXPECT_LT(view->pageHeight(1), view->pageHeight(0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), view->openButtonRect(1).center());
+    view->doItemsLayout();
+    EXPECT_TRUE(view->cardRect(1, 0).isValid());
+    EXPECT_FALSE(panel->isFolded());
 
-    // Refresh twice: one entry and one panel per device, the choice kept.
+    // Refresh twice: one entry per device, the choice kept.
+    choose(picker.deviceList(), 2);
     QPushButton *refresh = picker.findChild<QPushButton *>(QStringLiteral("refreshPushButton"));
     refresh->click();
     refresh->click();
     EXPECT_EQ(picker.deviceList()->listWidget()->count(), 3);
-    ASSERT_EQ(picker.devicePanels().size(), 2);
+    ASSERT_EQ(picker.devicePanels().keys(), QList<int>{1});
     EXPECT_EQ(column(picker), QList<QWidget *>{picker.devicePanels()[1]});
     waitForPictures(picker);
 }
 
-TEST_F(Picker, TickedChannelsComeInDeviceAndChannelOrderWithTheDeviceSlot)
+TEST_F(Picker, TicksInTheAllViewAndOnAPanelAreOneChoiceInDeviceAndChannelOrder)
 {
     AddChannelWidget picker;
+    picker.resize(640, 600);
     picker.show();
-    choose(picker.deviceList(), 0);
-    tick(picker.devicePanels()[1]->channelItems()[0]);
-    tick(picker.devicePanels()[0]->channelItems()[1]);
-    tick(picker.devicePanels()[0]->channelItems()[0]);
-    auto *ticked = picker.deviceList()->findChild<QLabel *>(QStringLiteral("channelNum"));
-    EXPECT_EQ(ticked->text(), QStringLiteral("3"));
-    tick(picker.devicePanels()[0]->channelItems()[0]);
-    EXPECT_EQ(ticked->text(), QStringLiteral("2"));
-    tick(picker.devicePanels()[0]->channelItems()[0]);
+    picker.open();
+    AllDeviceChannelView *view = showAll(picker);
+    tick(view, 1, 0);
+    tick(view, 0, 1);
+    EXPECT_EQ(tickCount(picker), QStringLiteral("2"));
+
+    // The panel built afterwards shows the view's ticks; its ticks show in
+    // the view.
+    choose(picker.deviceList(), 1);
+    const QVector<ChannelItem *> &a = picker.devicePanels()[0]->channelItems();
+    EXPECT_FALSE(a[0]->isChecked());
+    EXPECT_TRUE(a[1]->isChecked());
+    tick(a[0]);
+    EXPECT_EQ(tickCount(picker), QStringLiteral("3"));
+    EXPECT_TRUE(picker.pickModel()->device(0).channels[0].checked);
+    view = showAll(picker);
+    tick(view, 0, 0);
+    EXPECT_FALSE(a[0]->isChecked()) << "the view's tick reaches the panel";
+    EXPECT_EQ(tickCount(picker), QStringLiteral("2"));
+    tick(view, 0, 0);
 
     for (int round = 0; round < 2; ++round) {
         picker.collectSelectedChannels();
@@ -209,56 +300,168 @@ TEST_F(Picker, TickedChannelsComeInDeviceAndChannelOrderWithTheDeviceSlot)
     waitForPictures(picker);
 }
 
-TEST_F(Picker, ChannelsHeldByAPlanCannotBeChosen)
+TEST_F(Picker, ChannelsHeldByAPlanCannotBeChosenOnPanelsBuiltAnyTime)
 {
     GROUP_INFO &night = g_dataCenter->m_groups[2];
     copyTextCut(night.GroupName, "night");
     night.Channels[0] = PLAN_CHANNEL(1, 2);
+    night.Channels[1] = PLAN_CHANNEL(4, 33);
     // A free slot's zeroed pairs hold nothing.
     g_dataCenter->m_groups[3].Channels[0] = PLAN_CHANNEL(1, 1);
 
     AddChannelWidget picker;
+    picker.resize(640, 600);
     picker.show();
+    picker.open();
+    // The marks are there before any panel: the view shows them.
+    AllDeviceChannelView *view = showAll(picker);
+    tick(view, 0, 1);
+    tick(view, 0, 0);
+    EXPECT_EQ(tickCount(picker), QStringLiteral("1"));
+    QHelpEvent help(QEvent::ToolTip, view->cardRect(0, 1).center() + QPoint(0, 20),
+                    view->viewport()->mapToGlobal(view->cardRect(0, 1).center() + QPoint(0, 20)));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("this channel have been add to plan night"));
+    QToolTip::hideText();
+
+    // A panel built after the first use carries the same marks.
+    choose(picker.deviceList(), 1);
     const QVector<ChannelItem *> &a = picker.devicePanels()[0]->channelItems();
-    ChannelItem *b = picker.devicePanels()[1]->channelItems()[0];
     EXPECT_TRUE(a[0]->isCheckable());
+    EXPECT_TRUE(a[0]->isChecked());
     EXPECT_FALSE(a[1]->isCheckable());
     EXPECT_EQ(a[1]->toolTip(), QStringLiteral("this channel have been add to plan night"));
     tick(a[1]);
-    tick(b);
     EXPECT_FALSE(a[1]->isChecked());
 
-    // The plan page's working copy: "night" gave the channel up, "day" took
-    // the one of device b, which loses its tick.
+    // The plan page's working copy: "night" gave device a's channel up, "day"
+    // took the first one, which loses its tick, in the panel and the count.
     std::unique_ptr<GROUP_INFO[]> working(new GROUP_INFO[MAX_GROUP_NUM]);
     g_dataCenter->copyGroups(working.get());
-    working[2].Channels[0] = PLAN_CHANNEL();
+    working[2].Channels[0] = PLAN_CHANNEL(4, 33);
+    working[2].Channels[1] = PLAN_CHANNEL();
     copyTextCut(working[5].GroupName, "day");
-    working[5].Channels[0] = PLAN_CHANNEL(4, 33);
-    picker.setPlanData(working.get());
+    working[5].Channels[0] = PLAN_CHANNEL(1, 1);
+    picker.open(working.get());
     EXPECT_TRUE(a[1]->isCheckable());
     EXPECT_EQ(a[1]->toolTip(), QString());
-    EXPECT_FALSE(b->isCheckable());
-    EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(a[0]->isCheckable());
+    EXPECT_FALSE(a[0]->isChecked());
+    EXPECT_EQ(tickCount(picker), QStringLiteral("0"));
+    EXPECT_FALSE(picker.pickModel()->device(1).channels[0].enabled);
     picker.collectSelectedChannels();
     EXPECT_TRUE(picker.selectedChannels().isEmpty());
 
     // The rule holds for the panels that Refresh builds.
     picker.findChild<QPushButton *>(QStringLiteral("refreshPushButton"))->click();
-    EXPECT_FALSE(picker.devicePanels()[1]->channelItems()[0]->isCheckable());
+    EXPECT_FALSE(picker.devicePanels()[0]->channelItems()[0]->isCheckable());
+    EXPECT_TRUE(picker.devicePanels()[0]->channelItems()[1]->isCheckable());
     waitForPictures(picker);
+}
+
+TEST_F(Picker, AClosedPickerLetsGoOfWhatItBuilt)
+{
+    AddChannelWidget picker;
+    picker.resize(640, 600);
+    picker.show();
+    picker.open();
+    showAll(picker);
+    tick(picker.allView(), 0, 0);
+    choose(picker.deviceList(), 1);
+    choose(picker.deviceList(), 2);
+    ASSERT_EQ(picker.devicePanels().size(), 2);
+    ASSERT_EQ(tickCount(picker), QStringLiteral("1"));
+    waitForPictures(picker);
+    showAll(picker);
+    QTest::qWait(50);
+    EXPECT_GT(picker.allView()->pictureCount(), 0);
+
+    picker.release();
+    EXPECT_FALSE(picker.isOpen());
+    EXPECT_TRUE(picker.devicePanels().isEmpty());
+    EXPECT_TRUE(picker.findChild<QWidget *>(QStringLiteral("singleDeviceWidget"))->findChildren<QWidget *>().isEmpty());
+    EXPECT_EQ(picker.pickModel()->rowCount(), 0);
+    EXPECT_EQ(picker.allView()->pictureCount(), 0);
+    EXPECT_TRUE(picker.allView()->isHidden());
+    EXPECT_TRUE(picker.queuedDevices().isEmpty());
+    EXPECT_FALSE(picker.pictureTimer()->isActive());
+    EXPECT_EQ(listTexts(picker.deviceList()), QStringList{"All"});
+    EXPECT_EQ(tickCount(picker), QStringLiteral("0"));
+
+    // The next opening starts afresh: no tick, no choice, no panel.
+    picker.open();
+    EXPECT_EQ(listTexts(picker.deviceList()), (QStringList{"All", "a", bText()}));
+    EXPECT_EQ(picker.deviceList()->currentDeviceId(), -2);
+    EXPECT_TRUE(column(picker).isEmpty());
+    picker.collectSelectedChannels();
+    EXPECT_TRUE(picker.selectedChannels().isEmpty());
+    // The pictures taken before are not taken again.
+    choose(picker.deviceList(), 1);
+    EXPECT_FALSE(picker.pictureThread()->isRunning());
+    EXPECT_TRUE(showsFile(picker.devicePanels()[0]->channelItems()[0]));
 }
 
 TEST(EarlierPickerAlone, WithoutDevicesTheColumnIsEmptyAndNoTimerRuns)
 {
     earlier_device_test::resetStore();
     AddChannelWidget picker;
+    picker.open();
     EXPECT_EQ(listTexts(picker.deviceList()), QStringList{"All"});
     picker.deviceList()->listWidget()->setCurrentRow(0);
     EXPECT_TRUE(column(picker).isEmpty());
+    EXPECT_TRUE(picker.allView()->isHidden());
     EXPECT_FALSE(picker.pictureTimer()->isActive());
     picker.collectSelectedChannels();
     EXPECT_TRUE(picker.selectedChannels().isEmpty());
+}
+
+// ---- The waiting animation --------------------------------------------------
+
+TEST_F(Picker, NothingAnimatesWhileHidden)
+{
+    // Every login takes a while: the cards wait for their pictures.
+    m_sim->command("fault a login_delay_ms=1500");
+    m_sim->command("fault b login_delay_ms=1500");
+    QMovie *movie = WaitingAnimation::movie();
+
+    ChannelItem alone;
+    alone.setLoading(true);
+    EXPECT_FALSE(alone.holdsAnimation()) << "a hidden card";
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+    alone.show();
+    EXPECT_TRUE(alone.holdsAnimation());
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    alone.hide();
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+    alone.show();
+    alone.setLoading(false);
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+
+    AddChannelWidget picker;
+    picker.resize(640, 600);
+    picker.show();
+    picker.open();
+    choose(picker.deviceList(), 1);
+    ASSERT_TRUE(picker.pictureThread()->isRunning());
+    ChannelItem *card = picker.devicePanels()[0]->channelItems()[0];
+    EXPECT_TRUE(card->isLoading());
+    EXPECT_TRUE(card->holdsAnimation());
+    EXPECT_EQ(movie->state(), QMovie::Running);
+
+    // The view draws the waiting cards with the same animation, while shown.
+    AllDeviceChannelView *view = showAll(picker);
+    QTest::qWait(50);
+    EXPECT_FALSE(card->holdsAnimation()) << "its panel is hidden";
+    EXPECT_TRUE(view->holdsAnimation());
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    picker.hide();
+    EXPECT_FALSE(view->holdsAnimation());
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+    picker.show();
+    picker.release();
+    QTest::qWait(50);
+    EXPECT_EQ(movie->state(), QMovie::NotRunning) << "a closed picker";
+    EXPECT_EQ(WaitingAnimation::holders(), 0);
 }
 
 // ---- The details panel ----------------------------------------------------
@@ -335,7 +538,7 @@ TEST_F(Details, CardsGoFourARow)
     EXPECT_EQ(QPoint(col, row), QPoint(0, 1));
 }
 
-TEST_F(Details, RefreshDeletesEveryPictureAndTakesThemAgain)
+TEST_F(Details, RefreshDeletesEveryPictureAndTakesThemAgainThenTheTimerStops)
 {
     writeFile(pictureFolder() + QStringLiteral("shown-elsewhere.jpg"));
     ChannelShowMoreInfo panel;
@@ -346,10 +549,19 @@ TEST_F(Details, RefreshDeletesEveryPictureAndTakesThemAgain)
     ASSERT_TRUE(panel.pictureThread()->wait(60000));
     panel.onLoadPicture();
     EXPECT_TRUE(showsFile(panel.cards()[0]));
+    EXPECT_FALSE(panel.pictureTimer()->isActive()) << "nothing more comes once the thread has ended";
     // Every used device's channels, not only the plan's.
     for (const QString &file : {QStringLiteral("127.0.0.1_%1_0.jpg").arg(m_sim->port("a")),
                                 QStringLiteral("127.0.0.1_%1_32.jpg").arg(m_sim->port("b"))})
         EXPECT_TRUE(QFile::exists(pictureFolder() + file)) << file.toStdString();
+
+    // Slid out, the panel lets go of its cards and pictures.
+    panel.findChild<QPushButton *>(QStringLiteral("refreshBtn"))->click();
+    panel.release();
+    EXPECT_TRUE(panel.cards().isEmpty());
+    EXPECT_TRUE(panel.findChildren<ChannelItem *>().isEmpty());
+    EXPECT_FALSE(panel.pictureTimer()->isActive());
+    ASSERT_TRUE(panel.pictureThread()->wait(10000));
 }
 
 // ---- Closing and destruction while pictures are being taken ----------------
@@ -363,22 +575,31 @@ TEST(EarlierPictureThreads, ClosingAndDestroyingWhileLoadingReturnPromptly)
     storeDevice(0, "slow", sim.address("slow"), sim.port("slow"), 16);
 
     // Promptly, counted rather than timed (a timed limit fails on a loaded
-    // machine): Cancel only hides the panel, so the thread is still at its
-    // sixteen logins afterwards; a picker or details panel that ends stops its
-    // thread after the login in hand, adding at most that one and the next.
+    // machine): a picker closed with Cancel, or a picker or details panel
+    // that ends, stops its thread after the login in hand, adding at most
+    // that one and the next.
     auto frame = std::make_unique<BaseRightPushWidget>();
     auto *picker = new AddChannelWidget(frame.get());
     frame->addMainWidget(picker);
     frame->show();
+    picker->open();
+    choose(picker->deviceList(), 1);
     ASSERT_TRUE(picker->pictureThread()->isRunning());
     QSignalSpy hidden(frame.get(), &BaseRightPushWidget::signalHideWidget);
+    uint64_t logins = sim.counters("slow").logins;
     frame->findChild<QPushButton *>(QStringLiteral("m_cancelBtn"))->click();
+    picker->release();
     EXPECT_EQ(hidden.count(), 1);
-    EXPECT_TRUE(picker->pictureThread()->isRunning()) << "Cancel waited for the pictures";
+    // A closed picker takes no more pictures.
+    EXPECT_TRUE(picker->pictureThread()->wait(10000));
+    EXPECT_LE(sim.counters("slow").logins, logins + 2);
 
+    picker->open();
+    choose(picker->deviceList(), 1);
+    ASSERT_TRUE(picker->pictureThread()->isRunning());
     std::atomic<bool> ended{false};
     QObject::connect(picker->pictureThread(), &QThread::finished, [&ended] { ended = true; });
-    uint64_t logins = sim.counters("slow").logins;
+    logins = sim.counters("slow").logins;
     frame.reset();
     EXPECT_TRUE(ended) << "the picker waited for its picture thread";
     EXPECT_LE(sim.counters("slow").logins, logins + 2);
@@ -421,6 +642,8 @@ TEST(EarlierPictureThreads, DestructionWaitsForACaptureInHandOnlyBriefly)
             auto *channels = new AddChannelWidget(frame);
             frame->addMainWidget(channels);
             frame->show();
+            channels->open();
+            choose(channels->deviceList(), 1);
             panel.reset(frame);
             thread = channels->pictureThread();
         } else {

@@ -12,6 +12,7 @@
 #include "device/ChannelShowMoreInfo.h"
 #include "device/SingleDeviceChannelWidget.h"
 #include "device/ChannelWidget.h"
+#include "device/DeviceListWidget.h"
 #include "frame/TimeWidget.h"
 #include "mainwindow/Harbrook.h"
 #include "plan/BackupTimeTable.h"
@@ -23,9 +24,11 @@
 #include <korvex.h>
 #include <velui_controls.h>
 #include <velui_testing.h>
+#include <widgets/NameElide.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QRadioButton>
@@ -95,8 +98,9 @@ public:
     QStringList cardTexts() const
     {
         QStringList out;
+        // The whole names (a row may show a name cut to its width).
         for (ChannelListItem *card : m_page->channelCards())
-            out << card->findChild<QLabel *>(QStringLiteral("channelName"))->text();
+            out << NameElide::fullName(card->findChild<QLabel *>(QStringLiteral("channelName")));
         return out;
     }
     QStringList pairs(int slot) const
@@ -137,7 +141,7 @@ TEST_F(PlanPage, OpensEmptyAndANewPlanShowsItsDefaults)
     EXPECT_TRUE(box(0)->isChecked());
     for (int r = 0; r < 8; ++r) {
         EXPECT_EQ(times(r, 3)->startTime(), QTime(18, 0)) << r;
-        EXPECT_EQ(times(r, 3)->endTime(), QTime(18, 0, 6)) << r;
+        EXPECT_EQ(times(r, 3)->endTime(), kDayEnd) << r;
         EXPECT_EQ(times(r, 1)->startTime(), QTime(0, 0)) << r;
         EXPECT_EQ(times(r, 1)->endTime(), kDayEnd) << r;
         EXPECT_EQ(combo(r, 2)->currentText(), QStringLiteral("all")) << r;
@@ -164,6 +168,44 @@ TEST_F(PlanPage, OpensEmptyAndANewPlanShowsItsDefaults)
     EXPECT_EQ(std::count_if(m_page->groups(), m_page->groups() + MAX_GROUP_NUM,
                             [](const GROUP_INFO &g) { return g.GroupName[0] != '\0'; }),
               2);
+}
+
+// A new plan saved as it came backs up from 18:00:00 to the end of the day:
+// its rows' length is in seconds for the current build's engine too.
+TEST_F(PlanPage, ANewPlanSavedUnchangedRunsFromSixInTheEveningToTheEndOfTheDay)
+{
+    open();
+    addPlan(QStringLiteral("evening"));
+    ok();
+    EXPECT_FALSE(m_frame->isVisible()) << "the schedule checks pass";
+    const QMap<QString, QString> current = runCurrentBuild("dump");
+    for (int r = 0; r < WEEKDAY_SCHEDULE_NUM; ++r) {
+        const QString row = QStringLiteral("group.1.row.%1.").arg(r);
+        EXPECT_EQ(current.value(row + "start"), QStringLiteral("18:00:00")) << r;
+        EXPECT_EQ(current.value(row + "duration"), QStringLiteral("21599")) << r;
+    }
+}
+
+// The stream type the current build stored with a plan is what the page
+// shows for it; saving in the earlier build keeps it.
+TEST_F(PlanPage, EachPlanShowsTheStreamTypeStoredWithIt)
+{
+    runCurrentBuild("write"); // "weekly" (slot 0) adaptive, "nightly" (slot 1) sub stream
+    g_dataCenter->loadFromDatabase();
+    open();
+    auto *stream = m_page->findChild<velui::ComboBox *>(QStringLiteral("streamTypeComBox"));
+    ASSERT_EQ(list()->planCount(), 2);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Adaptive"));
+    selectRow(1);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Sub Stream"));
+    addPlan(QStringLiteral("new"));
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Main Stream")) << "a plan not saved yet";
+    selectRow(0);
+    EXPECT_EQ(stream->currentText(), QStringLiteral("Adaptive"));
+
+    box(0)->click();
+    ok();
+    EXPECT_EQ(runCurrentBuild("dump").value(QStringLiteral("group.0.stream")), QStringLiteral("2"));
 }
 
 // The page's save, read by the current build: the same windows (an
@@ -523,8 +565,13 @@ TEST_F(PlanPage, TheMainWindowsPanelsFollowThePlanPagesCopy)
     plans->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
     EXPECT_EQ(count(held), 1);
     ASSERT_TRUE(openPlans());
-    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
-    const QVector<ChannelItem *> &nvr = window.channelPicker()->devicePanels()[0]->channelItems();
+    AddChannelWidget *picker = window.channelPicker();
+    const auto nvrCards = [&] {
+        m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+        picker->deviceList()->listWidget()->setCurrentRow(1);
+        return picker->devicePanels().value(0)->channelItems();
+    };
+    QVector<ChannelItem *> nvr = nvrCards();
     EXPECT_TRUE(nvr[0]->isCheckable());
     EXPECT_EQ(nvr[0]->toolTip(), QString());
     EXPECT_FALSE(nvr[1]->isCheckable());
@@ -534,7 +581,8 @@ TEST_F(PlanPage, TheMainWindowsPanelsFollowThePlanPagesCopy)
     nvr[2]->findChild<QCheckBox *>(QStringLiteral("checkBox"))->click();
     window.channelPanel()->findChild<QPushButton *>(QStringLiteral("m_okBtn"))->click();
     EXPECT_EQ(cardTexts(), (QStringList{"nvr_Camera 02", "nvr_Camera 03"}));
-    m_page->findChild<QPushButton *>(QStringLiteral("addChannelBtn"))->click();
+    EXPECT_TRUE(picker->devicePanels().isEmpty()) << "a confirmed picker lets go of its panels";
+    nvr = nvrCards();
     EXPECT_FALSE(nvr[2]->isCheckable());
     EXPECT_FALSE(nvr[2]->isChecked());
     EXPECT_EQ(velui::testing::texts(velui::testing::Kind::Warning), QStringList());

@@ -104,6 +104,39 @@ TEST_F(RecordSearch, TreeHoldsTheStoresDevicesAndChannelsWithTheirKeys)
     EXPECT_EQ(model->rowCount(), 3);
 }
 
+// The tree is built when the page first shows; past 2048 channels its
+// devices start closed and a device's channel rows are made when it opens.
+TEST_F(RecordSearch, ALargeTreeMakesADevicesChannelRowsWhenItIsOpened)
+{
+    for (int slot = 0; slot < 40; ++slot) {
+        DEVICE_INFO &d = put(slot, qPrintable(QStringLiteral("nvr %1").arg(slot)),
+                             qPrintable(QStringLiteral("127.0.0.%1").arg(slot + 1)), 64);
+        for (int i = 0; i < 64; ++i) {
+            d.Channels[i].DeviceID = static_cast<int16_t>(slot);
+            d.Channels[i].CameraIndex = static_cast<int16_t>(i + 1);
+        }
+    }
+    VideoRetrievalWidget widget;
+    QStandardItemModel *model = widget.mainPage()->treeModel();
+    EXPECT_EQ(model->rowCount(), 0) << "nothing is read before the page shows";
+    widget.show();
+    ASSERT_EQ(model->rowCount(), 40);
+    auto *view = widget.findChild<velui::TreeView *>("backupChannelTreeView");
+    const QModelIndex third = model->index(2, 0);
+    EXPECT_FALSE(view->isExpanded(third));
+    EXPECT_EQ(model->item(2)->rowCount(), 0);
+    EXPECT_TRUE(model->hasChildren(third)) << "it can be opened";
+
+    view->expand(third);
+    view->doItemsLayout();
+    ASSERT_EQ(model->item(2)->rowCount(), 64);
+    const QStandardItem *channel = model->item(2)->child(63);
+    EXPECT_EQ(channel->text(), QStringLiteral("nvr 2_Camera 64"));
+    EXPECT_EQ(channel->data(VideoRetrievalMainPage::ChannelKeyRole).toString(), QStringLiteral("127.0.0.3_8000_64"));
+    EXPECT_TRUE(channel->isCheckable());
+    EXPECT_EQ(model->item(3)->rowCount(), 0) << "the others stay as they were";
+}
+
 TEST_F(RecordSearch, SearchExportAndSeparatorChangeNothing)
 {
     DEVICE_INFO &gate = put(0, "gate", "127.0.0.5", 1);

@@ -129,6 +129,28 @@ bool loadDeviceChannels(int slot, std::vector<CHANNEL_INFO> &channels)
         });
 }
 
+bool selectDeviceRows(std::vector<DeviceRow> &rows)
+{
+    std::vector<DeviceRow> read(MAX_DEVICE_NUM);
+    if (!dao::readEachRow("SELECT DeviceID, IsUsed, DeviceIP, DeviceName, Port FROM Device_Table ORDER BY rowid", {},
+                          [&](CSQLite3Recordset &row) {
+                              const int slot = row.getIntField(0);
+                              if (!isDeviceSlot(slot) || read[slot].slot >= 0)
+                                  return;
+                              DeviceRow &device = read[slot];
+                              device.slot = slot;
+                              device.isUsed = flag(row.getIntField(1));
+                              copyTextCut(device.address, row.getStringField(2));
+                              copyTextCut(device.name, row.getStringField(3));
+                              device.port = static_cast<uint16_t>(row.getIntField(4));
+                          }))
+        return false;
+    for (const DeviceRow &device : read)
+        if (device.slot >= 0)
+            rows.push_back(device);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Scheduled plans
 

@@ -70,6 +70,19 @@ bool loadDevice(int slot, DEVICE_INFO &device, bool *loginReadable = nullptr);
 // channels' texts stay empty.
 bool loadDeviceChannels(int slot, std::vector<CHANNEL_INFO> &channels);
 
+// What a device list shows of a stored device and keeps its slot by.
+struct DeviceRow {
+    int slot = -1;
+    uint8_t isUsed = 0;
+    char address[sizeof(DEVICE_INFO::DeviceIP)] = {};
+    char name[sizeof(DEVICE_INFO::DeviceName)] = {};
+    uint16_t port = 0;
+};
+// Every slot's Device_Table row in one statement (the first row of a slot,
+// as loadDevice takes it), in slot order; rows of slots out of range are
+// left out. No secrets, no channels.
+bool selectDeviceRows(std::vector<DeviceRow> &rows);
+
 // ---- Scheduled plans ------------------------------------------------------
 
 // Plan columns that only the current build reads and writes. The earlier

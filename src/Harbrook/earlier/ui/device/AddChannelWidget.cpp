@@ -3,7 +3,9 @@
 #include "ui_AddChannelWidget.h"
 
 #include "datacenter/DataCenter.h"
+#include "device/AllDeviceChannelView.h"
 #include "device/ChannelItem.h"
+#include "device/ChannelPickModel.h"
 #include "device/ChannelPictures.h"
 #include "device/DeviceListWidget.h"
 #include "device/SingleDeviceChannelWidget.h"
@@ -13,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QHash>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,15 +26,15 @@ namespace {
 
 const int kPictureInterval = 500;
 
-// What the device list shows for a device: its name, or its address and
-// port when it has none (the earlier device page stores devices without a
-// name).
-QString listText(const DEVICE_INFO& device)
+// What the device list and a panel's header show for a device: its name, or
+// its address and port when it has none (the earlier device page stores
+// devices without a name).
+QString listText(const ChannelPickModel::Device& device)
 {
-    if (device.DeviceName[0] != '\0')
-        return velui::ConvertToUnicode(device.DeviceName);
-    return QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP))) +
-           QLatin1Char(':') + QString::number(device.Port);
+    if (device.name[0] != '\0')
+        return velui::ConvertToUnicode(device.name);
+    return QString::fromLatin1(device.address, static_cast<int>(strnlen(device.address, sizeof device.address))) +
+           QLatin1Char(':') + QString::number(device.port);
 }
 
 qint64 channelKey(int slot, int cameraIndex)
@@ -43,14 +46,14 @@ qint64 channelKey(int slot, int cameraIndex)
 
 AddChannelWidget::AddChannelWidget(QWidget* parent)
     : QWidget(parent)
+    , m_model(new ChannelPickModel(this))
     , m_ui(new Ui::AddChannelWidget)
     , m_plans(new GROUP_INFO[MAX_GROUP_NUM])
 {
     m_ui->setupUi(this);
-    g_dataCenter->usedDevices(m_devices);
-    g_dataCenter->copyGroups(m_plans.get());
 
     m_pictureTimer = new QTimer(this);
+    m_pictureTimer->setInterval(kPictureInterval);
     m_pictureThread = new CLoadPicThread(this);
     m_deviceList = new DeviceListWidget(m_ui->deviceList);
     auto* listLayout = new QGridLayout(m_ui->deviceList);
@@ -61,8 +64,16 @@ AddChannelWidget::AddChannelWidget(QWidget* parent)
     m_columnLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_ui->deviceScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    // "All" takes the column's place while it shows.
+    m_allView = new AllDeviceChannelView(m_ui->widget_2);
+    m_allView->setFrameShape(m_ui->deviceScrollArea->frameShape());
+    m_allView->setFrameShadow(m_ui->deviceScrollArea->frameShadow());
+    m_ui->gridLayout_2->addWidget(m_allView, 1, 0);
+    m_allView->hide();
+    m_allView->setPickModel(m_model);
+    m_allView->setCaptureState(&m_queued, false);
+
     initConnect();
-    onBtnRefresh();
 }
 
 AddChannelWidget::~AddChannelWidget()
@@ -79,56 +90,91 @@ void AddChannelWidget::initConnect()
     HARBROOK_CHECK_CONNECT(connect(m_ui->refreshPushButton, SIGNAL(clicked()), this, SLOT(onBtnRefresh())));
     HARBROOK_CHECK_CONNECT(
         connect(m_deviceList, SIGNAL(signalSelectDevice(int)), this, SLOT(onShowDeviceChannel(int))));
+    connect(m_allView, &AllDeviceChannelView::signalCheckChannel, this, &AddChannelWidget::setTick);
+    connect(m_allView, &AllDeviceChannelView::signalPageShown, this, &AddChannelWidget::queuePictures);
+    connect(m_allView, &AllDeviceChannelView::signalFolded, this, [this](int row, bool folded) {
+        if (SingleDeviceChannelWidget* panel = m_panels.value(row))
+            panel->setFolded(folded);
+    });
 }
 
-void AddChannelWidget::onBtnRefresh()
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void AddChannelWidget::open(const GROUP_INFO* plans)
 {
-    ChannelPictures::removePictureFolder();
-    m_pending.clear();
+    if (!m_open) {
+        m_open = true;
+        if (!m_picturesCleared) {
+            ChannelPictures::removePictureFolder();
+            m_picturesCleared = true;
+        }
+        m_model->readDevices();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            m_deviceList->addDevice(row, listText(m_model->device(row)));
+        m_ticked = 0;
+    }
+    setPlanData(plans);
+}
+
+void AddChannelWidget::release()
+{
+    m_pictureTimer->stop();
+    m_pictureThread->clearRequests();
+    hideDevicePanels();
+    deletePanels();
+    m_allView->releasePictures();
+    m_queued.clear();
+    m_allView->setCaptureState(&m_queued, false);
+    m_deviceList->clearDevices();
+    m_model->clear();
+    m_ticked = 0;
+    showTickCount();
+    m_open = false;
+}
+
+void AddChannelWidget::deletePanels()
+{
     for (SingleDeviceChannelWidget* panel : qAsConst(m_panels)) {
         m_columnLayout->removeWidget(panel);
         delete panel;
     }
     m_panels.clear();
-
-    loadDevices();
-    applyPlanRule();
-    countTicks();
-
-    const int current = m_deviceList->currentDeviceId();
-    if (current >= -1)
-        onShowDeviceChannel(current);
 }
 
-void AddChannelWidget::loadDevices()
-{
-    for (int i = 0; i < static_cast<int>(m_devices.size()); ++i)
-        loadDevice(m_devices[i], i);
-}
+// ---------------------------------------------------------------------------
+// Panels
 
-void AddChannelWidget::loadDevice(const DEVICE_INFO& device, int deviceIndex)
+SingleDeviceChannelWidget* AddChannelWidget::loadDevice(int deviceIndex)
 {
-    if (!m_deviceList || !m_pictureTimer)
-        return;
+    if (SingleDeviceChannelWidget* built = m_panels.value(deviceIndex))
+        return built;
+    if (deviceIndex < 0 || deviceIndex >= m_model->rowCount())
+        return nullptr;
+    const ChannelPickModel::Device& device = m_model->device(deviceIndex);
     auto* panel = new SingleDeviceChannelWidget(m_ui->singleDeviceWidget);
     panel->hide();
-    panel->setObjectName(velui::ConvertToUnicode(device.DeviceName));
-    panel->setDeviceChannels(device);
-    panel->setTitle(listText(device));
-    for (ChannelItem* card : panel->channelItems())
-        connect(card, &ChannelItem::toggled, this, &AddChannelWidget::countTicks);
-    delete m_panels.value(deviceIndex);
-    m_panels.insert(deviceIndex, panel);
-
-    if (!m_deviceList->hasDevice(deviceIndex))
-        m_deviceList->addDevice(deviceIndex, listText(device));
-
-    QList<PICTURE_REQUEST> requests;
-    ChannelPictures::queueDevicePictures(device, *m_pictureThread, requests);
-    if (!requests.isEmpty()) {
-        m_pictureTimer->start(kPictureInterval);
-        m_pending.insert(deviceIndex, requests);
+    panel->setObjectName(velui::ConvertToUnicode(device.name));
+    {
+        const std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(m_model->record(deviceIndex)));
+        panel->setDeviceChannels(*record);
     }
+    panel->setTitle(listText(device));
+    panel->setFolded(device.folded);
+    const QVector<ChannelItem*>& cards = panel->channelItems();
+    for (int k = 0; k < cards.size() && k < device.channels.size(); ++k) {
+        const ChannelPickModel::Channel& mark = device.channels[k];
+        cards[k]->setHeld(mark.tip);
+        cards[k]->setChecked(mark.checked);
+        connect(cards[k], &ChannelItem::toggled, this,
+                [this, deviceIndex, k](bool checked) { setTick(deviceIndex, k, checked); });
+    }
+    connect(panel, &SingleDeviceChannelWidget::signalFolded, this, [this, deviceIndex](bool folded) {
+        if (deviceIndex < m_model->rowCount())
+            m_model->device(deviceIndex).folded = folded;
+    });
+    m_panels.insert(deviceIndex, panel);
+    return panel;
 }
 
 void AddChannelWidget::hideDevicePanels()
@@ -137,47 +183,69 @@ void AddChannelWidget::hideDevicePanels()
         m_columnLayout->removeWidget(panel);
         panel->hide();
     }
+    m_allView->hide();
+    m_ui->deviceScrollArea->show();
 }
 
 void AddChannelWidget::onShowDeviceChannel(int deviceIndex)
 {
     hideDevicePanels();
-    if (m_panels.isEmpty())
+    if (!m_open || m_model->rowCount() == 0)
         return;
-    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
-        if (deviceIndex == -1 || it.key() == deviceIndex) {
-            m_columnLayout->addWidget(it.value());
-            it.value()->show();
-        }
+    if (deviceIndex == -1) {
+        m_ui->deviceScrollArea->hide();
+        // Panels folded or opened elsewhere change the rows' heights.
+        m_allView->doItemsLayout();
+        m_allView->show();
+        return;
     }
+    SingleDeviceChannelWidget* panel = loadDevice(deviceIndex);
+    if (!panel)
+        return;
+    m_columnLayout->addWidget(panel);
+    panel->show();
+    queuePictures(deviceIndex);
 }
 
-void AddChannelWidget::onLoadPicture()
+// ---------------------------------------------------------------------------
+// Ticks and plans
+
+void AddChannelWidget::setTick(int deviceIndex, int position, bool checked)
 {
-    const bool running = m_pictureThread->isRunning();
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        if (SingleDeviceChannelWidget* panel = m_panels.value(it.key()))
-            ChannelPictures::updateCards(panel->channelItems(), running);
+    if (deviceIndex < 0 || deviceIndex >= m_model->rowCount() || position < 0 ||
+        position >= m_model->channelCount(deviceIndex))
+        return;
+    ChannelPickModel::Channel& mark = m_model->device(deviceIndex).channels[position];
+    if (mark.checked == checked || (checked && !mark.enabled))
+        return;
+    mark.checked = checked;
+    m_ticked += checked ? 1 : -1;
+    if (SingleDeviceChannelWidget* panel = m_panels.value(deviceIndex))
+        panel->channelItems().value(position)->setChecked(checked);
+    if (m_allView->isVisible())
+        m_allView->viewport()->update(m_allView->cardRect(deviceIndex, position));
+    showTickCount();
+}
+
+void AddChannelWidget::showTickCount()
+{
+    m_deviceList->setSelectedCount(m_ticked);
 }
 
 void AddChannelWidget::collectSelectedChannels()
 {
     m_selected.clear();
-    for (int d = 0; d < m_panels.size() && d < static_cast<int>(m_devices.size()); ++d) {
-        const SingleDeviceChannelWidget* panel = m_panels.value(d);
-        if (!panel)
-            continue;
-        const DEVICE_INFO& device = m_devices[d];
-        const int slot = ChannelPictures::deviceSlot(device);
-        const QVector<ChannelItem*>& cards = panel->channelItems();
-        for (int j = 0; j < cards.size() && j < MAX_CHANNEL_NUM; ++j) {
-            if (!cards[j]->isChecked())
+    for (int d = 0; d < m_model->rowCount(); ++d) {
+        const ChannelPickModel::Device& device = m_model->device(d);
+        for (int j = 0; j < device.channels.size() && j < MAX_CHANNEL_NUM; ++j) {
+            const ChannelPickModel::Channel& channel = device.channels[j];
+            if (!channel.checked)
                 continue;
             SELECTED_CHANNEL entry;
-            std::memcpy(entry.DeviceName, device.DeviceName, sizeof entry.DeviceName);
-            entry.CameraIndex = device.Channels[j].CameraIndex;
-            entry.DeviceID = slot;
-            entry.Channel = device.Channels[j].CameraIndex;
+            std::memcpy(entry.DeviceName, device.name, sizeof entry.DeviceName);
+            entry.CameraIndex = channel.camera;
+            entry.DeviceID = device.id;
+            entry.Channel = channel.camera;
             m_selected.append(entry);
         }
     }
@@ -206,22 +274,79 @@ void AddChannelWidget::applyPlanRule()
             if (pair.DeviceID >= 0 && pair.CameraIndex >= 0)
                 held.insert(channelKey(pair.DeviceID, pair.CameraIndex), name);
     }
-    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
-        if (it.key() < 0 || it.key() >= static_cast<int>(m_devices.size()))
-            continue;
-        const DEVICE_INFO& device = m_devices[it.key()];
-        const int slot = ChannelPictures::deviceSlot(device);
-        const QVector<ChannelItem*>& cards = it.value()->channelItems();
-        for (int j = 0; j < cards.size() && j < MAX_CHANNEL_NUM; ++j)
-            cards[j]->setHeldByPlan(held.value(channelKey(slot, device.Channels[j].CameraIndex)));
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        ChannelPickModel::Device& device = m_model->device(row);
+        SingleDeviceChannelWidget* panel = m_panels.value(row);
+        for (int k = 0; k < device.channels.size(); ++k) {
+            ChannelPickModel::Channel& mark = device.channels[k];
+            const auto plan = held.constFind(channelKey(device.id, mark.camera));
+            const bool isHeld = plan != held.constEnd();
+            const QString tip = isHeld ? ChannelItem::heldTip(plan.value()) : QString();
+            if (mark.enabled == !isHeld && mark.tip == tip)
+                continue;
+            if (isHeld && mark.checked) {
+                mark.checked = false;
+                --m_ticked;
+            }
+            mark.enabled = !isHeld;
+            mark.tip = tip;
+            if (panel)
+                panel->channelItems().value(k)->setHeld(tip);
+        }
+    }
+    if (m_allView->isVisible())
+        m_allView->viewport()->update();
+    showTickCount();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void AddChannelWidget::queuePictures(int deviceIndex)
+{
+    if (!m_open || m_queued.contains(deviceIndex) || deviceIndex < 0 || deviceIndex >= m_model->rowCount())
+        return;
+    m_queued.insert(deviceIndex);
+    if (ChannelPictures::queueMissingPictures(*m_model, deviceIndex, *m_pictureThread) > 0) {
+        if (!m_pictureTimer->isActive())
+            m_pictureTimer->start();
+        // The waiting animation from the start, not from the next tick.
+        if (SingleDeviceChannelWidget* panel = m_panels.value(deviceIndex))
+            ChannelPictures::updateCards(panel->channelItems(), true);
+        m_allView->setCaptureState(&m_queued, true);
     }
 }
 
-void AddChannelWidget::countTicks()
+void AddChannelWidget::onLoadPicture()
 {
-    int ticked = 0;
-    for (const SingleDeviceChannelWidget* panel : qAsConst(m_panels))
-        for (const ChannelItem* card : panel->channelItems())
-            ticked += card->isChecked() ? 1 : 0;
-    m_deviceList->setSelectedCount(ticked);
+    const bool running = m_pictureThread->isRunning();
+    for (int deviceIndex : qAsConst(m_queued))
+        if (SingleDeviceChannelWidget* panel = m_panels.value(deviceIndex))
+            ChannelPictures::updateCards(panel->channelItems(), running);
+    m_allView->setCaptureState(&m_queued, running);
+    // Nothing changes any more until new pictures are queued.
+    if (!running)
+        m_pictureTimer->stop();
+}
+
+void AddChannelWidget::onBtnRefresh()
+{
+    ChannelPictures::removePictureFolder();
+    m_picturesCleared = true;
+    m_pictureThread->clearRequests();
+    m_pictureTimer->stop();
+    m_queued.clear();
+    hideDevicePanels();
+    deletePanels();
+    m_allView->releasePictures();
+    if (!m_open)
+        return;
+    // New panels: no tick, the plans' marks again.
+    m_model->clearMarks();
+    m_ticked = 0;
+    applyPlanRule();
+
+    const int current = m_deviceList->currentDeviceId();
+    if (current >= -1)
+        onShowDeviceChannel(current);
 }

@@ -1,37 +1,49 @@
 #pragma once
 // The earlier channel picker: the device list on the left and, on the right,
-// one panel of thumbnail cards per device. The main window keeps one picker
-// in a panel frame from start-up on and asks it for the ticked channels
-// (collectSelectedChannels, then selectedChannels) when the frame is
-// confirmed.
+// the panel of thumbnail cards of the device chosen in the list, or, for
+// "All", every device's panel one below the other. The main window keeps one
+// picker in a panel frame; it opens the picker when the frame slides in
+// (open, with the plan page's working copy of the plans), asks it for the
+// ticked channels (collectSelectedChannels, then selectedChannels) when the
+// frame is confirmed, and lets it go when the frame slides out (release).
 //
-// The picker works on copies of the devices that the data store held when it
-// was built; only Refresh rebuilds the panels (from the same copies) after
-// deleting every thumbnail file. Thumbnails are taken by the picker's picture
-// thread; a 500 ms timer looks for the files and brings the cards of the
-// devices with queued captures up to date.
+// Nothing is built before the first opening. An opening reads the devices of
+// the data store once (their names, addresses, ports and channel numbers,
+// one record at a time) and holds one set of marks for all their channels:
+// ticked, held by a plan (with the plan's name as tip) and folded panels. A
+// device's panel with its cards is built when the device is first chosen in
+// the list; "All" is an item view that draws every device's panel from the
+// same marks, only what is on screen. A tick given in either shows in the
+// other. release drops the panels, the marks, the device copy, the queued
+// pictures and the timer: ticks and the list's choice last one opening.
 //
 // A channel that a named plan holds cannot be ticked: its card is disabled
-// and names the plan in its tooltip. The plans are the data store's until
-// setPlanData hands in others (the main window hands in the plan page's
-// working copy each time the picker slides in). The device list counts the
-// ticked cards; each device panel's header names its device.
+// and names the plan in its tooltip. The device list counts the ticked
+// cards; each device panel's header names its device.
 //
-// Device index: a device's position in the copies, which keys the panels,
-// the device list's entries and the queued captures.
+// Thumbnails: the first opening of a run deletes every thumbnail file, as
+// Refresh does. A device's missing thumbnails are queued on the picker's
+// picture thread when its panel is first shown in an opening (in the list or
+// in "All"). A 500 ms timer looks for the files and brings the shown cards up
+// to date; it stops once the thread has ended and the cards show what it
+// left.
+//
+// Device index: a device's position in the copies (slot order), which keys
+// the panels, the device list's entries and the queued captures.
 
 #include "device/SelectedChannel.h"
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
-#include <QList>
 #include <QMap>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
+class AllDeviceChannelView;
+class ChannelPickModel;
 class DeviceListWidget;
 class QTimer;
 class QVBoxLayout;
@@ -49,8 +61,16 @@ public:
     // ends after the capture in hand).
     ~AddChannelWidget() override;
 
-    // Rebuilds the result from the ticked cards: device index, then channel
-    // order. Ticks stay.
+    // The picker is about to show: reads the devices and lists them (first
+    // call of an opening), then marks the channels that the caller's 32
+    // plan records hold (null: the data store's).
+    void open(const GROUP_INFO* plans = nullptr);
+    // The picker has gone: everything open built is let go.
+    void release();
+    bool isOpen() const { return m_open; }
+
+    // Rebuilds the result from the ticks: device index, then channel order.
+    // Ticks stay.
     void collectSelectedChannels();
     // The result of the last collectSelectedChannels.
     QVector<SELECTED_CHANNEL> selectedChannels() const { return m_selected; }
@@ -59,42 +79,56 @@ public:
     // disables the cards of the channels that the named ones hold.
     void setPlanData(const GROUP_INFO* plans);
 
-    // loadDevice for every device copy, in order.
-    void loadDevices();
-    // Builds the device's panel and list entry and queues its thumbnails.
-    void loadDevice(const DEVICE_INFO& device, int deviceIndex);
-    // Takes every device panel out of the column and hides it.
+    // The device's panel, built when missing; null for no such device.
+    SingleDeviceChannelWidget* loadDevice(int deviceIndex);
+    // Takes every device panel and the "All" view out of the column and
+    // hides them.
     void hideDevicePanels();
 
     DeviceListWidget* deviceList() const { return m_deviceList; }
+    // The panels built in this opening, by device index.
     const QMap<int, SingleDeviceChannelWidget*>& devicePanels() const { return m_panels; }
+    AllDeviceChannelView* allView() const { return m_allView; }
+    ChannelPickModel* pickModel() const { return m_model; }
     CLoadPicThread* pictureThread() const { return m_pictureThread; }
     QTimer* pictureTimer() const { return m_pictureTimer; }
     QVBoxLayout* columnLayout() const { return m_columnLayout; }
+    // The devices whose pictures were queued in this opening.
+    const QSet<int>& queuedDevices() const { return m_queued; }
 
 public slots:
-    // Brings the cards of the devices with queued captures up to date.
+    // Brings the shown cards of the devices with queued captures up to date.
     void onLoadPicture();
-    // Deletes every thumbnail file, rebuilds the panels, queues every
-    // capture again and shows the list's current choice.
+    // Deletes every thumbnail file, drops the built panels and the ticks,
+    // and shows the list's current choice again (its pictures taken anew).
     void onBtnRefresh();
-    // Shows the device's panel alone, or every panel for -1 ("All").
+    // Shows the device's panel alone, or the "All" view for -1.
     void onShowDeviceChannel(int deviceIndex);
 
 private:
     void initConnect();
     void applyPlanRule();
-    // The number of ticked cards, above the device list.
-    void countTicks();
+    // Queues the device's missing pictures, once an opening.
+    void queuePictures(int deviceIndex);
+    // A tick given on a card or in the "All" view.
+    void setTick(int deviceIndex, int position, bool checked);
+    void deletePanels();
+    // The number of ticked channels, above the device list.
+    void showTickCount();
 
+    ChannelPickModel* m_model;
     QMap<int, SingleDeviceChannelWidget*> m_panels;
     QVector<SELECTED_CHANNEL> m_selected;
     Ui::AddChannelWidget* m_ui;
     DeviceListWidget* m_deviceList = nullptr;
     QVBoxLayout* m_columnLayout = nullptr;
-    std::vector<DEVICE_INFO> m_devices;
+    AllDeviceChannelView* m_allView = nullptr;
     CLoadPicThread* m_pictureThread = nullptr;
     QTimer* m_pictureTimer = nullptr;
-    QMap<int, QList<PICTURE_REQUEST>> m_pending;
+    QSet<int> m_queued;
     std::unique_ptr<GROUP_INFO[]> m_plans;
+    int m_ticked = 0;
+    bool m_open = false;
+    // The first opening of a run deletes the old pictures.
+    bool m_picturesCleared = false;
 };

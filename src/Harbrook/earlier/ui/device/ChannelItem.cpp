@@ -4,6 +4,7 @@
 
 #include <core/velui_core.h>
 #include <velui_views.h>
+#include <widgets/NameElide.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,30 +13,32 @@
 namespace {
 const char kDefaultPictureStyle[] =
     "QLabel{background-image:url(:/Tapestra/Harbrook/Images/Harbrook/icon/videodefaulf.png);}";
-const char kWaitingAnimation[] = ":/Tapestra/Harbrook/Images/Harbrook/icon/waiting.gif";
 } // namespace
+
+QString ChannelItem::defaultPictureStyle()
+{
+    return QString::fromLatin1(kDefaultPictureStyle);
+}
 
 ChannelItem::ChannelItem(QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::ChannelItem)
-    , m_movie(new QMovie(QString::fromLatin1(kWaitingAnimation)))
 {
     m_ui->setupUi(this);
-    setPictureStyle(QString::fromLatin1(kDefaultPictureStyle));
+    setPictureStyle(defaultPictureStyle());
     connect(m_ui->checkBox, &QCheckBox::toggled, this, &ChannelItem::toggled);
 }
 
 ChannelItem::~ChannelItem()
 {
-    m_movie->stop();
+    m_animation.set(false);
     delete m_ui;
-    delete m_movie;
 }
 
 void ChannelItem::setChannel(const QString& name, const QString& path)
 {
     m_name = QString::fromUtf8(velui::ConvertFromUnicode(name));
-    m_ui->checkBox->setText(m_name);
+    NameElide::show(m_ui->checkBox, m_name);
     m_pictureFile = path;
     setPicture(path);
 }
@@ -49,7 +52,7 @@ void ChannelItem::setPicture(QString path)
                         QStringLiteral(");}"));
     } else {
         m_picturePath.clear();
-        setPictureStyle(QString::fromLatin1(kDefaultPictureStyle));
+        setPictureStyle(defaultPictureStyle());
     }
 }
 
@@ -65,16 +68,30 @@ void ChannelItem::setLoading(bool on)
 {
     // The animation is on the label only while it plays: a stopped one would
     // keep its last frame over the picture.
-    if (on == isLoading())
+    if (on == m_loading)
         return;
+    m_loading = on;
     if (on) {
-        m_ui->pictureLabel->setMovie(m_movie);
-        m_movie->start();
+        m_ui->pictureLabel->setMovie(WaitingAnimation::movie());
+        m_animation.set(isVisible());
     } else {
-        m_movie->stop();
+        m_animation.set(false);
         m_ui->pictureLabel->setMovie(nullptr);
         m_ui->pictureLabel->clear();
     }
+}
+
+void ChannelItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loading)
+        m_animation.set(true);
+}
+
+void ChannelItem::hideEvent(QHideEvent* event)
+{
+    m_animation.set(false);
+    QWidget::hideEvent(event);
 }
 
 bool ChannelItem::isChecked() const
@@ -82,21 +99,36 @@ bool ChannelItem::isChecked() const
     return m_ui->checkBox->isChecked();
 }
 
-bool ChannelItem::isLoading() const
+void ChannelItem::setChecked(bool checked)
 {
-    return m_movie->state() == QMovie::Running;
+    m_ui->checkBox->setChecked(checked);
+}
+
+QCheckBox* ChannelItem::checkBox() const
+{
+    return m_ui->checkBox;
+}
+
+QString ChannelItem::heldTip(const QString& planName)
+{
+    return tr("this channel have been add to plan %1").arg(planName);
 }
 
 void ChannelItem::setHeldByPlan(const QString& planName)
 {
-    if (planName.isEmpty()) {
+    setHeld(planName.isEmpty() ? QString() : heldTip(planName));
+}
+
+void ChannelItem::setHeld(const QString& tip)
+{
+    if (tip.isEmpty()) {
         m_ui->checkBox->setEnabled(true);
         setToolTip(QString());
         return;
     }
     m_ui->checkBox->setChecked(false);
     m_ui->checkBox->setEnabled(false);
-    setToolTip(tr("this channel have been add to plan %1").arg(planName));
+    setToolTip(tip);
 }
 
 bool ChannelItem::isCheckable() const

@@ -4,15 +4,21 @@
 // draws no hover frame; its owner asks for its state, or hears of a changed
 // tick (toggled).
 //
+// The name is cut to the card's width with the program's name rule (the part
+// that tells channels apart stays, the whole name is the tool tip).
+//
 // The picture is the background of the picture label (drawn at its own size
 // from the top left corner): the file of the stored picture path, or the
 // skin's default picture while there is none. The waiting animation plays on
-// the same label while the owner says the picture is loading.
+// the same label while the owner says the picture is loading; all cards share
+// one animation, which runs only while a card that waits is shown.
+
+#include <widgets/WaitingAnimation.h>
 
 #include <QString>
 #include <QWidget>
 
-class QMovie;
+class QCheckBox;
 
 namespace Ui {
 class ChannelItem;
@@ -31,6 +37,7 @@ public:
     // A file at path: keeps path and shows the file (backslashes read as
     // slashes). Otherwise: an empty path and the default picture.
     void setPicture(QString path);
+    // The waiting animation on the picture (on) or off.
     void setLoading(bool on);
 
     // The picture shown: empty while the default picture shows.
@@ -40,16 +47,33 @@ public:
     QString pictureFile() const { return m_pictureFile; }
     QString name() const { return m_name; }
     bool isChecked() const;
-    bool isLoading() const;
+    // Ticks or clears the box (toggled follows a change).
+    void setChecked(bool checked);
+    bool isLoading() const { return m_loading; }
+    // Whether this card keeps the shared animation running.
+    bool holdsAnimation() const { return m_animation.isHeld(); }
 
     // A channel that a plan holds: its box unticked and disabled, the card's
     // tooltip "this channel have been add to plan <name>". An empty name
     // frees the card again.
     void setHeldByPlan(const QString& planName);
+    // The same with the tip already made (heldTip); an empty tip frees it.
+    void setHeld(const QString& tip);
     bool isCheckable() const;
+    // "this channel have been add to plan <name>".
+    static QString heldTip(const QString& planName);
+
+    QCheckBox* checkBox() const;
+
+    // The style of the picture label while the default picture shows.
+    static QString defaultPictureStyle();
 
 signals:
     void toggled(bool checked);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Sets the picture label's style sheet when it differs.
@@ -59,5 +83,6 @@ private:
     QString m_picturePath;
     QString m_pictureFile;
     QString m_name;
-    QMovie* m_movie;
+    bool m_loading = false;
+    WaitingAnimation::Hold m_animation;
 };

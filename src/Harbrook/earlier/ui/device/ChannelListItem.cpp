@@ -2,6 +2,8 @@
 
 #include "ui_ChannelListItem.h"
 
+#include <widgets/NameElide.h>
+
 ChannelListItem::ChannelListItem(QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::ChannelListItem)
@@ -16,7 +18,7 @@ ChannelListItem::~ChannelListItem()
 
 void ChannelListItem::setChannelName(QString name)
 {
-    m_ui->channelName->setText(name);
+    NameElide::show(m_ui->channelName, name);
 }
 
 bool ChannelListItem::isChecked() const

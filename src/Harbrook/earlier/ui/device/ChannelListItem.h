@@ -1,7 +1,9 @@
 #pragma once
 // The earlier one-line channel row of the plan page: check box, camera icon
-// (from the skin's style sheet) and the channel's name. It keeps no camera
-// number and emits nothing; the page asks for its check state.
+// (from the skin's style sheet) and the channel's name, cut to the row's
+// width with the program's name rule (the whole name as tool tip while it is
+// cut). It keeps no camera number and emits nothing; the page asks for its
+// check state.
 
 #include <QString>
 #include <QWidget>
@@ -16,7 +18,7 @@ public:
     explicit ChannelListItem(QWidget* parent = nullptr);
     ~ChannelListItem() override;
 
-    // The name label's text (no tooltip).
+    // The name label's text.
     void setChannelName(QString name);
     bool isChecked() const;
 

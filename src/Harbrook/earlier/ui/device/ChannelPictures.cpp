@@ -2,6 +2,7 @@
 
 #include "datacenter/DataCenter.h"
 #include "device/ChannelItem.h"
+#include "device/ChannelPickModel.h"
 #include "utils/utils.h"
 
 #include <core/velui_core.h>
@@ -35,16 +36,31 @@ void removePictureFolder()
         removeDirRecursive((folder + "ChannelPicture").c_str());
 }
 
-void queueDevicePictures(const DEVICE_INFO& device, CLoadPicThread& thread, QList<PICTURE_REQUEST>& requests)
+int queueDevicePictures(const DEVICE_INFO& device, CLoadPicThread& thread)
 {
     const int count = std::min<int>(std::max<int>(device.ChannelCount, 0), MAX_CHANNEL_NUM);
-    for (int i = 0; i < count; ++i) {
-        PICTURE_REQUEST request;
-        std::memcpy(request.DeviceName, device.DeviceName, sizeof request.DeviceName);
-        request.Channel = device.Channels[i];
-        requests.append(request);
-        thread.addRequest(request.DeviceName, request.Channel);
+    for (int i = 0; i < count; ++i)
+        thread.addRequest(device.DeviceName, device.Channels[i]);
+    return count;
+}
+
+int queueMissingPictures(const ChannelPickModel& model, int row, CLoadPicThread& thread)
+{
+    const ChannelPickModel::Device& device = model.device(row);
+    int queued = 0;
+    for (int k = 0; k < device.channels.size(); ++k) {
+        const QString file = model.picturePath(row, k);
+        if (!file.isEmpty() && QFile::exists(file))
+            continue;
+        thread.addRequest(device.name, model.channelRecord(row, k));
+        ++queued;
     }
+    return queued;
+}
+
+QString examplePicture()
+{
+    return velui::GetTargetPathFile(QStringLiteral("ChannelPicture/example_pic.png"));
 }
 
 void updateCards(const QVector<ChannelItem*>& cards, bool threadRunning)
@@ -58,7 +74,7 @@ void updateCards(const QVector<ChannelItem*>& cards, bool threadRunning)
             card->setLoading(true);
         } else {
             card->setLoading(false);
-            card->setPicture(velui::GetTargetPathFile(QStringLiteral("ChannelPicture/example_pic.png")));
+            card->setPicture(examplePicture());
         }
     }
 }

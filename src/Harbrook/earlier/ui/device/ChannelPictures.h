@@ -6,11 +6,11 @@
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
-#include <QList>
 #include <QString>
 #include <QVector>
 
 class ChannelItem;
+class ChannelPickModel;
 
 namespace ChannelPictures {
 
@@ -26,15 +26,20 @@ QString picturePath(const DEVICE_INFO& device, int cameraIndex);
 // files, so that every thumbnail is taken again.
 void removePictureFolder();
 
-// Queues a capture of each of the device's channels on thread and appends
-// the requests to requests.
-void queueDevicePictures(const DEVICE_INFO& device, CLoadPicThread& thread, QList<PICTURE_REQUEST>& requests);
+// Queues a capture of each of the device's channels on thread; the number
+// queued.
+int queueDevicePictures(const DEVICE_INFO& device, CLoadPicThread& thread);
+// The same for the channels of the model's device whose thumbnail file is
+// missing (a file that exists is never taken again).
+int queueMissingPictures(const ChannelPickModel& model, int row, CLoadPicThread& thread);
+
+// The example picture "ChannelPicture/example_pic.png" of the program folder.
+QString examplePicture();
 
 // One look at the files: a card whose thumbnail file (ChannelItem::
-// pictureFile) exists shows it; while
-// the thread runs the others show the waiting animation; once it has ended
-// they show the example picture "ChannelPicture/example_pic.png" of the
-// program folder (the default picture when there is none).
+// pictureFile) exists shows it; while the thread runs the others show the
+// waiting animation; once it has ended they show the example picture (the
+// default picture when there is none).
 void updateCards(const QVector<ChannelItem*>& cards, bool threadRunning);
 
 } // namespace ChannelPictures

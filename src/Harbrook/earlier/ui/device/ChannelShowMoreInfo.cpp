@@ -11,7 +11,7 @@
 #include <QGridLayout>
 #include <QTimer>
 
-#include <vector>
+#include <memory>
 
 namespace {
 const int kCardsPerRow = 4;
@@ -114,25 +114,40 @@ void ChannelShowMoreInfo::onDelChannel()
     showChannels();
 }
 
+void ChannelShowMoreInfo::release()
+{
+    m_pictureTimer->stop();
+    m_pictureThread->clearRequests();
+    m_pending.clear();
+    removeCards();
+}
+
 void ChannelShowMoreInfo::onRefreshChannel()
 {
     ChannelPictures::removePictureFolder();
     m_pending.clear();
-    std::vector<DEVICE_INFO> devices;
-    g_dataCenter->usedDevices(devices);
-    for (int k = 0; k < static_cast<int>(devices.size()); ++k) {
-        QList<PICTURE_REQUEST> requests;
-        ChannelPictures::queueDevicePictures(devices[k], *m_pictureThread, requests);
-        if (!requests.isEmpty()) {
+    // One record at a time: a copy of every device at once would be 18 MB.
+    const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+    int position = 0;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        if (!g_dataCenter->copyDevice(slot, *device))
+            continue;
+        if (ChannelPictures::queueDevicePictures(*device, *m_pictureThread) > 0) {
             m_pictureTimer->start(kPictureInterval);
-            m_pending.insert(k, requests);
+            m_pending.insert(position);
         }
+        ++position;
     }
 }
 
 void ChannelShowMoreInfo::onLoadPicture()
 {
     // Every queued device brings the same cards up to date: one look serves.
-    if (!m_pending.isEmpty())
-        ChannelPictures::updateCards(m_cards, m_pictureThread->isRunning());
+    if (m_pending.isEmpty())
+        return;
+    const bool running = m_pictureThread->isRunning();
+    ChannelPictures::updateCards(m_cards, running);
+    // Nothing changes any more until Refresh queues pictures again.
+    if (!running)
+        m_pictureTimer->stop();
 }

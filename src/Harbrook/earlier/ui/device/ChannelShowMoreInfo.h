@@ -8,12 +8,16 @@
 //
 // The panel works on the plan page's own 32 records (setPlanData), which must
 // outlive it.
+//
+// Cards share one waiting animation, which runs only while a shown card
+// waits. The 500 ms picture timer stops once the picture thread has ended
+// and the cards show what it left; release (the panel slid out) drops the
+// cards and the queued pictures.
 
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
-#include <QList>
-#include <QMap>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
 
@@ -40,6 +44,8 @@ public:
     // Rebuilds the cards of the current plan: one per taken pair whose device
     // is in the data store. None without records or without a plan 0..31.
     void showChannels();
+    // The panel has gone: the cards, the queued pictures and the timer go.
+    void release();
 
     const QVector<ChannelItem*>& cards() const { return m_cards; }
     CLoadPicThread* pictureThread() const { return m_pictureThread; }
@@ -62,6 +68,8 @@ private:
     QGridLayout* m_cardGrid;
     CLoadPicThread* m_pictureThread;
     QTimer* m_pictureTimer;
-    QMap<int, QList<PICTURE_REQUEST>> m_pending;
+    // Positions (among the used devices) of the devices whose pictures the
+    // last Refresh queued.
+    QSet<int> m_pending;
     int m_currentPlan = -1;
 };

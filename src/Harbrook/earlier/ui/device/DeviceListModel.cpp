@@ -1,5 +1,6 @@
 #include "device/DeviceListModel.h"
 
+#include <core/velui_core.h>
 #include <velui_views.h>
 
 #include <cstring>
@@ -36,18 +37,25 @@ void DeviceListModel::initHeader()
 
 void DeviceListModel::addRow(const DEVICE_INFO& device)
 {
+    addRow(velui::ConvertToUnicode(device.DeviceName),
+           QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP))),
+           device.Port);
+}
+
+void DeviceListModel::addRow(const QString& name, const QString& address, int port)
+{
     const int row = rowCount();
     auto* check = plainItem();
     check->setCheckable(true);
     check->setCheckState(Qt::Unchecked);
 
-    const QString text = QString::fromLatin1(device.DeviceIP, static_cast<int>(strnlen(device.DeviceIP, sizeof device.DeviceIP)));
-    auto* address = new velui::IpStandardItem;
-    address->setEditable(false);
-    address->setText(text);
-    address->setData(text, Qt::UserRole);
-    address->setData(velui::IPToFullString(text), velui::IpFullStringRole);
+    auto* addressItem = new velui::IpStandardItem;
+    addressItem->setEditable(false);
+    addressItem->setText(address);
+    addressItem->setData(address, Qt::UserRole);
+    addressItem->setData(velui::IPToFullString(address), velui::IpFullStringRole);
 
-    appendRow({check, plainItem(QString::asprintf("%03d", row + 1)), nullptr, address,
-               plainItem(QString::number(device.Port)), nullptr});
+    const QString shownName = name.isEmpty() ? address + QLatin1Char(':') + QString::number(port) : name;
+    appendRow({check, plainItem(QString::asprintf("%03d", row + 1)), plainItem(shownName), addressItem,
+               plainItem(QString::number(port)), nullptr});
 }

@@ -11,9 +11,14 @@ DeviceListWidget::DeviceListWidget(QWidget* parent)
     , m_ui(new Ui::DeviceListWidget)
 {
     m_ui->setupUi(this);
+    addAll();
+    initConnect();
+}
+
+void DeviceListWidget::addAll()
+{
     auto* all = new QListWidgetItem(tr("All"), m_ui->deviceListWidget);
     all->setData(Qt::UserRole, -1);
-    initConnect();
 }
 
 DeviceListWidget::~DeviceListWidget()
@@ -31,6 +36,17 @@ void DeviceListWidget::addDevice(int deviceIndex, QString name)
 {
     auto* item = new QListWidgetItem(name, m_ui->deviceListWidget);
     item->setData(Qt::UserRole, deviceIndex);
+}
+
+void DeviceListWidget::clearDevices()
+{
+    // All at once: taking a thousand entries out one by one makes the list
+    // lay itself out a thousand times.
+    QListWidget* list = m_ui->deviceListWidget;
+    const bool blocked = list->blockSignals(true);
+    list->clear();
+    addAll();
+    list->blockSignals(blocked);
 }
 
 bool DeviceListWidget::hasDevice(int deviceIndex) const

@@ -20,6 +20,8 @@ public:
     ~DeviceListWidget() override;
 
     void addDevice(int deviceIndex, QString name);
+    // Takes every device entry out; "All" stays. Reports nothing.
+    void clearDevices();
     // Whether an entry carries deviceIndex.
     bool hasDevice(int deviceIndex) const;
     // Data of the current entry; -2 when there is none.
@@ -37,6 +39,7 @@ public slots:
 
 private:
     void initConnect();
+    void addAll();
 
     Ui::DeviceListWidget* m_ui;
 };

@@ -43,3 +43,9 @@ void DeviceManagementMainPage::addRow(const DEVICE_INFO& device)
     m_model->addRow(device);
     m_ui->m_deviceNumLabel->setText(QString::number(m_model->rowCount()));
 }
+
+void DeviceManagementMainPage::addRow(const QString& name, const QString& address, int port)
+{
+    m_model->addRow(name, address, port);
+    m_ui->m_deviceNumLabel->setText(QString::number(m_model->rowCount()));
+}

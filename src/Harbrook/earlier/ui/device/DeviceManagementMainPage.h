@@ -21,6 +21,8 @@ public:
 
     // Appends the device's row to the list and counts the rows.
     void addRow(const DEVICE_INFO& device);
+    // The same from a stored device's name, address and port.
+    void addRow(const QString& name, const QString& address, int port);
 
     DeviceListModel* model() const { return m_model; }
     DeviceListView* view() const;

@@ -6,6 +6,9 @@
 #include "device/DeviceImporter.h"
 #include "device/DeviceManagementMainPage.h"
 
+#include "utils/utils.h"
+
+#include <core/velui_core.h>
 #include <widgets/ConnectReport.h>
 
 #include <algorithm>
@@ -18,7 +21,6 @@ const int kLoginThreads = 30;
 
 DeviceManagementWidget::DeviceManagementWidget(QWidget* parent)
     : ToolWidget(parent)
-    , m_devices(new DEVICE_INFO[MAX_DEVICE_NUM])
 {
     m_mainPage = new DeviceManagementMainPage(this);
     m_importer = new DeviceImporter;
@@ -33,7 +35,6 @@ DeviceManagementWidget::DeviceManagementWidget(QWidget* parent)
     HARBROOK_CHECK_CONNECT(connect(m_importer, SIGNAL(signalFinished()), this, SLOT(onAddDeviceFinished())));
     HARBROOK_CHECK_CONNECT(connect(m_importer, SIGNAL(signalDeviceAdd(const DEVICE_INFO&, int)), this,
                                    SLOT(onDeviceAdded(const DEVICE_INFO&, int))));
-    loadStoredDevices();
 }
 
 DeviceManagementWidget::~DeviceManagementWidget()
@@ -42,46 +43,83 @@ DeviceManagementWidget::~DeviceManagementWidget()
     delete m_importer;
 }
 
+void DeviceManagementWidget::showEvent(QShowEvent* event)
+{
+    loadStoredDevices();
+    ToolWidget::showEvent(event);
+}
+
 void DeviceManagementWidget::loadStoredDevices()
 {
+    if (!m_slots.empty())
+        return;
+    m_slots.resize(MAX_DEVICE_NUM);
+    m_records.resize(MAX_DEVICE_NUM);
+    // One statement for the whole table; the secrets and channels of stored
+    // devices are not needed to list them.
+    std::vector<DeviceRow> rows;
+    if (selectDeviceRows(rows)) {
+        for (const DeviceRow& row : rows) {
+            if (row.port == 0 && row.isUsed == 0)
+                continue;
+            takeSlot(row.slot, row.address, row.port);
+            m_mainPage->addRow(velui::ConvertToUnicode(row.name), DeviceFields::latin1(row.address), row.port);
+        }
+        return;
+    }
+    // Slot by slot: a slot that cannot be read is never written over.
+    const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
-        DEVICE_INFO& device = m_devices[slot];
-        const bool read = loadDevice(slot, device);
-        if (device.Port != 0 || device.IsUsed != 0) {
-            device.IsUsed = 1;
-            device.DeviceID = slot;
-            m_mainPage->addRow(device);
+        new (device.get()) DEVICE_INFO;
+        const bool read = loadDevice(slot, *device);
+        if (device->Port != 0 || device->IsUsed != 0) {
+            takeSlot(slot, device->DeviceIP, device->Port);
+            device->DeviceID = slot;
+            m_mainPage->addRow(*device);
         } else if (!read) {
-            // The slot could not be read: never written over.
-            new (&device) DEVICE_INFO;
-            device.IsUsed = 1;
+            m_slots[slot].used = true;
         }
     }
 }
 
-const DEVICE_INFO* DeviceManagementWidget::deviceInSlot(int slot) const
+void DeviceManagementWidget::takeSlot(int slot, const char* address, uint16_t port)
 {
-    if (slot < 0 || slot >= MAX_DEVICE_NUM || m_devices[slot].IsUsed == 0)
+    Slot& taken = m_slots[static_cast<size_t>(slot)];
+    taken.used = true;
+    taken.address = fieldText(address, sizeof(DEVICE_INFO::DeviceIP));
+    taken.port = port;
+}
+
+const DEVICE_INFO* DeviceManagementWidget::deviceInSlot(int slot)
+{
+    loadStoredDevices();
+    if (slot < 0 || slot >= MAX_DEVICE_NUM || !m_slots[static_cast<size_t>(slot)].used)
         return nullptr;
-    return &m_devices[slot];
+    std::unique_ptr<DEVICE_INFO>& record = m_records[static_cast<size_t>(slot)];
+    if (!record) {
+        // A stored device: its whole record is read when asked for.
+        record.reset(new DEVICE_INFO);
+        loadDevice(slot, *record);
+        record->IsUsed = 1;
+        record->DeviceID = slot;
+    }
+    return record.get();
 }
 
 int DeviceManagementWidget::firstFreeSlot() const
 {
-    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
-        if (m_devices[slot].IsUsed == 0)
+    for (int slot = 0; slot < static_cast<int>(m_slots.size()); ++slot)
+        if (!m_slots[static_cast<size_t>(slot)].used)
             return slot;
     return -1;
 }
 
 bool DeviceManagementWidget::isListed(const DEVICE_INFO& device) const
 {
-    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
-        const DEVICE_INFO& listed = m_devices[slot];
-        if (listed.IsUsed != 0 && listed.Port == device.Port &&
-            std::strncmp(listed.DeviceIP, device.DeviceIP, sizeof listed.DeviceIP) == 0)
+    const std::string address = fieldText(device.DeviceIP);
+    for (const Slot& slot : m_slots)
+        if (slot.used && slot.port == device.Port && slot.address == address)
             return true;
-    }
     return false;
 }
 
@@ -97,6 +135,7 @@ void DeviceManagementWidget::showError(const QString& text)
 
 void DeviceManagementWidget::importDevice(const QVector<ADD_DEVICE_INFO>& devices)
 {
+    loadStoredDevices();
     // The importer runs one batch at a time.
     if (isImporting()) {
         showError(tr("Devices are still being added. Please try again later."));
@@ -126,6 +165,7 @@ void DeviceManagementWidget::onAddDeviceFinished()
 
 void DeviceManagementWidget::onDeviceAdded(const DEVICE_INFO& deviceInfo, int error)
 {
+    loadStoredDevices();
     if (error != 0 || isListed(deviceInfo))
         return;
     const int slot = firstFreeSlot();
@@ -145,6 +185,7 @@ void DeviceManagementWidget::onDeviceAdded(const DEVICE_INFO& deviceInfo, int er
                       .arg(DeviceFields::latin1(deviceInfo.DeviceIP)));
         return;
     }
-    m_devices[slot] = *device;
+    takeSlot(slot, device->DeviceIP, device->Port);
     m_mainPage->addRow(*device);
+    m_records[static_cast<size_t>(slot)] = std::move(device);
 }

@@ -8,7 +8,9 @@
 //
 // The page's device table starts with the devices stored in the database
 // (listed as well), so new devices never take a slot that a stored device
-// uses. Devices written here reach the data store at the next start.
+// uses. Devices written here reach the data store at the next start. The
+// stored devices are read, and the table and the list built, when the page
+// is first shown or first asked for a device (a full store holds 1024).
 //
 // Refusals are shown as tips: an import while one still runs, an import or a
 // logged-in device without a free slot, a device the database did not take.
@@ -20,6 +22,8 @@
 #include <QVector>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class DeviceImporter;
 class DeviceManagementMainPage;
@@ -39,7 +43,9 @@ public:
 
     // The page's device table: the record in slot (0..1023), null for a free
     // slot or one out of range.
-    const DEVICE_INFO* deviceInSlot(int slot) const;
+    const DEVICE_INFO* deviceInSlot(int slot);
+    // Whether the stored devices were read and listed.
+    bool isLoaded() const { return !m_slots.empty(); }
 
     DeviceManagementMainPage* mainPage() const { return m_mainPage; }
     DeviceImporter* importer() const { return m_importer; }
@@ -51,13 +57,30 @@ public slots:
     void onAddDeviceFinished();
     void onDeviceAdded(const DEVICE_INFO& deviceInfo, int error);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Reads and lists the stored devices, once.
     void loadStoredDevices();
     int firstFreeSlot() const;
     bool isListed(const DEVICE_INFO& device) const;
     void showError(const QString& text);
 
+    // What the page keeps of a slot of its device table: whether it is
+    // taken, and its device's address and port (a device is listed once).
+    struct Slot {
+        bool used = false;
+        std::string address;
+        uint16_t port = 0;
+    };
+    void takeSlot(int slot, const char* address, uint16_t port);
+
     DeviceManagementMainPage* m_mainPage = nullptr;
     DeviceImporter* m_importer = nullptr;
-    std::unique_ptr<DEVICE_INFO[]> m_devices;
+    // 1024 slots once loaded.
+    std::vector<Slot> m_slots;
+    // The whole records: of the devices added in this run, and of stored
+    // ones once asked for.
+    std::vector<std::unique_ptr<DEVICE_INFO>> m_records;
 };

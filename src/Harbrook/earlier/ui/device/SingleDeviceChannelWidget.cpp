@@ -61,7 +61,18 @@ void SingleDeviceChannelWidget::setTitle(const QString& text)
     m_ui->label->setText(text);
 }
 
+bool SingleDeviceChannelWidget::isFolded() const
+{
+    return m_ui->channelWidget->isHidden();
+}
+
+void SingleDeviceChannelWidget::setFolded(bool folded)
+{
+    m_ui->channelWidget->setVisible(!folded);
+}
+
 void SingleDeviceChannelWidget::onOpenDevice()
 {
-    m_ui->channelWidget->setVisible(m_ui->channelWidget->isHidden());
+    setFolded(!isFolded());
+    emit signalFolded(isFolded());
 }

@@ -27,6 +27,13 @@ public:
     const QVector<ChannelItem*>& channelItems() const { return m_cards; }
     // The header's text.
     void setTitle(const QString& text);
+    // Whether the cards are folded away.
+    bool isFolded() const;
+    void setFolded(bool folded);
+
+signals:
+    // The fold button folded the cards away (true) or showed them (false).
+    void signalFolded(bool folded);
 
 public slots:
     // Folds the cards away, or shows them again.

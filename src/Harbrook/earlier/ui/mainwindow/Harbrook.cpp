@@ -138,8 +138,7 @@ void Harbrook::initConnection()
     HARBROOK_CHECK_CONNECT(
         connect(m_addDevicePanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
     HARBROOK_CHECK_CONNECT(connect(m_addDevicePanel, SIGNAL(signalImportDevice()), this, SLOT(onAddDevice())));
-    HARBROOK_CHECK_CONNECT(
-        connect(m_channelPanel, SIGNAL(signalHideWidget()), this, SLOT(onHideRightPushWidget())));
+    HARBROOK_CHECK_CONNECT(connect(m_channelPanel, SIGNAL(signalHideWidget()), this, SLOT(onCloseAddChannel())));
     HARBROOK_CHECK_CONNECT(
         connect(m_errorPanel, SIGNAL(signalPopupErrWidget(bool)), this, SLOT(onPopupErrWidget(bool))));
     HARBROOK_CHECK_CONNECT(connect(m_channelPanel, SIGNAL(signalOkWidget()), this, SLOT(onAddChannelConfirm())));
@@ -308,7 +307,7 @@ void Harbrook::onShowAddChannelWidget()
 {
     // Plans edited since the last slide (channels added, removed, plans
     // dropped) are not saved yet: the marks follow the plan page's copy.
-    m_channelPicker->setPlanData(m_planPage->groups());
+    m_channelPicker->open(m_planPage->groups());
     slidePanelIn(m_channelPanel);
 }
 
@@ -327,13 +326,21 @@ void Harbrook::onAddChannelConfirm()
         m_channelPicker->collectSelectedChannels();
         emit signalSelectedChannel(m_channelPicker->selectedChannels());
     }
-    onHideRightPushWidget();
+    m_channelPicker->release();
+    slidePanelOut(m_channelPanel);
+}
+
+void Harbrook::onCloseAddChannel()
+{
+    m_channelPicker->release();
+    slidePanelOut(m_channelPanel);
 }
 
 void Harbrook::onShowMoreOKBtnClicked()
 {
     m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
-    onHideRightPushWidget();
+    m_planChannels->release();
+    slidePanelOut(m_planChannelsPanel);
 }
 
 void Harbrook::onShowMoreCancelled()
@@ -341,7 +348,8 @@ void Harbrook::onShowMoreCancelled()
     // Cancel takes nothing back: the panel removed the channels in the
     // plan page's copy already.
     m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
-    onHideRightPushWidget();
+    m_planChannels->release();
+    slidePanelOut(m_planChannelsPanel);
 }
 
 void Harbrook::onAddDevice()

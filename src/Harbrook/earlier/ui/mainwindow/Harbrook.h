@@ -145,8 +145,8 @@ public slots:
     // Does nothing.
     void onShowPlanInfo(int id);
     void onShowAddDeviceWidget();
-    // The plan page asks for the channel picker: the picker marks the
-    // channels that the plan page's working copy holds, then slides in.
+    // The plan page asks for the channel picker: the picker opens, marking
+    // the channels that the plan page's working copy holds, and slides in.
     void onShowAddChannelWidget();
     // The plan page asks for its current plan's channels: the details panel
     // slides in, working on the plan page's copy of the plans.
@@ -154,11 +154,16 @@ public slots:
     // The error panel up (true) or down (false).
     void onPopupErrWidget(bool flag);
     // The channel picker confirmed: while the plan page shows, the ticked
-    // channels go to it (signalSelectedChannel); the picker slides out.
+    // channels go to it (signalSelectedChannel); the picker lets go of what
+    // it built and slides out.
     void onAddChannelConfirm();
+    // The channel picker closed or cancelled: it lets go of what it built
+    // and slides out.
+    void onCloseAddChannel();
     // The channel details panel confirmed or cancelled: its removals are
     // already in the plan page's working copy, so the plan page shows the
-    // plan's channels again either way; the panel slides out.
+    // plan's channels again either way; the panel lets go of its cards and
+    // pictures and slides out.
     void onShowMoreOKBtnClicked();
     void onShowMoreCancelled();
     // The add-device panel confirmed: its device goes to the device page

@@ -20,6 +20,10 @@ StartSize startSizeFor(const QSize& available)
 
 int runEarlierProgram(int& argc, char** argv)
 {
+    // Nothing draws with OpenGL: on X11 the window then does not load the GL
+    // integration before it first shows. A value set by the user is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     vel::ToolApplicationHull* hull = vel::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Quayhold"), true);
     hull->setAppName(QApplication::translate("QObject", "Quayhold Tool"));

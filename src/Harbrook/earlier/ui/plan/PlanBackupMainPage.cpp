@@ -69,8 +69,11 @@ PlanBackupMainPage::~PlanBackupMainPage()
 
 void PlanBackupMainPage::initUi()
 {
+    // Item index = the stream type stored with a plan (the current build's
+    // column): 0 main, 1 sub, 2 adaptive.
     ui->streamTypeComBox->AddItem(tr("Main Stream"), tr("Main Stream"), QVariant());
     ui->streamTypeComBox->AddItem(tr("Sub Stream"), tr("Sub Stream"), QVariant());
+    ui->streamTypeComBox->AddItem(tr("Adaptive"), tr("Adaptive"), QVariant());
     ui->streamTypeComBox->setCurrentIndex(0);
 
     ui->addChannelBtn->setData(tr("Add Channel"), QString::fromUtf8(kAddIcon), QString(), QString());
@@ -97,6 +100,7 @@ void PlanBackupMainPage::initUi()
     if (m_planList->planCount() > 0) {
         displayPlanChannel(m_currentPlan);
         showSchedule(m_currentPlan);
+        showStreamType(m_currentPlan);
     } else {
         ui->stackedWidget->setCurrentIndex(0);
     }
@@ -130,7 +134,20 @@ void PlanBackupMainPage::onSelectPlan(int planID)
     // The table still shows the plan shown so far.
     storeSchedule(m_currentPlan);
     showSchedule(planID);
+    showStreamType(planID);
     m_currentPlan = planID;
+}
+
+void PlanBackupMainPage::showStreamType(int planIndex)
+{
+    // The earlier record has no stream type: the plan's stored one is read
+    // from the database (none for a plan not saved yet: main stream).
+    CurrentPlanColumns stored;
+    int type = 0;
+    if (isPlanSlot(planIndex) && selectCurrentPlanColumns(planIndex, stored) && stored.held &&
+        stored.streamType >= 0 && stored.streamType < ui->streamTypeComBox->count())
+        type = stored.streamType;
+    ui->streamTypeComBox->setCurrentIndex(type);
 }
 
 void PlanBackupMainPage::onCheckPlanName(const QString& name)
@@ -157,9 +174,12 @@ void PlanBackupMainPage::onAddNewPlan(const QString& name)
 
     GROUP_INFO plan;
     setPlanName(plan.GroupName, name);
+    // Backups run from 18:00:00 to the end of the day (Duration in seconds).
+    const QTime windowStart(18, 0, 0);
+    const QTime windowEnd(23, 59, 59);
     for (WEEKDAY_SCHEDULE& row : plan.Schedule) {
-        row.TaskStartTime = {18, 0, 0};
-        row.Duration = 6;
+        row.TaskStartTime = scheduleTime(windowStart);
+        row.Duration = windowSeconds(windowStart, windowEnd);
         row.FileDate = 1;
         row.FileEndTime = {23, 59, 59};
     }

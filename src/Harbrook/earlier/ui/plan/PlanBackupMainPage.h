@@ -1,6 +1,7 @@
 #pragma once
 // The earlier editor of the scheduled (weekly) plans: the plan list on the
-// left and, for the current plan, a stream-type choice (kept nowhere), the
+// left and, for the current plan, a stream-type choice (showing the type the
+// current build stored with the plan; a choice is kept nowhere), the
 // plan's channels as rows, five a line, the weekly schedule table and "Copy
 // Time", which copies another plan's schedule into the current plan.
 //
@@ -89,6 +90,8 @@ private:
     void initUi();
     void initConnection();
     void showSchedule(int planIndex);
+    // The stream type stored with the plan.
+    void showStreamType(int planIndex);
     void storeSchedule(int planIndex);
     bool checkSchedule() const;
     // The data store's records, taken afresh.

@@ -9,7 +9,62 @@
 #include <QBoxLayout>
 #include <QStandardItemModel>
 
-#include <vector>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Under a device row whose channel rows are not made yet: its slot.
+const int kPendingSlotRole = Qt::UserRole + 2;
+
+// The channel rows of the device in that slot, under its row.
+void addChannelRows(QStandardItem* deviceItem, const DEVICE_INFO& device)
+{
+    const int count = std::min<int>(device.ChannelCount, MAX_CHANNEL_NUM);
+    for (int i = 0; i < count; ++i) {
+        const CHANNEL_INFO& channel = device.Channels[i];
+        auto* channelItem = new QStandardItem(g_dataCenter->channelName(device.DeviceID, channel.CameraIndex));
+        channelItem->setCheckable(true);
+        channelItem->setCheckState(Qt::Unchecked);
+        channelItem->setEditable(false);
+        const QString key = QString::asprintf("%s_%d_%d", fieldText(device.DeviceIP).c_str(), int(device.Port),
+                                              int(channel.CameraIndex));
+        channelItem->setData(key, VideoRetrievalMainPage::ChannelKeyRole);
+        deviceItem->setChild(i, channelItem);
+    }
+}
+
+// The tree's model: a device row of a large tree gets its channel rows when
+// the view first opens it.
+class ChannelTreeModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    bool hasChildren(const QModelIndex& parent) const override
+    {
+        return pending(parent) || QStandardItemModel::hasChildren(parent);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return pending(parent); }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!pending(parent))
+            return;
+        QStandardItem* deviceItem = itemFromIndex(parent);
+        const int slot = deviceItem->data(kPendingSlotRole).toInt();
+        deviceItem->setData(QVariant(), kPendingSlotRole);
+        const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+        if (g_dataCenter->copyDevice(slot, *device))
+            addChannelRows(deviceItem, *device);
+    }
+
+private:
+    bool pending(const QModelIndex& parent) const
+    {
+        return parent.isValid() && !parent.parent().isValid() && parent.data(kPendingSlotRole).isValid();
+    }
+};
+
+} // namespace
 
 VideoRetrievalMainPage::VideoRetrievalMainPage(QWidget* parent)
     : QWidget(parent)
@@ -36,37 +91,47 @@ void VideoRetrievalMainPage::initUi()
         range->setDirection(QBoxLayout::TopToBottom);
         m_ui->m_dateEdit->setSizePolicy(m_ui->m_dateEdit->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     }
-    initChannelTree();
+    m_ui->backupChannelTreeView->header()->hide();
+    m_treeModel = new ChannelTreeModel(0, 1, m_ui->backupChannelTreeView);
+    m_ui->backupChannelTreeView->setModel(m_treeModel);
     initResultTable();
+}
+
+void VideoRetrievalMainPage::showEvent(QShowEvent* event)
+{
+    if (!m_treeBuilt)
+        initChannelTree();
+    QWidget::showEvent(event);
 }
 
 void VideoRetrievalMainPage::initChannelTree()
 {
-    m_ui->backupChannelTreeView->header()->hide();
-    m_treeModel = new QStandardItemModel(0, 1, m_ui->backupChannelTreeView);
-    m_ui->backupChannelTreeView->setModel(m_treeModel);
+    m_treeBuilt = true;
     m_treeModel->clear();
+    m_treeModel->setColumnCount(1);
 
-    std::vector<DEVICE_INFO> devices;
-    g_dataCenter->usedDevices(devices);
-    for (const DEVICE_INFO& device : devices) {
-        auto* deviceItem = new QStandardItem(QString::fromUtf8(fieldText(device.DeviceName).c_str()));
+    // One record at a time: a copy of every device at once would be 18 MB.
+    const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
+    int cameras = 0;
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        if (g_dataCenter->copyDevice(slot, *device))
+            cameras += std::max<int>(device->ChannelCount, 0);
+    const bool expanded = cameras <= kExpandedCameras;
+
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
+        if (!g_dataCenter->copyDevice(slot, *device))
+            continue;
+        auto* deviceItem = new QStandardItem(QString::fromUtf8(fieldText(device->DeviceName).c_str()));
         deviceItem->setCheckable(true);
         deviceItem->setEditable(false);
+        if (expanded)
+            addChannelRows(deviceItem, *device);
+        else if (device->ChannelCount > 0)
+            deviceItem->setData(slot, kPendingSlotRole);
         m_treeModel->appendRow(deviceItem);
-        for (int i = 0; i < device.ChannelCount; ++i) {
-            const CHANNEL_INFO& channel = device.Channels[i];
-            auto* channelItem = new QStandardItem(g_dataCenter->channelName(device.DeviceID, channel.CameraIndex));
-            channelItem->setCheckable(true);
-            channelItem->setCheckState(Qt::Unchecked);
-            channelItem->setEditable(false);
-            const QString key = QString::asprintf("%s_%d_%d", fieldText(device.DeviceIP).c_str(), int(device.Port),
-                                                  int(channel.CameraIndex));
-            channelItem->setData(key, ChannelKeyRole);
-            deviceItem->setChild(i, channelItem);
-        }
     }
-    m_ui->backupChannelTreeView->expandAll();
+    if (expanded)
+        m_ui->backupChannelTreeView->expandAll();
 }
 
 void VideoRetrievalMainPage::initResultTable()

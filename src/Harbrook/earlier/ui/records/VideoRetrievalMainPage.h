@@ -6,12 +6,13 @@
 // "Search" ends at once, and "Export File" and "|" do nothing.
 //
 // The tree is built once, from the data store as it is when the page is
-// made. Each channel keeps its key, "<address>_<port>_<camera>", under
-// ChannelKeyRole.
+// first shown. Each channel keeps its key, "<address>_<port>_<camera>", under
+// ChannelKeyRole. A tree of up to kExpandedCameras channels shows expanded;
+// a larger one (a full store holds 65,536) shows its devices collapsed, and
+// a device's channel rows are made when it is first opened.
 
+#include <QStandardItemModel>
 #include <QWidget>
-
-class QStandardItemModel;
 
 namespace Ui {
 class VideoRetrievalMainPage;
@@ -21,14 +22,17 @@ class VideoRetrievalMainPage : public QWidget {
     Q_OBJECT
 public:
     enum { ChannelKeyRole = Qt::UserRole + 1 };
+    static constexpr int kExpandedCameras = 2048;
 
     explicit VideoRetrievalMainPage(QWidget* parent = nullptr);
     ~VideoRetrievalMainPage() override;
 
     void initUi();
     // One checkable row per used device, in slot order, with one checkable
-    // row per channel under it.
+    // row per channel under it (made when the device is opened in a large
+    // tree). Called when the page is first shown.
     void initChannelTree();
+    bool isTreeBuilt() const { return m_treeBuilt; }
     // The eight columns of the result table, without rows.
     void initResultTable();
     // Needs the storage object; without one it returns at once.
@@ -37,8 +41,12 @@ public:
     QStandardItemModel* treeModel() const { return m_treeModel; }
     QStandardItemModel* resultModel() const { return m_resultModel; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     Ui::VideoRetrievalMainPage* m_ui;
     QStandardItemModel* m_treeModel = nullptr;
+    bool m_treeBuilt = false;
     QStandardItemModel* m_resultModel = nullptr;
 };

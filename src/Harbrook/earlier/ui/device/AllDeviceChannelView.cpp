@@ -1,0 +1,480 @@
+#include "device/AllDeviceChannelView.h"
+
+#include "datacenter/DataCenter.h"
+#include "device/ChannelItem.h"
+#include "device/ChannelPickModel.h"
+#include "device/ChannelPictures.h"
+#include "device/SingleDeviceChannelWidget.h"
+
+#include <core/velui_core.h>
+#include <widgets/NameElide.h>
+#include <widgets/WidgetPattern.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cstring>
+
+using WidgetPattern::layOut;
+using WidgetPattern::part;
+using WidgetPattern::rectIn;
+
+namespace {
+
+const int kCardsPerRow = 3;
+// Pictures kept at once, in KiB (about 450 pictures of a card's size).
+const int kPictureCacheKiB = 16 * 1024;
+
+// What the panel's header shows for a device: its name, or its address and
+// port when it has none (the earlier device page stores devices so).
+QString headerText(const ChannelPickModel::Device& device)
+{
+    if (device.name[0] != '\0')
+        return velui::ConvertToUnicode(device.name);
+    return QString::fromLatin1(device.address, static_cast<int>(strnlen(device.address, sizeof device.address))) +
+           QLatin1Char(':') + QString::number(device.port);
+}
+
+} // namespace
+
+class AllDeviceChannelView::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(AllDeviceChannelView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_view->paintPage(painter, option.rect, index.row());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        m_view->measure();
+        return QSize(m_view->m_headerRect.width(), m_view->pageHeight(index.row()) + kPageSpacing);
+    }
+
+private:
+    AllDeviceChannelView* m_view;
+};
+
+AllDeviceChannelView::AllDeviceChannelView(QWidget* parent)
+    : QListView(parent)
+{
+    setObjectName(QStringLiteral("allDeviceChannelView"));
+    setItemDelegate(new Delegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAutoScroll(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    m_pictures.setMaxCost(kPictureCacheKiB);
+}
+
+AllDeviceChannelView::~AllDeviceChannelView() = default;
+
+void AllDeviceChannelView::setPickModel(ChannelPickModel* model)
+{
+    m_model = model;
+    setModel(model);
+    // New rows: nothing is pressed any more.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_pressed = Hit(); });
+}
+
+void AllDeviceChannelView::setCaptureState(const QSet<int>* queuedRows, bool threadRunning)
+{
+    // The rows are read as the cards are drawn; only the end of the thread
+    // changes what the cards already drawn show (a file may also have come).
+    const bool redraw = threadRunning != m_threadRunning || !threadRunning;
+    m_queuedRows = queuedRows;
+    m_threadRunning = threadRunning;
+    if (redraw && isVisible())
+        viewport()->update();
+}
+
+void AllDeviceChannelView::buildPatterns()
+{
+    // A device of four channels gives every distance the panels need: the
+    // card grid's origin, a column and a row further.
+    DEVICE_INFO sample;
+    sample.ChannelCount = 4;
+    for (int k = 0; k < 4; ++k)
+        sample.Channels[k].CameraIndex = static_cast<int16_t>(k + 1);
+    m_pagePattern = new SingleDeviceChannelWidget(this);
+    m_pagePattern->hide();
+    m_pagePattern->setDeviceChannels(sample);
+    m_cardPattern = new ChannelItem(this);
+    m_cardPattern->hide();
+}
+
+void AllDeviceChannelView::measure()
+{
+    const int width = viewport()->width();
+    if (m_pagePattern && width == m_measuredWidth)
+        return;
+    if (!m_pagePattern)
+        buildPatterns();
+    m_measuredWidth = width;
+    SingleDeviceChannelWidget* page = m_pagePattern;
+    page->ensurePolished();
+    // A panel is as wide as the column, but never narrower than its three
+    // cards a row (as the column's panels, the rest is cut off on the right).
+    page->resize(std::max({1, width, page->minimumSizeHint().width()}), page->sizeHint().height());
+    layOut(page);
+
+    m_headerRect = rectIn(part<QWidget>(page, "widget_2"), page);
+    m_openRect = rectIn(part<QWidget>(page, "openButton"), page);
+    m_nameRect = rectIn(part<QWidget>(page, "label"), page);
+    const QMargins pageMargins = page->layout()->contentsMargins();
+    m_bottomMargin = pageMargins.bottom();
+    m_foldedHeight = m_headerRect.bottom() + 1 + m_bottomMargin;
+    const QVector<ChannelItem*>& cards = page->channelItems();
+    const QRect first = rectIn(cards[0], page);
+    m_cardOrigin = first.topLeft();
+    m_cardSize = first.size();
+    m_columnStep = rectIn(cards[1], page).x() - first.x();
+    m_rowStep = rectIn(cards[3], page).y() - first.y();
+
+    m_cardPattern->ensurePolished();
+    m_cardPattern->resize(m_cardSize);
+    layOut(m_cardPattern);
+    m_cardBoxRect = rectIn(m_cardPattern->checkBox(), m_cardPattern);
+    m_pictureRect = rectIn(part<QWidget>(m_cardPattern, "pictureLabel"), m_cardPattern);
+}
+
+int AllDeviceChannelView::pageHeight(int row) const
+{
+    const_cast<AllDeviceChannelView*>(this)->measure();
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return 0;
+    if (m_model->device(row).folded)
+        return m_foldedHeight;
+    const int rows = (m_model->channelCount(row) + kCardsPerRow - 1) / kCardsPerRow;
+    // The card grid's own margins stay around an empty grid.
+    const QWidget* grid = part<QWidget>(m_pagePattern, "channelWidget");
+    const QMargins gridMargins = grid->layout()->contentsMargins();
+    if (rows == 0)
+        return rectIn(grid, m_pagePattern).top() + gridMargins.top() + gridMargins.bottom() + m_bottomMargin;
+    return m_cardOrigin.y() + (rows - 1) * m_rowStep + m_cardSize.height() + gridMargins.bottom() +
+           m_bottomMargin;
+}
+
+QRect AllDeviceChannelView::pageRect(int row) const
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return QRect();
+    const QRect item = visualRect(m_model->index(row));
+    if (!item.isValid())
+        return QRect();
+    return QRect(item.topLeft(), QSize(viewport()->width(), pageHeight(row)));
+}
+
+QRect AllDeviceChannelView::cardRect(int row, int position) const
+{
+    const QRect page = pageRect(row);
+    if (!page.isValid() || position < 0 || position >= m_model->channelCount(row) || m_model->device(row).folded)
+        return QRect();
+    const QPoint at = page.topLeft() + m_cardOrigin +
+                      QPoint((position % kCardsPerRow) * m_columnStep, (position / kCardsPerRow) * m_rowStep);
+    return QRect(at, m_cardSize);
+}
+
+QRect AllDeviceChannelView::cardBoxRect(int row, int position) const
+{
+    const QRect card = cardRect(row, position);
+    return card.isValid() ? m_cardBoxRect.translated(card.topLeft()) : QRect();
+}
+
+QRect AllDeviceChannelView::openButtonRect(int row) const
+{
+    const QRect page = pageRect(row);
+    return page.isValid() ? m_openRect.translated(page.topLeft()) : QRect();
+}
+
+void AllDeviceChannelView::releasePictures()
+{
+    m_pictures.clear();
+    m_waitingRects = QRegion();
+    m_animation.set(false);
+}
+
+QString AllDeviceChannelView::channelText(int row, int position) const
+{
+    const ChannelPickModel::Device& device = m_model->device(row);
+    return g_dataCenter->channelName(device.id, device.channels[position].camera);
+}
+
+AllDeviceChannelView::Picture AllDeviceChannelView::pictureOf(int row, const QString& file) const
+{
+    if (!file.isEmpty() && QFile::exists(file))
+        return Picture::File;
+    if (!m_queuedRows || !m_queuedRows->contains(row))
+        return Picture::Default;
+    return m_threadRunning ? Picture::Waiting : Picture::Example;
+}
+
+QPixmap AllDeviceChannelView::picture(const QString& path)
+{
+    if (QPixmap* kept = m_pictures.object(path))
+        return *kept;
+    if (path.isEmpty() || !QFile::exists(path))
+        return QPixmap();
+    QImage image(path);
+    if (image.isNull())
+        return QPixmap();
+    // Only the label's part of the picture is ever shown.
+    image = image.copy(QRect(QPoint(0, 0), image.size().boundedTo(m_pictureRect.size())));
+    auto* kept = new QPixmap(QPixmap::fromImage(image));
+    const QPixmap result = *kept;
+    m_pictures.insert(path, kept, std::max(1, kept->width() * kept->height() * 4 / 1024));
+    return result;
+}
+
+ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
+{
+    const ChannelPickModel::Channel& mark = m_model->device(row).channels[position];
+    ChannelItem* card = m_cardPattern;
+    QCheckBox* box = card->checkBox();
+    NameElide::show(box, QString::fromUtf8(velui::ConvertFromUnicode(channelText(row, position))));
+    const bool blocked = box->blockSignals(true);
+    box->setChecked(mark.checked);
+    box->setEnabled(mark.enabled);
+    box->blockSignals(blocked);
+    return card;
+}
+
+void AllDeviceChannelView::paintCard(QPainter* painter, const QPoint& at, int row, int position)
+{
+    ChannelItem* card = patternCard(row, position);
+    WidgetPattern::draw(painter, card, at, viewport()->devicePixelRatioF());
+    const QRect pictureRect(at + m_pictureRect.topLeft(), m_pictureRect.size());
+    const QString file = m_model->picturePath(row, position);
+    switch (pictureOf(row, file)) {
+    case Picture::File: {
+        // A style-sheet background: at its own size from the top left,
+        // repeated over the label.
+        const QPixmap shown = picture(file);
+        if (!shown.isNull())
+            painter->drawTiledPixmap(pictureRect, shown);
+        break;
+    }
+    case Picture::Waiting:
+        if (QMovie* movie = WaitingAnimation::existing()) {
+            // As a label shows a movie: at the left, in the middle of the
+            // height.
+            const QPixmap frame = movie->currentPixmap();
+            const QPoint to(pictureRect.left(), pictureRect.top() + (pictureRect.height() - frame.height()) / 2);
+            painter->save();
+            painter->setClipRect(pictureRect);
+            painter->drawPixmap(to, frame);
+            painter->restore();
+        }
+        m_waitingRects += pictureRect;
+        break;
+    case Picture::Example: {
+        const QPixmap shown = picture(ChannelPictures::examplePicture());
+        if (!shown.isNull())
+            painter->drawTiledPixmap(pictureRect, shown);
+        break;
+    }
+    case Picture::Default:
+        break;
+    }
+}
+
+void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    measure();
+    emit signalPageShown(row);
+    SingleDeviceChannelWidget* page = m_pagePattern;
+    const ChannelPickModel::Device& device = m_model->device(row);
+    const QPoint origin = rect.topLeft();
+
+    page->setTitle(headerText(device));
+    QWidget* header = part<QWidget>(page, "widget_2");
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (m_paintRegion.intersects(QRect(origin + m_headerRect.topLeft(), header->size())))
+        WidgetPattern::draw(painter, header, origin + m_headerRect.topLeft(), ratio);
+    if (device.folded)
+        return;
+
+    // Only the cards in the part being painted are drawn.
+    const QRect shown = m_paintRegion.boundingRect() & viewport()->rect();
+    const int count = device.channels.size();
+    for (int k = 0; k < count; ++k) {
+        const QPoint at = origin + m_cardOrigin +
+                          QPoint((k % kCardsPerRow) * m_columnStep, (k / kCardsPerRow) * m_rowStep);
+        if (at.y() > shown.bottom())
+            break;
+        if (m_paintRegion.intersects(QRect(at, m_cardSize)))
+            paintCard(painter, at, row, k);
+    }
+}
+
+void AllDeviceChannelView::paintEvent(QPaintEvent* event)
+{
+    m_paintRegion = event->region();
+    // The waiting pictures of the painted part are found again.
+    m_waitingRects -= m_paintRegion;
+    QListView::paintEvent(event);
+    m_paintRegion = QRegion();
+    const bool waiting = !m_waitingRects.isEmpty() && isVisible();
+    if (waiting && !m_animation.isHeld()) {
+        m_animation.set(true);
+        connect(WaitingAnimation::movie(), &QMovie::frameChanged, this, &AllDeviceChannelView::onAnimationFrame,
+                Qt::UniqueConnection);
+    } else if (!waiting) {
+        m_animation.set(false);
+    }
+}
+
+void AllDeviceChannelView::onAnimationFrame()
+{
+    if (m_animation.isHeld() && !m_waitingRects.isEmpty())
+        viewport()->update(m_waitingRects);
+}
+
+AllDeviceChannelView::Hit AllDeviceChannelView::hitAt(const QPoint& point) const
+{
+    Hit hit;
+    if (!m_model)
+        return hit;
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return hit;
+    const int row = index.row();
+    const QRect page = pageRect(row);
+    if (!page.contains(point))
+        return hit;
+    hit.row = row;
+    const QPoint local = point - page.topLeft();
+    if (m_openRect.contains(local)) {
+        hit.part = Part::Open;
+        return hit;
+    }
+    if (m_nameRect.contains(local)) {
+        hit.part = Part::Name;
+        return hit;
+    }
+    if (m_model->device(row).folded)
+        return hit;
+    const QPoint inGrid = local - m_cardOrigin;
+    if (inGrid.x() < 0 || inGrid.y() < 0 || m_columnStep <= 0 || m_rowStep <= 0)
+        return hit;
+    const int column = inGrid.x() / m_columnStep;
+    const int line = inGrid.y() / m_rowStep;
+    const int position = line * kCardsPerRow + column;
+    const QPoint inCard = inGrid - QPoint(column * m_columnStep, line * m_rowStep);
+    if (column >= kCardsPerRow || position >= m_model->channelCount(row) ||
+        !QRect(QPoint(0, 0), m_cardSize).contains(inCard))
+        return hit;
+    hit.card = position;
+    hit.part = m_cardBoxRect.contains(inCard) ? Part::CardBox : Part::Card;
+    return hit;
+}
+
+void AllDeviceChannelView::relayout()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+bool AllDeviceChannelView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_model) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Hit hit = hitAt(help->pos());
+        QString text;
+        // The box carries the whole name while it is cut, the card the tip
+        // of the plan that holds it.
+        if (hit.part == Part::CardBox)
+            text = patternCard(hit.row, hit.card)->checkBox()->toolTip();
+        if (text.isEmpty() && (hit.part == Part::CardBox || hit.part == Part::Card))
+            text = m_model->device(hit.row).channels[hit.card].tip;
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void AllDeviceChannelView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? hitAt(event->pos()) : Hit();
+    event->accept();
+}
+
+void AllDeviceChannelView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void AllDeviceChannelView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Hit pressed = m_pressed;
+    m_pressed = Hit();
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_model || pressed.row < 0)
+        return;
+    // A click: pressed and released on the same part, as a button takes it.
+    const Hit hit = hitAt(event->pos());
+    if (hit.row != pressed.row || hit.card != pressed.card || hit.part != pressed.part)
+        return;
+    ChannelPickModel::Device& device = m_model->device(hit.row);
+    if (hit.part == Part::Open) {
+        device.folded = !device.folded;
+        emit signalFolded(hit.row, device.folded);
+        relayout();
+    } else if (hit.part == Part::CardBox && device.channels[hit.card].enabled) {
+        emit signalCheckChannel(hit.row, hit.card, !device.channels[hit.card].checked);
+        viewport()->update(cardRect(hit.row, hit.card));
+    }
+}
+
+void AllDeviceChannelView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (m_pagePattern && viewport()->width() != m_measuredWidth) {
+        measure();
+        relayout();
+    }
+}
+
+void AllDeviceChannelView::scrollContentsBy(int dx, int dy)
+{
+    // The pictures drawn waiting move with what is shown.
+    m_waitingRects.translate(dx, dy);
+    QListView::scrollContentsBy(dx, dy);
+}
+
+void AllDeviceChannelView::hideEvent(QHideEvent* event)
+{
+    m_waitingRects = QRegion();
+    m_animation.set(false);
+    QListView::hideEvent(event);
+}
