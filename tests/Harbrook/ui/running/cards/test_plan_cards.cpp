@@ -217,7 +217,7 @@ TEST_F(PlanViewTest, ANewValueDrawsTheWholeBarAgainInTheView)
         spy.painted = QRegion();
         view.updateProgress(0, 0, percent, percent, percent, percent);
         // (The card's clock paints apart from it once a second.)
-        QTest::qWaitFor([&] { return spy.painted.intersects(shown("m_totalProgressBar")); }, 300);
+        (void)QTest::qWaitFor([&] { return spy.painted.intersects(shown("m_totalProgressBar")); }, 300);
         EXPECT_EQ(spy.painted.intersected(shown("m_totalProgressBar")), QRegion(shown("m_totalProgressBar")));
         EXPECT_EQ(spy.painted.intersected(shown("m_channelProgressBar")), QRegion(shown("m_channelProgressBar")));
         if (::testing::Test::HasFailure())

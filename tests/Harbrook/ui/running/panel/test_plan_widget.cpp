@@ -751,8 +751,9 @@ TEST_F(PlanWidgetTest, AnExitWithoutAManualBackupRunningLogsNoStop)
             addManualPlan(0, {channel(m_nvr, 1)});
         PlanWidget &p = panel();
         p.startBackup();
-        if (manualPlan)
+        if (manualPlan) {
             ASSERT_TRUE(waitUntil([&] { return !manualPlanStored(0) && !p.manualRun(0); }));
+        }
         m_panel.reset();
         EXPECT_FALSE(logTexts().contains("Stop Immediate Backup.")) << manualPlan;
     }
