@@ -18,6 +18,8 @@
 #include <velui_inputs.h>
 #include <velui_views.h>
 
+#include <widgets/NameElide.h>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
@@ -303,6 +305,28 @@ TEST(EarlierChannelCards, LongNamesKeepWhatTellsThemApart)
     }
     EXPECT_NE(cardTexts[0], cardTexts[1]);
     EXPECT_NE(rowTexts[0], rowTexts[1]);
+
+    // A plan's channels of many devices named alike (the details panel and
+    // the plan page's rows): the device's part that differs stays as well.
+    const QStringList mixed{QStringLiteral("Recorder 0001_IPCamera 02"), QStringLiteral("Recorder 0011_IPCamera 02")};
+    const NameElide::DeviceMix mix(mixed);
+    for (const QString &name : mixed) {
+        const QString number = name.mid(9, 4);
+        ChannelItem card;
+        skinFont(&card);
+        card.setChannel(name, QString(), mix);
+        card.show();
+        ChannelListItem row;
+        skinFont(&row);
+        row.resize(150, 24);
+        row.show();
+        row.setChannelName(name, mix);
+        QCoreApplication::processEvents();
+        for (const QString &text : {card.checkBox()->text(), row.findChild<QLabel *>(QStringLiteral("channelName"))->text()}) {
+            EXPECT_TRUE(text.contains(number) && text.endsWith(QStringLiteral(" 02"))) << text.toStdString();
+        }
+        EXPECT_EQ(card.checkBox()->toolTip(), name);
+    }
 }
 
 // ---- The main window ------------------------------------------------------------

@@ -37,8 +37,13 @@ ChannelItem::~ChannelItem()
 
 void ChannelItem::setChannel(const QString& name, const QString& path)
 {
+    setChannel(name, path, NameElide::DeviceMix());
+}
+
+void ChannelItem::setChannel(const QString& name, const QString& path, const NameElide::DeviceMix& mix)
+{
     m_name = QString::fromUtf8(velui::ConvertFromUnicode(name));
-    NameElide::show(m_ui->checkBox, m_name);
+    NameElide::show(m_ui->checkBox, m_name, mix);
     m_pictureFile = path;
     setPicture(path);
 }

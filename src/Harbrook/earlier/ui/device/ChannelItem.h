@@ -13,6 +13,7 @@
 // the same label while the owner says the picture is loading; all cards share
 // one animation, which runs only while a card that waits is shown.
 
+#include <widgets/NameElide.h>
 #include <widgets/WaitingAnimation.h>
 
 #include <QString>
@@ -34,6 +35,8 @@ public:
     // check box, keeps path as the card's thumbnail file, then
     // setPicture(path).
     void setChannel(const QString& name, const QString& path);
+    // The same as one of a list's names that mixes devices.
+    void setChannel(const QString& name, const QString& path, const NameElide::DeviceMix& mix);
     // A file at path: keeps path and shows the file (backslashes read as
     // slashes). Otherwise: an empty path and the default picture.
     void setPicture(QString path);

@@ -16,9 +16,9 @@ ChannelListItem::~ChannelListItem()
     delete m_ui;
 }
 
-void ChannelListItem::setChannelName(QString name)
+void ChannelListItem::setChannelName(const QString& name, const NameElide::DeviceMix& mix)
 {
-    NameElide::show(m_ui->channelName, name);
+    NameElide::show(m_ui->channelName, name, mix);
 }
 
 bool ChannelListItem::isChecked() const

@@ -5,6 +5,8 @@
 // cut). It keeps no camera number and emits nothing; the page asks for its
 // check state.
 
+#include <widgets/NameElide.h>
+
 #include <QString>
 #include <QWidget>
 
@@ -18,8 +20,8 @@ public:
     explicit ChannelListItem(QWidget* parent = nullptr);
     ~ChannelListItem() override;
 
-    // The name label's text.
-    void setChannelName(QString name);
+    // The name label's text, as one of a list's names that may mix devices.
+    void setChannelName(const QString& name, const NameElide::DeviceMix& mix = NameElide::DeviceMix());
     bool isChecked() const;
 
 private:

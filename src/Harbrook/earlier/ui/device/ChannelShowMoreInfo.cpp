@@ -71,20 +71,24 @@ void ChannelShowMoreInfo::showChannels()
     if (!m_plans || m_currentPlan < 0 || m_currentPlan >= MAX_GROUP_NUM)
         return;
     const GROUP_INFO& plan = m_plans[m_currentPlan];
+    QStringList names;
     for (int s = 0; s < MAX_GROUP_CHANNEL_NUM; ++s) {
         const PLAN_CHANNEL& pair = plan.Channels[s];
-        if (pair.DeviceID == -1 || pair.CameraIndex == -1)
+        if (pair.DeviceID == -1 || pair.CameraIndex == -1 || !g_dataCenter->device(pair.DeviceID))
             continue;
-        const DEVICE_INFO* device = g_dataCenter->device(pair.DeviceID);
-        if (!device)
-            continue;
+        names.append(g_dataCenter->channelName(pair.DeviceID, pair.CameraIndex));
+        m_cardSlots.append(s);
+    }
+    // A plan's channels may be of many devices: each name keeps what tells
+    // it from the others.
+    const NameElide::DeviceMix mix(names);
+    for (int j = 0; j < m_cardSlots.size(); ++j) {
+        const PLAN_CHANNEL& pair = plan.Channels[m_cardSlots[j]];
         auto* card = new ChannelItem;
-        card->setChannel(g_dataCenter->channelName(pair.DeviceID, pair.CameraIndex),
-                         ChannelPictures::picturePath(*device, pair.CameraIndex));
-        const int j = m_cards.size();
+        card->setChannel(names[j], ChannelPictures::picturePath(*g_dataCenter->device(pair.DeviceID), pair.CameraIndex),
+                         mix);
         m_cardGrid->addWidget(card, j / kCardsPerRow, j % kCardsPerRow);
         m_cards.append(card);
-        m_cardSlots.append(s);
     }
 }
 

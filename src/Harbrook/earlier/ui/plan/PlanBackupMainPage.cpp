@@ -305,9 +305,15 @@ void PlanBackupMainPage::displayPlanChannel(int planIndex)
         return;
     removeChannelCards();
     const GROUP_INFO& plan = m_groups[planIndex];
-    for (int i = 0; i < MAX_GROUP_CHANNEL_NUM && !plan.Channels[i].isFree(); ++i) {
+    QStringList names;
+    for (int i = 0; i < MAX_GROUP_CHANNEL_NUM && !plan.Channels[i].isFree(); ++i)
+        names.append(channelText(planIndex, i));
+    // A plan's channels may be of many devices: each name keeps what tells
+    // it from the others.
+    const NameElide::DeviceMix mix(names);
+    for (int i = 0; i < names.size(); ++i) {
         auto* card = new ChannelListItem;
-        card->setChannelName(channelText(planIndex, i));
+        card->setChannelName(names[i], mix);
         ui->channelWidget->SetItemWidget(i / kCardsPerRow, i % kCardsPerRow, card);
         m_channelItems.append(card);
         m_channelPairs.append(plan.Channels[i]);
