@@ -462,6 +462,18 @@ TEST_F(Picker, NothingAnimatesWhileHidden)
     QTest::qWait(50);
     EXPECT_EQ(movie->state(), QMovie::NotRunning) << "a closed picker";
     EXPECT_EQ(WaitingAnimation::holders(), 0);
+
+    // The capture the close let go of (its login asked for before the close,
+    // answered 1.5 s later) ends with its logout; the picker's end then waits
+    // for it, so that it reads nothing of the store the next test empties.
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sinceClose.elapsed() > 1700 && m_sim->counters("a").sessions == 0 &&
+                   m_sim->counters("b").sessions == 0;
+        },
+        15000));
 }
 
 // ---- The details panel ----------------------------------------------------
