@@ -2,11 +2,14 @@
 
 #include <widgets/WidgetPattern.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -195,6 +198,24 @@ void PagedCardView::relayout()
 {
     scheduleDelayedItemsLayout();
     viewport()->update();
+}
+
+void PagedCardView::showTip(QHelpEvent* help, const QString& text)
+{
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        help->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport());
+    }
+}
+
+void PagedCardView::setCardBox(QCheckBox* box, bool checked, bool enabled)
+{
+    const bool blocked = box->blockSignals(true);
+    box->setChecked(checked);
+    box->setEnabled(enabled);
+    box->blockSignals(blocked);
 }
 
 void PagedCardView::mousePressEvent(QMouseEvent* event)

@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QPixmap>
 
+class QCheckBox;
+class QHelpEvent;
 class QImage;
 
 class PagedCardView : public QListView {
@@ -80,6 +82,12 @@ protected:
     QPixmap picture(const QString& path);
     Hit hitAt(const QPoint& point) const;
     void relayout();
+    // Shows the text as the tip the help event asks for; none hides the tip
+    // and leaves the event ignored.
+    void showTip(QHelpEvent* help, const QString& text);
+    // Sets a pattern card's box as the channel's card has it, without a
+    // signal.
+    static void setCardBox(QCheckBox* box, bool checked, bool enabled);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

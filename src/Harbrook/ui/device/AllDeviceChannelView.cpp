@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -168,10 +167,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
     ChannelItem* card = framed(row, position) ? m_checkedCard : m_plainCard;
     auto* box = part<QCheckBox>(card, "checkBox");
     NameElide::show(box, m_model->channelName(row, position));
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(mark.checked);
-    box->setEnabled(mark.enabled);
-    box->blockSignals(blocked);
+    setCardBox(box, mark.checked, mark.enabled);
     return card;
 }
 
@@ -281,12 +277,7 @@ bool AllDeviceChannelView::viewportEvent(QEvent* event)
                 text = m_model->device(hit.row).channels[hit.card].tip;
             }
         }
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
+        showTip(help, text);
         return true;
     }
     default:

@@ -21,7 +21,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -182,10 +181,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
     ChannelItem* card = m_cardPattern;
     QCheckBox* box = card->checkBox();
     NameElide::show(box, QString::fromUtf8(velui::ConvertFromUnicode(channelText(row, position))));
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(mark.checked);
-    box->setEnabled(mark.enabled);
-    box->blockSignals(blocked);
+    setCardBox(box, mark.checked, mark.enabled);
     return card;
 }
 
@@ -293,12 +289,7 @@ bool AllDeviceChannelView::viewportEvent(QEvent* event)
             text = patternCard(hit.row, hit.card)->checkBox()->toolTip();
         if (text.isEmpty() && (hit.part == Part::CardBox || hit.part == Part::Card))
             text = m_model->device(hit.row).channels[hit.card].tip;
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
+        showTip(help, text);
         return true;
     }
     return QListView::viewportEvent(event);
