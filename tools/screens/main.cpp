@@ -310,13 +310,20 @@ int16_t cameraOf(int slot, int i)
     return device ? device->Channels[i].CameraIndex : static_cast<int16_t>(i + 1);
 }
 
-void addPlans(int gate, int yard, int silent)
+// A manual plan of the name over the whole of yesterday, without channels.
+MANUAL_PLAN_INFO yesterdayPlan(const char *name)
 {
     const QDate yesterday = QDate::currentDate().addDays(-1);
     MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Yesterday");
+    copyTextCut(manual.GroupName, name);
     manual.FileStartTime = at(yesterday, 0, 0, 0);
     manual.FileEndTime = at(yesterday, 23, 59, 59);
+    return manual;
+}
+
+void addPlans(int gate, int yard, int silent)
+{
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Yesterday");
     manual.FileType = 255;
     int n = 0;
     for (int i = 0; i < 4 && gate >= 0; ++i)
@@ -353,11 +360,7 @@ void addLockedPlan(int lobby)
 {
     if (lobby < 0)
         return;
-    const QDate yesterday = QDate::currentDate().addDays(-1);
-    MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Lobby");
-    manual.FileStartTime = at(yesterday, 0, 0, 0);
-    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Lobby");
     manual.FileType = 255;
     manual.Channels[0] = PLAN_CHANNEL(static_cast<int16_t>(lobby), 1);
     g_dataCenter->addManualPlan(manual, 1);
@@ -368,11 +371,7 @@ void addLockedPlan(int lobby)
 void addStorePlan()
 {
     g_dataCenter->loadFromDatabase();
-    MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Four recorders");
-    const QDate yesterday = QDate::currentDate().addDays(-1);
-    manual.FileStartTime = at(yesterday, 0, 0, 0);
-    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Four recorders");
     int n = 0;
     for (const char *name : {"Recorder 0001", "Recorder 0011", "Recorder 0021", "Recorder 1021"}) {
         const int slot = g_dataCenter->findDevice(name);
