@@ -241,16 +241,23 @@ std::string scenario()
     return text.toStdString();
 }
 
-// A device logged in to as the device page does it, then stored.
-int addDevice(const char *name, const std::string &address, uint16_t port, const char *password, int flowKBs)
+// A device's record as the device page fills it in, with the user "admin".
+DEVICE_INFO deviceRecord(const char *name, const char *address, uint16_t port, const char *password, int flowKBs)
 {
     DEVICE_INFO device;
     copyTextCut(device.DeviceName, name);
-    copyTextCut(device.DeviceIP, address.c_str());
+    copyTextCut(device.DeviceIP, address);
     copyTextCut(device.Username, "admin");
     copyTextCut(device.Password, password);
     device.Port = port;
     device.FlowCtrlValue = flowKBs;
+    return device;
+}
+
+// A device logged in to as the device page does it, then stored.
+int addDevice(const char *name, const std::string &address, uint16_t port, const char *password, int flowKBs)
+{
+    const DEVICE_INFO device = deviceRecord(name, address.c_str(), port, password, flowKBs);
     DeviceAddTask task;
     task.setDevice(device);
     task.login();
@@ -265,15 +272,9 @@ int addDevice(const char *name, const std::string &address, uint16_t port, const
 // A device that does not answer (nothing listens on its port).
 int addSilentDevice(const char *name)
 {
-    DEVICE_INFO device;
+    DEVICE_INFO device = deviceRecord(name, "127.0.0.1", 1, "none", -1);
     device.IsUsed = 1;
-    copyTextCut(device.DeviceName, name);
-    copyTextCut(device.DeviceIP, "127.0.0.1");
-    copyTextCut(device.Username, "admin");
-    copyTextCut(device.Password, "none");
-    device.Port = 1;
     device.ConnectMode = CONNECT_MODE_IP;
-    device.FlowCtrlValue = -1;
     device.ChannelCount = 2;
     device.StartIP = 33;
     for (int i = 0; i < 2; ++i) {
@@ -288,14 +289,8 @@ int addSilentDevice(const char *name)
 // own key: the current build cannot read them (nothing listens on its port).
 void addEarlierDevice(const char *name)
 {
-    DEVICE_INFO device;
+    DEVICE_INFO device = deviceRecord(name, "127.0.0.1", 2, "Side2468", -1);
     device.IsUsed = 1;
-    copyTextCut(device.DeviceName, name);
-    copyTextCut(device.DeviceIP, "127.0.0.1");
-    copyTextCut(device.Username, "admin");
-    copyTextCut(device.Password, "Side2468");
-    device.Port = 2;
-    device.FlowCtrlValue = -1;
     device.ChannelCount = 1;
     device.Channels[0].CameraIndex = 1;
     ScopedCipherKey earlier(earlierCipherKey());
@@ -315,13 +310,20 @@ int16_t cameraOf(int slot, int i)
     return device ? device->Channels[i].CameraIndex : static_cast<int16_t>(i + 1);
 }
 
-void addPlans(int gate, int yard, int silent)
+// A manual plan of the name over the whole of yesterday, without channels.
+MANUAL_PLAN_INFO yesterdayPlan(const char *name)
 {
     const QDate yesterday = QDate::currentDate().addDays(-1);
     MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Yesterday");
+    copyTextCut(manual.GroupName, name);
     manual.FileStartTime = at(yesterday, 0, 0, 0);
     manual.FileEndTime = at(yesterday, 23, 59, 59);
+    return manual;
+}
+
+void addPlans(int gate, int yard, int silent)
+{
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Yesterday");
     manual.FileType = 255;
     int n = 0;
     for (int i = 0; i < 4 && gate >= 0; ++i)
@@ -358,11 +360,7 @@ void addLockedPlan(int lobby)
 {
     if (lobby < 0)
         return;
-    const QDate yesterday = QDate::currentDate().addDays(-1);
-    MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Lobby");
-    manual.FileStartTime = at(yesterday, 0, 0, 0);
-    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Lobby");
     manual.FileType = 255;
     manual.Channels[0] = PLAN_CHANNEL(static_cast<int16_t>(lobby), 1);
     g_dataCenter->addManualPlan(manual, 1);
@@ -373,11 +371,7 @@ void addLockedPlan(int lobby)
 void addStorePlan()
 {
     g_dataCenter->loadFromDatabase();
-    MANUAL_PLAN_INFO manual;
-    copyTextCut(manual.GroupName, "Four recorders");
-    const QDate yesterday = QDate::currentDate().addDays(-1);
-    manual.FileStartTime = at(yesterday, 0, 0, 0);
-    manual.FileEndTime = at(yesterday, 23, 59, 59);
+    MANUAL_PLAN_INFO manual = yesterdayPlan("Four recorders");
     int n = 0;
     for (const char *name : {"Recorder 0001", "Recorder 0011", "Recorder 0021", "Recorder 1021"}) {
         const int slot = g_dataCenter->findDevice(name);

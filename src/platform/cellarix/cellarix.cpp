@@ -315,6 +315,24 @@ std::vector<std::string> entriesOf(const std::string &dir)
     return names;
 }
 
+// Hands each entry of the open folder (with "." and "..") to `each`, read
+// straight from the folder in large blocks.
+template <typename Each>
+void forEachEntry(int fd, Each each)
+{
+    alignas(struct dirent64) char entries[8192];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+            at += e->d_reclen;
+            each(*e);
+        }
+    }
+}
+
 // Appends to `found` the recordings of one base name under one backup root
 // that `keep` accepts and that are regular files (links are skipped).
 template <typename Keep>
@@ -327,18 +345,10 @@ void recordingsOf(const Root &root, const std::string &base, std::vector<Recordi
     if (fd < 0)
         return;
     std::vector<std::string> names;
-    alignas(struct dirent64) char entries[8192];
-    for (;;) {
-        const ssize_t got = ::getdents64(fd, entries, sizeof entries);
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
-            at += e->d_reclen;
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
-        }
-    }
+    forEachEntry(fd, [&names](const struct dirent64 &e) {
+        if (std::strcmp(e.d_name, ".") != 0 && std::strcmp(e.d_name, "..") != 0)
+            names.emplace_back(e.d_name);
+    });
     for (const std::string &name : names) {
         Recording rec;
         if (!parseRecordingName(name, rec))
@@ -1474,43 +1484,35 @@ void matchesOf(const SearchRoots &roots, const char *key, uint64_t from, uint64_
         const int fd = ::openat(roots.fds[r], key, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        alignas(struct dirent64) char entries[8192];
-        for (;;) {
-            const ssize_t got = ::getdents64(fd, entries, sizeof entries);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
-                at += e->d_reclen;
-                // Recordings are regular files; a file system that does not
-                // say (DT_UNKNOWN) is asked below.
-                if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
-                    continue;
-                const size_t length = std::strlen(e->d_name);
-                uint64_t start = 0;
-                uint64_t end = 0;
-                uint32_t type = 0;
-                if (!parseRecordingName(e->d_name, length, start, end, type) || start > to || end < from
-                    || dir.size() + 1 + length > STORAGE_MAX_PATH)
-                    continue;
-                bool wanted = false;
-                for (size_t t = 0; t < typeCount && !wanted; ++t)
-                    wanted = types[t] == 0 || types[t] == type;
-                struct stat st;
-                if (!wanted || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-                    continue;
-                Match match;
-                match.path.reserve(dir.size() + 1 + length);
-                match.path.append(dir).append(1, '/').append(e->d_name, length);
-                match.start = start;
-                match.end = end;
-                match.bytes = static_cast<uint64_t>(st.st_size);
-                for (size_t t = 0; t < typeCount; ++t) {
-                    if (types[t] == 0 || types[t] == type)
-                        lists[t].push_back(match);
-                }
+        forEachEntry(fd, [&](const struct dirent64 &e) {
+            // Recordings are regular files; a file system that does not
+            // say (DT_UNKNOWN) is asked below.
+            if (e.d_type != DT_REG && e.d_type != DT_UNKNOWN)
+                return;
+            const size_t length = std::strlen(e.d_name);
+            uint64_t start = 0;
+            uint64_t end = 0;
+            uint32_t type = 0;
+            if (!parseRecordingName(e.d_name, length, start, end, type) || start > to || end < from
+                || dir.size() + 1 + length > STORAGE_MAX_PATH)
+                return;
+            bool wanted = false;
+            for (size_t t = 0; t < typeCount && !wanted; ++t)
+                wanted = types[t] == 0 || types[t] == type;
+            struct stat st;
+            if (!wanted || ::fstatat(fd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                return;
+            Match match;
+            match.path.reserve(dir.size() + 1 + length);
+            match.path.append(dir).append(1, '/').append(e.d_name, length);
+            match.start = start;
+            match.end = end;
+            match.bytes = static_cast<uint64_t>(st.st_size);
+            for (size_t t = 0; t < typeCount; ++t) {
+                if (types[t] == 0 || types[t] == type)
+                    lists[t].push_back(match);
             }
-        }
+        });
         ::close(fd);
     }
     for (std::vector<Match> &list : lists)

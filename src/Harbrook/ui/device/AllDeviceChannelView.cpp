@@ -9,7 +9,6 @@
 #include <widgets/WidgetPattern.h>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -17,17 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 
 namespace {
 
-const int kCardsPerRow = 3;
-// Pictures kept at once, in KiB (about 450 scaled pictures).
-const int kPictureCacheKiB = 16 * 1024;
 const char kOpenStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_Open.png);";
 const char kClosedStyle[] = "image: url(:/Tapestra/Harbrook/Images/Harbrook/icon/ic_noOpen.png);";
 
@@ -42,47 +36,14 @@ void drawWidget(QPainter* painter, QWidget* widget, const QPoint& at, qreal rati
 
 } // namespace
 
-class AllDeviceChannelView::Delegate : public QStyledItemDelegate {
-public:
-    explicit Delegate(AllDeviceChannelView* view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_view->paintPage(painter, option.rect, index.row());
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        m_view->measure();
-        return QSize(m_view->m_headerRect.width(), m_view->pageHeight(index.row()) + kPageSpacing);
-    }
-
-private:
-    AllDeviceChannelView* m_view;
-};
-
 AllDeviceChannelView::AllDeviceChannelView(QWidget* parent)
-    : QListView(parent)
+    : PagedCardView(kPageSpacing, parent)
 {
     setObjectName(QStringLiteral("allDeviceChannelView"));
-    setItemDelegate(new Delegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    setAutoScroll(false);
     setStyleSheet(QStringLiteral("border: none;"));
-    viewport()->setAutoFillBackground(false);
     setVerticalScrollBar(new velui::VerScrollBar(this));
     verticalScrollBar()->setSingleStep(20);
-    m_pictures.setMaxCost(kPictureCacheKiB);
 }
 
 AllDeviceChannelView::~AllDeviceChannelView() = default;
@@ -90,13 +51,34 @@ AllDeviceChannelView::~AllDeviceChannelView() = default;
 void AllDeviceChannelView::setPickModel(ChannelPickModel* model)
 {
     m_model = model;
-    setModel(model);
-    // New rows: no card is under the pointer or pressed any more.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_hoverRow = -1;
-        m_hoverCard = -1;
-        m_pressed = Hit();
-    });
+    setPages(model);
+}
+
+void AllDeviceChannelView::pagesReset()
+{
+    // New rows: no card is under the pointer any more.
+    m_hoverRow = -1;
+    m_hoverCard = -1;
+}
+
+int AllDeviceChannelView::pageCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+int AllDeviceChannelView::cardCount(int row) const
+{
+    return m_model->channelCount(row);
+}
+
+bool AllDeviceChannelView::isFolded(int row) const
+{
+    return m_model->device(row).folded;
+}
+
+int AllDeviceChannelView::pageWidth() const
+{
+    return m_headerRect.width();
 }
 
 void AllDeviceChannelView::buildPatterns()
@@ -118,16 +100,11 @@ void AllDeviceChannelView::buildPatterns()
     m_checkedCard->setStyleSheet(QString::fromLatin1(ChannelItem::kCheckedStyle));
 }
 
-void AllDeviceChannelView::measure()
+void AllDeviceChannelView::measurePatterns(int width)
 {
-    const int width = viewport()->width();
-    if (m_pagePattern && width == m_measuredWidth) {
-        return;
-    }
     if (!m_pagePattern) {
         buildPatterns();
     }
-    m_measuredWidth = width;
     SingleDeviceChannelWidget* page = m_pagePattern;
     page->ensurePolished();
     // A page is as wide as the page area.
@@ -141,11 +118,7 @@ void AllDeviceChannelView::measure()
     m_allAreaRect = rectIn(part<QWidget>(page, "allCheckWidget"), page);
     m_allBoxRect = rectIn(part<QWidget>(page, "allCheckBox"), page);
     const QVector<ChannelItem*>& cards = page->channelItems();
-    const QRect first = rectIn(cards[0], page);
-    m_cardOrigin = first.topLeft();
-    m_cardSize = first.size();
-    m_columnStep = rectIn(cards[1], page).x() - first.x();
-    m_rowStep = rectIn(cards[3], page).y() - first.y();
+    takeCardGrid(page, cards[0], cards[1], cards[3]);
 
     for (ChannelItem* card : {m_plainCard.data(), m_checkedCard.data()}) {
         card->ensurePolished();
@@ -171,70 +144,15 @@ int AllDeviceChannelView::pageHeight(int row) const
     return m_cardOrigin.y() + (rows - 1) * m_rowStep + m_cardSize.height();
 }
 
-QRect AllDeviceChannelView::pageRect(int row) const
-{
-    if (!m_model || row < 0 || row >= m_model->rowCount()) {
-        return QRect();
-    }
-    const QRect item = visualRect(m_model->index(row));
-    if (!item.isValid()) {
-        return QRect();
-    }
-    return QRect(item.topLeft(), QSize(m_headerRect.width(), pageHeight(row)));
-}
-
-QRect AllDeviceChannelView::cardRect(int row, int position) const
-{
-    const QRect page = pageRect(row);
-    if (!page.isValid() || position < 0 || position >= m_model->channelCount(row) ||
-        m_model->device(row).folded) {
-        return QRect();
-    }
-    const QPoint at = page.topLeft() + m_cardOrigin +
-                      QPoint((position % kCardsPerRow) * m_columnStep, (position / kCardsPerRow) * m_rowStep);
-    return QRect(at, m_cardSize);
-}
-
-QRect AllDeviceChannelView::cardBoxRect(int row, int position) const
-{
-    const QRect card = cardRect(row, position);
-    return card.isValid() ? m_cardBoxRect.translated(card.topLeft()) : QRect();
-}
-
 QRect AllDeviceChannelView::allBoxRect(int row) const
 {
     const QRect page = pageRect(row);
     return page.isValid() && !m_model->device(row).folded ? m_allBoxRect.translated(page.topLeft()) : QRect();
 }
 
-QRect AllDeviceChannelView::openButtonRect(int row) const
+QImage AllDeviceChannelView::fitPicture(const QImage& image) const
 {
-    const QRect page = pageRect(row);
-    return page.isValid() ? m_openRect.translated(page.topLeft()) : QRect();
-}
-
-void AllDeviceChannelView::releasePictures()
-{
-    m_pictures.clear();
-}
-
-QPixmap AllDeviceChannelView::picture(const QString& path)
-{
-    if (QPixmap* kept = m_pictures.object(path)) {
-        return *kept;
-    }
-    if (path.isEmpty() || !QFile::exists(path)) {
-        return QPixmap();
-    }
-    const QImage image(path);
-    if (image.isNull()) {
-        return QPixmap();
-    }
-    auto* scaled = new QPixmap(QPixmap::fromImage(
-        image.scaled(m_pictureRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    const QPixmap result = *scaled;
-    m_pictures.insert(path, scaled, std::max(1, scaled->width() * scaled->height() * 4 / 1024));
-    return result;
+    return image.scaled(m_pictureRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool AllDeviceChannelView::framed(int row, int position) const
@@ -249,10 +167,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
     ChannelItem* card = framed(row, position) ? m_checkedCard : m_plainCard;
     auto* box = part<QCheckBox>(card, "checkBox");
     NameElide::show(box, m_model->channelName(row, position));
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(mark.checked);
-    box->setEnabled(mark.enabled);
-    box->blockSignals(blocked);
+    setCardBox(box, mark.checked, mark.enabled);
     return card;
 }
 
@@ -299,8 +214,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     const QRect shown = viewport()->rect();
     const int count = device.channels.size();
     for (int k = 0; k < count; ++k) {
-        const QPoint at = origin + m_cardOrigin +
-                          QPoint((k % kCardsPerRow) * m_columnStep, (k / kCardsPerRow) * m_rowStep);
+        const QPoint at = origin + cardOffset(k);
         if (at.y() > shown.bottom()) {
             break;
         }
@@ -310,53 +224,9 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     }
 }
 
-AllDeviceChannelView::Hit AllDeviceChannelView::hitAt(const QPoint& point) const
+AllDeviceChannelView::Part AllDeviceChannelView::pagePartAt(int, const QPoint& local) const
 {
-    Hit hit;
-    if (!m_model) {
-        return hit;
-    }
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid()) {
-        return hit;
-    }
-    const int row = index.row();
-    const QRect page = pageRect(row);
-    if (!page.contains(point)) {
-        return hit;
-    }
-    hit.row = row;
-    const QPoint local = point - page.topLeft();
-    if (m_openRect.contains(local)) {
-        hit.part = Part::Open;
-        return hit;
-    }
-    if (m_nameRect.contains(local)) {
-        hit.part = Part::Name;
-        return hit;
-    }
-    if (m_model->device(row).folded) {
-        return hit;
-    }
-    if (m_allBoxRect.contains(local)) {
-        hit.part = Part::All;
-        return hit;
-    }
-    const QPoint inGrid = local - m_cardOrigin;
-    if (inGrid.x() < 0 || inGrid.y() < 0 || m_columnStep <= 0 || m_rowStep <= 0) {
-        return hit;
-    }
-    const int column = inGrid.x() / m_columnStep;
-    const int line = inGrid.y() / m_rowStep;
-    const int position = line * kCardsPerRow + column;
-    const QPoint inCard = inGrid - QPoint(column * m_columnStep, line * m_rowStep);
-    if (column >= kCardsPerRow || position >= m_model->channelCount(row) ||
-        !QRect(QPoint(0, 0), m_cardSize).contains(inCard)) {
-        return hit;
-    }
-    hit.card = position;
-    hit.part = m_cardBoxRect.contains(inCard) ? Part::CardBox : Part::Card;
-    return hit;
+    return m_allBoxRect.contains(local) ? Part::All : Part::None;
 }
 
 void AllDeviceChannelView::updateCard(int row, int card)
@@ -385,12 +255,6 @@ void AllDeviceChannelView::setHover(int row, int card)
     }
 }
 
-void AllDeviceChannelView::relayout()
-{
-    scheduleDelayedItemsLayout();
-    viewport()->update();
-}
-
 bool AllDeviceChannelView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -413,12 +277,7 @@ bool AllDeviceChannelView::viewportEvent(QEvent* event)
                 text = m_model->device(hit.row).channels[hit.card].tip;
             }
         }
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
+        showTip(help, text);
         return true;
     }
     default:
@@ -459,23 +318,8 @@ void AllDeviceChannelView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void AllDeviceChannelView::mouseDoubleClickEvent(QMouseEvent* event)
+void AllDeviceChannelView::clicked(const Hit& hit)
 {
-    mousePressEvent(event);
-}
-
-void AllDeviceChannelView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const Hit pressed = m_pressed;
-    m_pressed = Hit();
-    event->accept();
-    if (event->button() != Qt::LeftButton || !m_model || pressed.row < 0) {
-        return;
-    }
-    const Hit hit = hitAt(event->pos());
-    if (hit.row != pressed.row || hit.card != pressed.card || hit.part != pressed.part) {
-        return;
-    }
     ChannelPickModel::Device& device = m_model->device(hit.row);
     switch (hit.part) {
     case Part::Open:
@@ -495,14 +339,5 @@ void AllDeviceChannelView::mouseReleaseEvent(QMouseEvent* event)
         break;
     default:
         break;
-    }
-}
-
-void AllDeviceChannelView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    if (m_pagePattern && viewport()->width() != m_measuredWidth) {
-        measure();
-        relayout();
     }
 }

@@ -4,15 +4,14 @@
 // looks at the program folder afterwards.
 #include "mainwindow/ProgramStart.h"
 #include "file_content.h"
+#include "start_fault_support.h"
 
 #include <velui_testing.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,19 +21,8 @@
 
 namespace {
 
-// Every file below the folder with a digest of its content.
-QStringList listing(const QString &folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out << path + QLatin1Char(' ')
-                   + QString::fromLatin1(QCryptographicHash::hash(readFile(path), QCryptographicHash::Md5).toHex());
-    }
-    out.sort();
-    return out;
-}
+using harbrook_test::databasePageSize;
+using harbrook_test::folderListing;
 
 // In the child: the program starts in the folder; it must end with 1 before
 // it makes its window, with one warning that names the database and says
@@ -63,8 +51,7 @@ QByteArray withMiddlePageZeroed(QByteArray db)
 {
     if (db.size() < 100)
         return QByteArray();
-    const int sizeField = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
-    const int pageSize = sizeField == 1 ? 65536 : sizeField;
+    const int pageSize = databasePageSize(db);
     const int pages = db.size() / pageSize;
     if (pages < 3)
         return QByteArray();
@@ -97,11 +84,11 @@ TEST(EarlierStartFaults, AMissingOrDamagedDatabaseStopsTheStartAndStaysAsItWas)
         if (c.present) {
             ASSERT_TRUE(writeFile(folder + "/Quayhold.db", c.bytes));
         }
-        const QStringList before = listing(folder);
+        const QStringList before = folderListing(folder);
 
         EXPECT_EXIT(startIn(folder), ::testing::ExitedWithCode(0), "Restore it from a copy");
 
-        EXPECT_EQ(listing(folder).join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(folderListing(folder).join(QLatin1Char('\n')).toStdString(),
                   before.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(QFile::exists(folder + "/Quayhold.db"), c.present);
     }

@@ -4,14 +4,13 @@
 // and reports, the parent looks at the program folder afterwards.
 #include "mainwindow/Harbrook.h"
 #include "file_content.h"
+#include "start_fault_support.h"
 
 #include <velui_testing.h>
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,19 +21,8 @@
 
 namespace {
 
-// Every file below the folder with a digest of its content.
-QStringList listing(const QString &folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out << path + QLatin1Char(' ')
-                   + QString::fromLatin1(QCryptographicHash::hash(readFile(path), QCryptographicHash::Md5).toHex());
-    }
-    out.sort();
-    return out;
-}
+using harbrook_test::databasePageSize;
+using harbrook_test::folderListing;
 
 // In the child: the window is made in the folder; the start must stop with
 // one message that names the database and says what to do.
@@ -72,8 +60,7 @@ QByteArray withPageOverwritten(QByteArray db, int page)
 {
     if (db.size() < 100)
         return QByteArray();
-    const int sizeField = (static_cast<unsigned char>(db[16]) << 8) | static_cast<unsigned char>(db[17]);
-    const int pageSize = sizeField == 1 ? 65536 : sizeField;
+    const int pageSize = databasePageSize(db);
     const int at = (page - 1) * pageSize + (page == 1 ? 100 : 0);
     if (at + 64 > db.size())
         return QByteArray();
@@ -143,13 +130,13 @@ TEST(StartFaults, AnUnusableDatabaseStopsTheStart)
         if (c.present) {
             ASSERT_TRUE(writeFile(folder + "/Quayhold.db", c.bytes));
         }
-        const QStringList before = listing(folder);
+        const QStringList before = folderListing(folder);
         const QByteArray setup = readFile(folder + "/setup.xml");
 
         EXPECT_EXIT(startIn(folder), ::testing::ExitedWithCode(0), "Restore it from a copy");
 
         if (c.untouched) {
-            EXPECT_EQ(listing(folder), before);
+            EXPECT_EQ(folderListing(folder), before);
         }
         // The first-run setting is left for the start that works.
         EXPECT_EQ(readFile(folder + "/setup.xml"), setup);

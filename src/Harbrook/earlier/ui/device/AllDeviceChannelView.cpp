@@ -20,10 +20,7 @@
 #include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -33,10 +30,6 @@ using WidgetPattern::part;
 using WidgetPattern::rectIn;
 
 namespace {
-
-const int kCardsPerRow = 3;
-// Pictures kept at once, in KiB (about 450 pictures of a card's size).
-const int kPictureCacheKiB = 16 * 1024;
 
 // What the panel's header shows for a device: its name, or its address and
 // port when it has none (the earlier device page stores devices so).
@@ -50,44 +43,10 @@ QString headerText(const ChannelPickModel::Device& device)
 
 } // namespace
 
-class AllDeviceChannelView::Delegate : public QStyledItemDelegate {
-public:
-    explicit Delegate(AllDeviceChannelView* view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_view->paintPage(painter, option.rect, index.row());
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        m_view->measure();
-        return QSize(m_view->m_headerRect.width(), m_view->pageHeight(index.row()) + kPageSpacing);
-    }
-
-private:
-    AllDeviceChannelView* m_view;
-};
-
 AllDeviceChannelView::AllDeviceChannelView(QWidget* parent)
-    : QListView(parent)
+    : PagedCardView(kPageSpacing, parent)
 {
     setObjectName(QStringLiteral("allDeviceChannelView"));
-    setItemDelegate(new Delegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    setAutoScroll(false);
-    viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(20);
-    m_pictures.setMaxCost(kPictureCacheKiB);
 }
 
 AllDeviceChannelView::~AllDeviceChannelView() = default;
@@ -95,9 +54,27 @@ AllDeviceChannelView::~AllDeviceChannelView() = default;
 void AllDeviceChannelView::setPickModel(ChannelPickModel* model)
 {
     m_model = model;
-    setModel(model);
-    // New rows: nothing is pressed any more.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_pressed = Hit(); });
+    setPages(model);
+}
+
+int AllDeviceChannelView::pageCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+int AllDeviceChannelView::cardCount(int row) const
+{
+    return m_model->channelCount(row);
+}
+
+bool AllDeviceChannelView::isFolded(int row) const
+{
+    return m_model->device(row).folded;
+}
+
+int AllDeviceChannelView::pageWidth() const
+{
+    return viewport()->width();
 }
 
 void AllDeviceChannelView::setCaptureState(const QSet<int>* queuedRows, bool threadRunning)
@@ -126,14 +103,10 @@ void AllDeviceChannelView::buildPatterns()
     m_cardPattern->hide();
 }
 
-void AllDeviceChannelView::measure()
+void AllDeviceChannelView::measurePatterns(int width)
 {
-    const int width = viewport()->width();
-    if (m_pagePattern && width == m_measuredWidth)
-        return;
     if (!m_pagePattern)
         buildPatterns();
-    m_measuredWidth = width;
     SingleDeviceChannelWidget* page = m_pagePattern;
     page->ensurePolished();
     // A panel is as wide as the column, but never narrower than its three
@@ -148,11 +121,7 @@ void AllDeviceChannelView::measure()
     m_bottomMargin = pageMargins.bottom();
     m_foldedHeight = m_headerRect.bottom() + 1 + m_bottomMargin;
     const QVector<ChannelItem*>& cards = page->channelItems();
-    const QRect first = rectIn(cards[0], page);
-    m_cardOrigin = first.topLeft();
-    m_cardSize = first.size();
-    m_columnStep = rectIn(cards[1], page).x() - first.x();
-    m_rowStep = rectIn(cards[3], page).y() - first.y();
+    takeCardGrid(page, cards[0], cards[1], cards[3]);
 
     m_cardPattern->ensurePolished();
     m_cardPattern->resize(m_cardSize);
@@ -178,41 +147,9 @@ int AllDeviceChannelView::pageHeight(int row) const
            m_bottomMargin;
 }
 
-QRect AllDeviceChannelView::pageRect(int row) const
-{
-    if (!m_model || row < 0 || row >= m_model->rowCount())
-        return QRect();
-    const QRect item = visualRect(m_model->index(row));
-    if (!item.isValid())
-        return QRect();
-    return QRect(item.topLeft(), QSize(viewport()->width(), pageHeight(row)));
-}
-
-QRect AllDeviceChannelView::cardRect(int row, int position) const
-{
-    const QRect page = pageRect(row);
-    if (!page.isValid() || position < 0 || position >= m_model->channelCount(row) || m_model->device(row).folded)
-        return QRect();
-    const QPoint at = page.topLeft() + m_cardOrigin +
-                      QPoint((position % kCardsPerRow) * m_columnStep, (position / kCardsPerRow) * m_rowStep);
-    return QRect(at, m_cardSize);
-}
-
-QRect AllDeviceChannelView::cardBoxRect(int row, int position) const
-{
-    const QRect card = cardRect(row, position);
-    return card.isValid() ? m_cardBoxRect.translated(card.topLeft()) : QRect();
-}
-
-QRect AllDeviceChannelView::openButtonRect(int row) const
-{
-    const QRect page = pageRect(row);
-    return page.isValid() ? m_openRect.translated(page.topLeft()) : QRect();
-}
-
 void AllDeviceChannelView::releasePictures()
 {
-    m_pictures.clear();
+    PagedCardView::releasePictures();
     m_waitingRects = QRegion();
     m_animation.set(false);
 }
@@ -232,21 +169,10 @@ AllDeviceChannelView::Picture AllDeviceChannelView::pictureOf(int row, const QSt
     return m_threadRunning ? Picture::Waiting : Picture::Example;
 }
 
-QPixmap AllDeviceChannelView::picture(const QString& path)
+QImage AllDeviceChannelView::fitPicture(const QImage& image) const
 {
-    if (QPixmap* kept = m_pictures.object(path))
-        return *kept;
-    if (path.isEmpty() || !QFile::exists(path))
-        return QPixmap();
-    QImage image(path);
-    if (image.isNull())
-        return QPixmap();
     // Only the label's part of the picture is ever shown.
-    image = image.copy(QRect(QPoint(0, 0), image.size().boundedTo(m_pictureRect.size())));
-    auto* kept = new QPixmap(QPixmap::fromImage(image));
-    const QPixmap result = *kept;
-    m_pictures.insert(path, kept, std::max(1, kept->width() * kept->height() * 4 / 1024));
-    return result;
+    return image.copy(QRect(QPoint(0, 0), image.size().boundedTo(m_pictureRect.size())));
 }
 
 ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
@@ -255,10 +181,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
     ChannelItem* card = m_cardPattern;
     QCheckBox* box = card->checkBox();
     NameElide::show(box, QString::fromUtf8(velui::ConvertFromUnicode(channelText(row, position))));
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(mark.checked);
-    box->setEnabled(mark.enabled);
-    box->blockSignals(blocked);
+    setCardBox(box, mark.checked, mark.enabled);
     return card;
 }
 
@@ -323,8 +246,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     const QRect shown = m_paintRegion.boundingRect() & viewport()->rect();
     const int count = device.channels.size();
     for (int k = 0; k < count; ++k) {
-        const QPoint at = origin + m_cardOrigin +
-                          QPoint((k % kCardsPerRow) * m_columnStep, (k / kCardsPerRow) * m_rowStep);
+        const QPoint at = origin + cardOffset(k);
         if (at.y() > shown.bottom())
             break;
         if (m_paintRegion.intersects(QRect(at, m_cardSize)))
@@ -355,51 +277,6 @@ void AllDeviceChannelView::onAnimationFrame()
         viewport()->update(m_waitingRects);
 }
 
-AllDeviceChannelView::Hit AllDeviceChannelView::hitAt(const QPoint& point) const
-{
-    Hit hit;
-    if (!m_model)
-        return hit;
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return hit;
-    const int row = index.row();
-    const QRect page = pageRect(row);
-    if (!page.contains(point))
-        return hit;
-    hit.row = row;
-    const QPoint local = point - page.topLeft();
-    if (m_openRect.contains(local)) {
-        hit.part = Part::Open;
-        return hit;
-    }
-    if (m_nameRect.contains(local)) {
-        hit.part = Part::Name;
-        return hit;
-    }
-    if (m_model->device(row).folded)
-        return hit;
-    const QPoint inGrid = local - m_cardOrigin;
-    if (inGrid.x() < 0 || inGrid.y() < 0 || m_columnStep <= 0 || m_rowStep <= 0)
-        return hit;
-    const int column = inGrid.x() / m_columnStep;
-    const int line = inGrid.y() / m_rowStep;
-    const int position = line * kCardsPerRow + column;
-    const QPoint inCard = inGrid - QPoint(column * m_columnStep, line * m_rowStep);
-    if (column >= kCardsPerRow || position >= m_model->channelCount(row) ||
-        !QRect(QPoint(0, 0), m_cardSize).contains(inCard))
-        return hit;
-    hit.card = position;
-    hit.part = m_cardBoxRect.contains(inCard) ? Part::CardBox : Part::Card;
-    return hit;
-}
-
-void AllDeviceChannelView::relayout()
-{
-    scheduleDelayedItemsLayout();
-    viewport()->update();
-}
-
 bool AllDeviceChannelView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && m_model) {
@@ -412,39 +289,14 @@ bool AllDeviceChannelView::viewportEvent(QEvent* event)
             text = patternCard(hit.row, hit.card)->checkBox()->toolTip();
         if (text.isEmpty() && (hit.part == Part::CardBox || hit.part == Part::Card))
             text = m_model->device(hit.row).channels[hit.card].tip;
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
+        showTip(help, text);
         return true;
     }
     return QListView::viewportEvent(event);
 }
 
-void AllDeviceChannelView::mousePressEvent(QMouseEvent* event)
+void AllDeviceChannelView::clicked(const Hit& hit)
 {
-    m_pressed = event->button() == Qt::LeftButton ? hitAt(event->pos()) : Hit();
-    event->accept();
-}
-
-void AllDeviceChannelView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    mousePressEvent(event);
-}
-
-void AllDeviceChannelView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const Hit pressed = m_pressed;
-    m_pressed = Hit();
-    event->accept();
-    if (event->button() != Qt::LeftButton || !m_model || pressed.row < 0)
-        return;
-    // A click: pressed and released on the same part, as a button takes it.
-    const Hit hit = hitAt(event->pos());
-    if (hit.row != pressed.row || hit.card != pressed.card || hit.part != pressed.part)
-        return;
     ChannelPickModel::Device& device = m_model->device(hit.row);
     if (hit.part == Part::Open) {
         device.folded = !device.folded;
@@ -453,15 +305,6 @@ void AllDeviceChannelView::mouseReleaseEvent(QMouseEvent* event)
     } else if (hit.part == Part::CardBox && device.channels[hit.card].enabled) {
         emit signalCheckChannel(hit.row, hit.card, !device.channels[hit.card].checked);
         viewport()->update(cardRect(hit.row, hit.card));
-    }
-}
-
-void AllDeviceChannelView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    if (m_pagePattern && viewport()->width() != m_measuredWidth) {
-        measure();
-        relayout();
     }
 }
 

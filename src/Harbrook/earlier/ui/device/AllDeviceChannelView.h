@@ -6,7 +6,7 @@
 // cost only the cards on screen. Panels and cards are drawn from hidden
 // pattern widgets (a SingleDeviceChannelWidget and a ChannelItem), so both
 // keep one look; pictures are read when first drawn and kept in a bounded
-// cache.
+// cache. PagedCardView holds what this view shares with the current build's.
 //
 // The marks (ticked, free or held by a plan with its tip, folded) are the
 // picker's model's; the view asks for ticks through signalCheckChannel and
@@ -15,11 +15,9 @@
 // the device's pictures are being taken, the shared waiting animation; after
 // that the example picture, as the per-device panels do.
 
+#include <widgets/PagedCardView.h>
 #include <widgets/WaitingAnimation.h>
 
-#include <QCache>
-#include <QListView>
-#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QSet>
@@ -28,7 +26,7 @@ class ChannelItem;
 class ChannelPickModel;
 class SingleDeviceChannelWidget;
 
-class AllDeviceChannelView : public QListView {
+class AllDeviceChannelView : public PagedCardView {
     Q_OBJECT
 public:
     explicit AllDeviceChannelView(QWidget* parent = nullptr);
@@ -42,17 +40,10 @@ public:
     void setCaptureState(const QSet<int>* queuedRows, bool threadRunning);
 
     // Height of the device's panel (without the room below it).
-    int pageHeight(int row) const;
-    // Where the view draws, in the viewport's coordinates (empty when the
-    // row is not laid out, or the card folded away).
-    QRect pageRect(int row) const;
-    QRect cardRect(int row, int position) const;
-    QRect cardBoxRect(int row, int position) const;
-    QRect openButtonRect(int row) const;
+    int pageHeight(int row) const override;
 
     // Forgets the pictures read so far and lets go of the animation.
-    void releasePictures();
-    int pictureCount() const { return m_pictures.count(); }
+    void releasePictures() override;
     // Whether the view keeps the shared waiting animation running.
     bool holdsAnimation() const { return m_animation.isHeld(); }
 
@@ -68,64 +59,42 @@ signals:
     void signalFolded(int row, bool folded);
 
 protected:
+    int pageCount() const override;
+    int cardCount(int row) const override;
+    bool isFolded(int row) const override;
+    int pageWidth() const override;
+    void paintPage(QPainter* painter, const QRect& rect, int row) override;
+    void measurePatterns(int width) override;
+    void clicked(const Hit& hit) override;
+    QImage fitPicture(const QImage& image) const override;
+
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Delegate;
-    friend class Delegate;
-
-    enum class Part { None, Open, Name, CardBox, Card };
-    struct Hit {
-        int row = -1;
-        int card = -1;
-        Part part = Part::None;
-    };
     enum class Picture { Default, File, Waiting, Example };
 
     void buildPatterns();
-    // Lays the patterns out at the viewport's width and takes their geometry.
-    void measure();
-    void paintPage(QPainter* painter, const QRect& rect, int row);
     void paintCard(QPainter* painter, const QPoint& at, int row, int position);
     // The pattern card, set up as the channel's card would be.
     ChannelItem* patternCard(int row, int position);
     QString channelText(int row, int position) const;
     Picture pictureOf(int row, const QString& file) const;
-    QPixmap picture(const QString& path);
-    Hit hitAt(const QPoint& point) const;
     void onAnimationFrame();
-    void relayout();
 
     ChannelPickModel* m_model = nullptr;
     const QSet<int>* m_queuedRows = nullptr;
     bool m_threadRunning = false;
     QPointer<SingleDeviceChannelWidget> m_pagePattern;
     QPointer<ChannelItem> m_cardPattern;
-    int m_measuredWidth = -1;
-    // Geometry taken from the patterns, in page and card coordinates.
-    QRect m_headerRect;
-    QRect m_openRect;
-    QRect m_nameRect;
+    // Geometry taken from the patterns besides the shared one, in page
+    // coordinates.
     int m_foldedHeight = 0;
     int m_bottomMargin = 0;
-    QPoint m_cardOrigin;
-    QSize m_cardSize;
-    int m_columnStep = 0;
-    int m_rowStep = 0;
-    QRect m_cardBoxRect;
-    QRect m_pictureRect;
-    // Pictures cut to the card's picture, by file path.
-    QCache<QString, QPixmap> m_pictures;
     // The part of the viewport being painted, and the pictures drawn waiting.
     QRegion m_paintRegion;
     QRegion m_waitingRects;
     WaitingAnimation::Hold m_animation;
-    Hit m_pressed;
 };
