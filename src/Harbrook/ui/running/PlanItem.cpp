@@ -206,9 +206,10 @@ void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int chan
     }
     if (!m_retryChannel.isEmpty()) {
         // The run works again: the waiting words go.
+        // Through NameElide, which keeps the shown text: a plain clear would
+        // bring the words back at the card's next resize.
         m_retryChannel.clear();
-        m_ui->m_speedLabel->clear();
-        m_ui->m_speedLabel->setToolTip(QString());
+        NameElide::show(m_ui->m_speedLabel, QString());
         if (m_info.flag == 1)
             setLook("ic_past.png", kPastColor, true);
         else
@@ -245,7 +246,7 @@ void PlanItem::setRetryWait(const QString& channelName, const QString& at)
     setLook("ic_waiting.png", kRetryColor, true);
     m_state = StateWaiting;
     // The channel row names the channel that waits (nothing downloads meanwhile).
-    NameElide::show(m_ui->channelNameLabel_1, channelName);
+    NameElide::show(m_ui->channelNameLabel_1, channelName, m_channelMix);
     const QString text = tr("%1: waiting to retry at %2").arg(channelName, at);
     m_ui->m_speedLabel->setStyleSheet(QLatin1String(kRetryTextStyle));
     NameElide::show(m_ui->m_speedLabel, text);

@@ -181,6 +181,29 @@ TEST_F(PlanViewTest, ProgressStatesAndCompletion)
     EXPECT_EQ(waiting->planState(), PlanItem::StateWaiting);
 }
 
+// A channel that waits to retry: the card says so until the run's next
+// progress, and the words stay gone when the card is laid out again.
+TEST_F(PlanViewTest, RetryWaitShowsUntilTheNextProgress)
+{
+    add(cardInfo(0, 1, 0));
+    PlanItem* c = card(0);
+    QLabel* speed = part<QLabel>(c, "m_speedLabel");
+    view.setRetryWait(0, 0, QStringLiteral("nvr_Camera 02"), QStringLiteral("10:05"));
+    EXPECT_EQ(c->planState(), PlanItem::StateWaiting);
+    EXPECT_EQ(view.retryChannels(), QStringList{QStringLiteral("nvr_Camera 02")});
+    EXPECT_EQ(NameElide::fullName(speed), QStringLiteral("nvr_Camera 02: waiting to retry at 10:05"));
+    EXPECT_TRUE(part<QLabel>(c, "m_flagIconLabel")->styleSheet().contains("ic_waiting.png"));
+
+    view.updateProgress(0, 0, 5, 10, 1, 10);
+    EXPECT_EQ(c->planState(), PlanItem::StateRunning);
+    EXPECT_TRUE(view.retryChannels().isEmpty());
+    EXPECT_TRUE(part<QLabel>(c, "m_flagIconLabel")->styleSheet().contains("ic_minutes.png"));
+    view.resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(speed->text(), QString()) << speed->text().toStdString();
+    EXPECT_EQ(speed->toolTip(), QString()) << speed->toolTip().toStdString();
+}
+
 // Collects the regions the view's viewport paints.
 class PaintSpy : public QObject
 {
@@ -386,6 +409,10 @@ TEST_F(CardStoreTest, ACardStartsWithItsPlansChannelAndSpanAndKeepsChannelsOfMan
     EXPECT_TRUE(shown[0].contains(QStringLiteral("0001"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].contains(QStringLiteral("0011"))) << shown[1].toStdString();
     EXPECT_EQ(text(card(0), "m_channelTotalSizeLabel"), QStringLiteral("/50MB"));
+    // A channel that waits to retry is named as the fetched ones are.
+    view.setRetryWait(4, 0, gate11, QStringLiteral("10:05"));
+    EXPECT_EQ(channel->toolTip(), gate11);
+    EXPECT_TRUE(channel->text().contains(QStringLiteral("0011"))) << channel->text().toStdString();
 }
 
 TEST(PlanDetailWidget, SizesAndPercentages)
