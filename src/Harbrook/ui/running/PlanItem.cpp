@@ -200,20 +200,20 @@ void PlanItem::updateProgress(int backupMB, int percent, int channelMB, int chan
         m_timer->start(1000);
         m_startTime = clockNow();
     }
-    if (m_state == StateWaiting) {
-        setLook("ic_minutes.png", kRunningColor, false);
-        m_state = StateRunning;
-    }
     if (!m_retryChannel.isEmpty()) {
-        // The run works again: the waiting words go.
-        // Through NameElide, which keeps the shown text: a plain clear would
-        // bring the words back at the card's next resize.
+        // The run works again: the waiting words go (through NameElide, which
+        // keeps the shown text: a plain clear would bring them back at the
+        // card's next resize), and the card takes its run's look.
         m_retryChannel.clear();
         NameElide::show(m_ui->m_speedLabel, QString());
         if (m_info.flag == 1)
             setLook("ic_past.png", kPastColor, true);
         else
             setLook("ic_minutes.png", kRunningColor, true);
+        m_state = StateRunning;
+    } else if (m_state == StateWaiting) {
+        setLook("ic_minutes.png", kRunningColor, false);
+        m_state = StateRunning;
     }
 }
 
