@@ -44,8 +44,6 @@ PlanDetailWidget::PlanDetailWidget(QWidget* parent)
     m_retryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_ui->gridLayout->addWidget(m_retryTitleLabel, 1, 0);
     m_ui->gridLayout->addWidget(m_retryLabel, 1, 1, 1, 2);
-    m_retryTitleLabel->hide();
-    m_retryLabel->hide();
     reset();
     initConnection();
 }
@@ -122,5 +120,6 @@ void PlanDetailWidget::reset()
     m_ui->m_pastProgressBar->setRange(0.0, 100.0);
     m_ui->m_pastProgressBar->setValue(0);
     m_ui->m_pastProgressWidget->hide();
+    setRetryChannels(QStringList());
     setFixedSize(kNarrowWidth, kHeight);
 }

@@ -34,7 +34,8 @@ public:
     // The channels that wait to retry after a failed attempt, shown under
     // the number of cards; the line is hidden while none waits.
     void setRetryChannels(const QStringList& channels);
-    // Both bars to 0, the past column hidden, the narrow size.
+    // Both bars to 0, the past column and the retry line hidden, the narrow
+    // size.
     void reset();
 
 private:

@@ -246,7 +246,6 @@ void PlanWidget::refreshCount(bool showPlanPage)
     if (count == 0) {
         m_ui->stackedWidget->setCurrentIndex(0);
         m_detailWidget->reset();
-        m_detailWidget->setRetryChannels(QStringList());
     } else if (showPlanPage) {
         m_ui->stackedWidget->setCurrentIndex(1);
     }

@@ -447,11 +447,17 @@ TEST(PlanDetailWidget, SizesAndPercentages)
     EXPECT_EQ(label("m_parallelNumLabel"), QStringLiteral("3"));
 
     QWidget* pastColumn = popup.findChild<QWidget*>(QStringLiteral("m_pastProgressWidget"));
+    QLabel* retry = popup.findChild<QLabel*>(QStringLiteral("m_retryLabel"));
+    EXPECT_TRUE(retry->isHidden());
+    popup.setRetryChannels({QStringLiteral("nvr_Camera 01"), QStringLiteral("hall_Camera 02")});
+    EXPECT_FALSE(retry->isHidden());
+    EXPECT_EQ(retry->toolTip(), QStringLiteral("nvr_Camera 01, hall_Camera 02"));
     popup.setPastVisible(true);
     EXPECT_FALSE(pastColumn->isHidden());
     EXPECT_EQ(popup.size(), QSize(430, 320));
     popup.reset();
     EXPECT_TRUE(pastColumn->isHidden());
+    EXPECT_TRUE(retry->isHidden());
     EXPECT_EQ(popup.size(), QSize(350, 320));
     EXPECT_EQ(bar->value(), 0);
     // The texts keep their values until the next refresh.
