@@ -257,16 +257,6 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width)
     return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
-void show(QLabel* label, const QString& name)
-{
-    showIn(label, name, DeviceMix());
-}
-
-void show(QAbstractButton* button, const QString& name)
-{
-    showIn(button, name, DeviceMix());
-}
-
 void show(QLabel* label, const QString& name, const DeviceMix& mix)
 {
     showIn(label, name, mix);

@@ -63,10 +63,8 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width, cons
 // Shows the name in the label, or as the text of the button (a check box's
 // label, for instance), cut to the room the widget has now and whenever its
 // size changes; with a mix, as a name among the names of that list.
-void show(QLabel* label, const QString& name);
-void show(QAbstractButton* button, const QString& name);
-void show(QLabel* label, const QString& name, const DeviceMix& mix);
-void show(QAbstractButton* button, const QString& name, const DeviceMix& mix);
+void show(QLabel* label, const QString& name, const DeviceMix& mix = DeviceMix());
+void show(QAbstractButton* button, const QString& name, const DeviceMix& mix = DeviceMix());
 
 // The whole name last shown in the widget through show (empty when none).
 QString fullName(const QWidget* widget);

@@ -39,11 +39,6 @@ void ChannelListItem::initConnect()
         connect(m_ui->channelCheckBox, SIGNAL(stateChanged(int)), this, SIGNAL(signalChannelCheck(int))));
 }
 
-void ChannelListItem::setChannelName(QString name)
-{
-    NameElide::show(m_ui->channelName, name);
-}
-
 void ChannelListItem::setChannelName(const QString& name, const NameElide::DeviceMix& mix)
 {
     NameElide::show(m_ui->channelName, name, mix);

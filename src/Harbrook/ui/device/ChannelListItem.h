@@ -4,9 +4,7 @@
 
 #include <QWidget>
 
-namespace NameElide {
-class DeviceMix;
-}
+#include <widgets/NameElide.h>
 
 namespace Ui {
 class ChannelListItem;
@@ -22,8 +20,7 @@ public:
     void setChannelId(int cameraIndex) { m_channelId = cameraIndex; }
     // The name's text and tooltip; with a mix, shown among the names of a
     // list that mixes many devices' channels.
-    void setChannelName(QString name);
-    void setChannelName(const QString& name, const NameElide::DeviceMix& mix);
+    void setChannelName(const QString& name, const NameElide::DeviceMix& mix = NameElide::DeviceMix());
     bool isChecked() const;
     // Sets the check box and the look: checked grey, unchecked white.
     void setChecked(bool checked);
