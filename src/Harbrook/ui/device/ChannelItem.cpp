@@ -49,8 +49,7 @@ void ChannelItem::initConnect()
 
 void ChannelItem::setChannel(const QString& name, const QString& picturePath)
 {
-    m_channelName = name;
-    NameElide::show(m_ui->checkBox, name);
+    setChannelName(name, NameElide::DeviceMix());
     setPicture(picturePath);
 }
 

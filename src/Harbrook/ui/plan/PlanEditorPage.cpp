@@ -393,14 +393,14 @@ void PlanEditorPage::displayPlanChannel(int planIndex)
             HARBROOK_CHECK_CONNECT(connect(row, SIGNAL(signalChannelCheck(int)), this, SLOT(onSetDelChannel(int))));
         }
         names.append(g_dataCenter->channelName(pairs[i].DeviceID, pairs[i].CameraIndex));
-        row->setChannelName(names.last());
         row->setChannelId(pairs[i].CameraIndex);
         m_channelRows.append(row);
         m_rowPairs.append(pairs[i]);
     }
-    // Channels of many devices: each chip keeps what tells it from the others.
+    // Named once all are known: channels of many devices keep what tells
+    // them from the others.
     const NameElide::DeviceMix mix(names);
-    for (int i = 0; mix.isMixed() && i < m_channelRows.size(); ++i)
+    for (int i = 0; i < m_channelRows.size(); ++i)
         m_channelRows[i]->setChannelName(names[i], mix);
     panel->keepFirst(std::min(m_channelRows.size(), shown.size()));
     m_checkedRows = 0;

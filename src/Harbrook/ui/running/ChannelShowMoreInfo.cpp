@@ -160,18 +160,16 @@ void ChannelShowMoreInfo::showChannels(int kind)
         }
         ChannelItem* card = new ChannelItem;
         names.append(g_dataCenter->channelName(channel.DeviceID, channel.CameraIndex));
-        card->setChannel(names.last(), picturePathOf(*device, channel.CameraIndex));
+        card->setPicture(picturePathOf(*device, channel.CameraIndex));
         card->setChannelId(channel.CameraIndex);
         m_cards.append(card);
         m_cardEntries.append(entry);
     }
-    // A plan's channels may be of many devices: each name keeps what tells
-    // it from the others.
+    // Named once all are known: a plan's channels may be of many devices,
+    // and each name keeps what tells it from the others.
     const NameElide::DeviceMix mix(names);
-    for (int i = 0; mix.isMixed() && i < m_cards.size(); ++i) {
-        m_cards[i]->setChannelName(names[i], mix);
-    }
     for (int i = 0; i < m_cards.size(); ++i) {
+        m_cards[i]->setChannelName(names[i], mix);
         m_cards[i]->setLoading(false);
         m_cardGrid->addWidget(m_cards[i], i / kCardsPerRow, i % kCardsPerRow);
     }
