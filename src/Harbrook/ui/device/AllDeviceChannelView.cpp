@@ -29,11 +29,6 @@ using WidgetPattern::layOut;
 using WidgetPattern::part;
 using WidgetPattern::rectIn;
 
-void drawWidget(QPainter* painter, QWidget* widget, const QPoint& at, qreal ratio)
-{
-    WidgetPattern::draw(painter, widget, at, ratio);
-}
-
 } // namespace
 
 AllDeviceChannelView::AllDeviceChannelView(QWidget* parent)
@@ -174,7 +169,7 @@ ChannelItem* AllDeviceChannelView::patternCard(int row, int position)
 void AllDeviceChannelView::paintCard(QPainter* painter, const QPoint& at, int row, int position)
 {
     ChannelItem* card = patternCard(row, position);
-    drawWidget(painter, card, at, viewport()->devicePixelRatioF());
+    WidgetPattern::draw(painter, card, at, viewport()->devicePixelRatioF());
     const QPixmap shown = picture(m_model->picturePath(row, position));
     if (!shown.isNull()) {
         painter->drawPixmap(QRect(at + m_pictureRect.topLeft(), m_pictureRect.size()), shown);
@@ -199,7 +194,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
         open->setStyleSheet(openStyle);
     }
     const qreal ratio = viewport()->devicePixelRatioF();
-    drawWidget(painter, part<QWidget>(page, "widget_2"), origin + m_headerRect.topLeft(), ratio);
+    WidgetPattern::draw(painter, part<QWidget>(page, "widget_2"), origin + m_headerRect.topLeft(), ratio);
     if (device.folded) {
         return;
     }
@@ -208,7 +203,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     all->setCheckState(m_model->allState(row));
     all->setEnabled(device.allEnabled && !device.channels.isEmpty());
     all->blockSignals(blocked);
-    drawWidget(painter, part<QWidget>(page, "allCheckWidget"), origin + m_allAreaRect.topLeft(), ratio);
+    WidgetPattern::draw(painter, part<QWidget>(page, "allCheckWidget"), origin + m_allAreaRect.topLeft(), ratio);
 
     // Only the cards on screen are drawn.
     const QRect shown = viewport()->rect();
