@@ -26,17 +26,6 @@ namespace {
 
 const int kPictureInterval = 500;
 
-// What the device list and a panel's header show for a device: its name, or
-// its address and port when it has none (the earlier device page stores
-// devices without a name).
-QString listText(const ChannelPickModel::Device& device)
-{
-    if (device.name[0] != '\0')
-        return velui::ConvertToUnicode(device.name);
-    return QString::fromLatin1(device.address, static_cast<int>(strnlen(device.address, sizeof device.address))) +
-           QLatin1Char(':') + QString::number(device.port);
-}
-
 qint64 channelKey(int slot, int cameraIndex)
 {
     return static_cast<qint64>(slot) * 65536 + cameraIndex;
@@ -111,7 +100,7 @@ void AddChannelWidget::open(const GROUP_INFO* plans)
         }
         m_model->readDevices();
         for (int row = 0; row < m_model->rowCount(); ++row)
-            m_deviceList->addDevice(row, listText(m_model->device(row)));
+            m_deviceList->addDevice(row, AllDeviceChannelView::deviceTitle(*m_model, row));
         m_ticked = 0;
     }
     setPlanData(plans);
@@ -159,7 +148,7 @@ SingleDeviceChannelWidget* AddChannelWidget::loadDevice(int deviceIndex)
         const std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(m_model->record(deviceIndex)));
         panel->setDeviceChannels(*record);
     }
-    panel->setTitle(listText(device));
+    panel->setTitle(AllDeviceChannelView::deviceTitle(*m_model, deviceIndex));
     panel->setFolded(device.folded);
     const QVector<ChannelItem*>& cards = panel->channelItems();
     for (int k = 0; k < cards.size() && k < device.channels.size(); ++k) {
