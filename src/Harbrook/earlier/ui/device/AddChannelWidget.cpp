@@ -144,10 +144,7 @@ SingleDeviceChannelWidget* AddChannelWidget::loadDevice(int deviceIndex)
     auto* panel = new SingleDeviceChannelWidget(m_ui->singleDeviceWidget);
     panel->hide();
     panel->setObjectName(velui::ConvertToUnicode(device.name));
-    {
-        const std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(m_model->record(deviceIndex)));
-        panel->setDeviceChannels(*record);
-    }
+    panel->setDeviceChannels(m_model->record(deviceIndex));
     panel->setTitle(AllDeviceChannelView::deviceTitle(*m_model, deviceIndex));
     panel->setFolded(device.folded);
     const QVector<ChannelItem*>& cards = panel->channelItems();
