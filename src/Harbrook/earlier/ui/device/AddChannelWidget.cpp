@@ -108,12 +108,7 @@ void AddChannelWidget::open(const GROUP_INFO* plans)
 
 void AddChannelWidget::release()
 {
-    m_pictureTimer->stop();
-    m_pictureThread->clearRequests();
-    hideDevicePanels();
-    deletePanels();
-    m_allView->releasePictures();
-    m_queued.clear();
+    dropPanels();
     m_allView->setCaptureState(&m_queued, false);
     m_deviceList->clearDevices();
     m_model->clear();
@@ -122,13 +117,18 @@ void AddChannelWidget::release()
     m_open = false;
 }
 
-void AddChannelWidget::deletePanels()
+void AddChannelWidget::dropPanels()
 {
+    m_pictureTimer->stop();
+    m_pictureThread->clearRequests();
+    m_queued.clear();
+    hideDevicePanels();
     for (SingleDeviceChannelWidget* panel : qAsConst(m_panels)) {
         m_columnLayout->removeWidget(panel);
         delete panel;
     }
     m_panels.clear();
+    m_allView->releasePictures();
 }
 
 // ---------------------------------------------------------------------------
@@ -319,12 +319,7 @@ void AddChannelWidget::onBtnRefresh()
 {
     ChannelPictures::removePictureFolder();
     m_picturesCleared = true;
-    m_pictureThread->clearRequests();
-    m_pictureTimer->stop();
-    m_queued.clear();
-    hideDevicePanels();
-    deletePanels();
-    m_allView->releasePictures();
+    dropPanels();
     if (!m_open)
         return;
     // New panels: no tick, the plans' marks again.
