@@ -57,6 +57,8 @@ AddChannelWidget::AddChannelWidget(QWidget* parent)
     m_allView = new AllDeviceChannelView(m_ui->widget_2);
     m_allView->setFrameShape(m_ui->deviceScrollArea->frameShape());
     m_allView->setFrameShadow(m_ui->deviceScrollArea->frameShadow());
+    // The column's background, not the white the skin gives lists.
+    m_allView->setStyleSheet(QStringLiteral("#allDeviceChannelView { background: palette(window); }"));
     m_ui->gridLayout_2->addWidget(m_allView, 1, 0);
     m_allView->hide();
     m_allView->setPickModel(m_model);
