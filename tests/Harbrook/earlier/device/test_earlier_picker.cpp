@@ -21,11 +21,13 @@
 #include <widgets/WaitingAnimation.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMovie>
@@ -256,6 +258,32 @@ TEST_F(Picker, AllShowsEveryDeviceOneBelowTheOtherAndADeviceItsOwnPanel)
     EXPECT_EQ(picker.deviceList()->listWidget()->count(), 3);
     ASSERT_EQ(picker.devicePanels().keys(), QList<int>{1});
     EXPECT_EQ(column(picker), QList<QWidget *>{picker.devicePanels()[1]});
+    waitForPictures(picker);
+}
+
+// Switching between "All" and a device keeps the column's background: the
+// view is not drawn on the white the skin gives lists.
+TEST_F(Picker, AllHasTheBackgroundOfTheDevicesColumn)
+{
+    const QString skin = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QListView { background: #FFFFFF; }"));
+    struct Restore {
+        QString sheet;
+        ~Restore() { qApp->setStyleSheet(sheet); }
+    } restore{skin};
+    AddChannelWidget picker;
+    picker.resize(640, 600);
+    picker.show();
+    picker.open();
+    choose(picker.deviceList(), 1);
+    QWidget *column = picker.findChild<QScrollArea *>(QStringLiteral("deviceScrollArea"))->viewport();
+    const QImage device = column->grab().toImage();
+    AllDeviceChannelView *view = showAll(picker);
+    const QImage all = view->viewport()->grab().toImage();
+    // Below the last panel: background only.
+    const QPoint below(all.width() / 2, all.height() - 3);
+    ASSERT_TRUE(view->indexAt(below) == QModelIndex());
+    EXPECT_EQ(QColor(all.pixel(below)).name(), QColor(device.pixel(device.width() / 2, device.height() - 3)).name());
     waitForPictures(picker);
 }
 

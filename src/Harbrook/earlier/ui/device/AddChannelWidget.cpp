@@ -26,17 +26,6 @@ namespace {
 
 const int kPictureInterval = 500;
 
-// What the device list and a panel's header show for a device: its name, or
-// its address and port when it has none (the earlier device page stores
-// devices without a name).
-QString listText(const ChannelPickModel::Device& device)
-{
-    if (device.name[0] != '\0')
-        return velui::ConvertToUnicode(device.name);
-    return QString::fromLatin1(device.address, static_cast<int>(strnlen(device.address, sizeof device.address))) +
-           QLatin1Char(':') + QString::number(device.port);
-}
-
 qint64 channelKey(int slot, int cameraIndex)
 {
     return static_cast<qint64>(slot) * 65536 + cameraIndex;
@@ -68,6 +57,8 @@ AddChannelWidget::AddChannelWidget(QWidget* parent)
     m_allView = new AllDeviceChannelView(m_ui->widget_2);
     m_allView->setFrameShape(m_ui->deviceScrollArea->frameShape());
     m_allView->setFrameShadow(m_ui->deviceScrollArea->frameShadow());
+    // The column's background, not the white the skin gives lists.
+    m_allView->setStyleSheet(QStringLiteral("#allDeviceChannelView { background: palette(window); }"));
     m_ui->gridLayout_2->addWidget(m_allView, 1, 0);
     m_allView->hide();
     m_allView->setPickModel(m_model);
@@ -111,7 +102,7 @@ void AddChannelWidget::open(const GROUP_INFO* plans)
         }
         m_model->readDevices();
         for (int row = 0; row < m_model->rowCount(); ++row)
-            m_deviceList->addDevice(row, listText(m_model->device(row)));
+            m_deviceList->addDevice(row, AllDeviceChannelView::deviceTitle(*m_model, row));
         m_ticked = 0;
     }
     setPlanData(plans);
@@ -119,12 +110,7 @@ void AddChannelWidget::open(const GROUP_INFO* plans)
 
 void AddChannelWidget::release()
 {
-    m_pictureTimer->stop();
-    m_pictureThread->clearRequests();
-    hideDevicePanels();
-    deletePanels();
-    m_allView->releasePictures();
-    m_queued.clear();
+    dropPanels();
     m_allView->setCaptureState(&m_queued, false);
     m_deviceList->clearDevices();
     m_model->clear();
@@ -133,13 +119,18 @@ void AddChannelWidget::release()
     m_open = false;
 }
 
-void AddChannelWidget::deletePanels()
+void AddChannelWidget::dropPanels()
 {
+    m_pictureTimer->stop();
+    m_pictureThread->clearRequests();
+    m_queued.clear();
+    hideDevicePanels();
     for (SingleDeviceChannelWidget* panel : qAsConst(m_panels)) {
         m_columnLayout->removeWidget(panel);
         delete panel;
     }
     m_panels.clear();
+    m_allView->releasePictures();
 }
 
 // ---------------------------------------------------------------------------
@@ -155,11 +146,8 @@ SingleDeviceChannelWidget* AddChannelWidget::loadDevice(int deviceIndex)
     auto* panel = new SingleDeviceChannelWidget(m_ui->singleDeviceWidget);
     panel->hide();
     panel->setObjectName(velui::ConvertToUnicode(device.name));
-    {
-        const std::unique_ptr<DEVICE_INFO> record(new DEVICE_INFO(m_model->record(deviceIndex)));
-        panel->setDeviceChannels(*record);
-    }
-    panel->setTitle(listText(device));
+    panel->setDeviceChannels(m_model->record(deviceIndex));
+    panel->setTitle(AllDeviceChannelView::deviceTitle(*m_model, deviceIndex));
     panel->setFolded(device.folded);
     const QVector<ChannelItem*>& cards = panel->channelItems();
     for (int k = 0; k < cards.size() && k < device.channels.size(); ++k) {
@@ -333,12 +321,7 @@ void AddChannelWidget::onBtnRefresh()
 {
     ChannelPictures::removePictureFolder();
     m_picturesCleared = true;
-    m_pictureThread->clearRequests();
-    m_pictureTimer->stop();
-    m_queued.clear();
-    hideDevicePanels();
-    deletePanels();
-    m_allView->releasePictures();
+    dropPanels();
     if (!m_open)
         return;
     // New panels: no tick, the plans' marks again.

@@ -112,7 +112,9 @@ private:
     void queuePictures(int deviceIndex);
     // A tick given on a card or in the "All" view.
     void setTick(int deviceIndex, int position, bool checked);
-    void deletePanels();
+    // Stops the pictures in hand, deletes the built panels and lets go of
+    // the pictures "All" read.
+    void dropPanels();
     // The number of ticked channels, above the device list.
     void showTickCount();
 

@@ -29,19 +29,14 @@ using WidgetPattern::layOut;
 using WidgetPattern::part;
 using WidgetPattern::rectIn;
 
-namespace {
-
-// What the panel's header shows for a device: its name, or its address and
-// port when it has none (the earlier device page stores devices so).
-QString headerText(const ChannelPickModel::Device& device)
+QString AllDeviceChannelView::deviceTitle(const ChannelPickModel& model, int row)
 {
+    const ChannelPickModel::Device& device = model.device(row);
     if (device.name[0] != '\0')
         return velui::ConvertToUnicode(device.name);
     return QString::fromLatin1(device.address, static_cast<int>(strnlen(device.address, sizeof device.address))) +
            QLatin1Char(':') + QString::number(device.port);
 }
-
-} // namespace
 
 AllDeviceChannelView::AllDeviceChannelView(QWidget* parent)
     : PagedCardView(kPageSpacing, parent)
@@ -234,7 +229,7 @@ void AllDeviceChannelView::paintPage(QPainter* painter, const QRect& rect, int r
     const ChannelPickModel::Device& device = m_model->device(row);
     const QPoint origin = rect.topLeft();
 
-    page->setTitle(headerText(device));
+    page->setTitle(deviceTitle(*m_model, row));
     QWidget* header = part<QWidget>(page, "widget_2");
     const qreal ratio = viewport()->devicePixelRatioF();
     if (m_paintRegion.intersects(QRect(origin + m_headerRect.topLeft(), header->size())))

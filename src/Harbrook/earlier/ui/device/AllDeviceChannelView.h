@@ -47,6 +47,11 @@ public:
     // Whether the view keeps the shared waiting animation running.
     bool holdsAnimation() const { return m_animation.isHeld(); }
 
+    // What the device list and a panel's header show for the model's device:
+    // its name, or its address and port when it has none (the earlier device
+    // page stores devices without a name).
+    static QString deviceTitle(const ChannelPickModel& model, int row);
+
     // Room between two panels, as the picker's column has it.
     static constexpr int kPageSpacing = 6;
 

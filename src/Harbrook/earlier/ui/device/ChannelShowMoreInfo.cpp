@@ -122,32 +122,28 @@ void ChannelShowMoreInfo::release()
 {
     m_pictureTimer->stop();
     m_pictureThread->clearRequests();
-    m_pending.clear();
+    m_picturesQueued = false;
     removeCards();
 }
 
 void ChannelShowMoreInfo::onRefreshChannel()
 {
     ChannelPictures::removePictureFolder();
-    m_pending.clear();
+    m_picturesQueued = false;
     // One record at a time: a copy of every device at once would be 18 MB.
     const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
-    int position = 0;
-    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
-        if (!g_dataCenter->copyDevice(slot, *device))
-            continue;
-        if (ChannelPictures::queueDevicePictures(*device, *m_pictureThread) > 0) {
-            m_pictureTimer->start(kPictureInterval);
-            m_pending.insert(position);
-        }
-        ++position;
-    }
+    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
+        if (g_dataCenter->copyDevice(slot, *device) &&
+            ChannelPictures::queueDevicePictures(*device, *m_pictureThread) > 0)
+            m_picturesQueued = true;
+    if (m_picturesQueued)
+        m_pictureTimer->start(kPictureInterval);
 }
 
 void ChannelShowMoreInfo::onLoadPicture()
 {
     // Every queued device brings the same cards up to date: one look serves.
-    if (m_pending.isEmpty())
+    if (!m_picturesQueued)
         return;
     const bool running = m_pictureThread->isRunning();
     ChannelPictures::updateCards(m_cards, running);

@@ -17,7 +17,6 @@
 #include "records/records.h"
 #include "thumbnail/LoadPicThread.h"
 
-#include <QSet>
 #include <QVector>
 #include <QWidget>
 
@@ -68,8 +67,7 @@ private:
     QGridLayout* m_cardGrid;
     CLoadPicThread* m_pictureThread;
     QTimer* m_pictureTimer;
-    // Positions (among the used devices) of the devices whose pictures the
-    // last Refresh queued.
-    QSet<int> m_pending;
+    // Whether the last Refresh queued any picture.
+    bool m_picturesQueued = false;
     int m_currentPlan = -1;
 };

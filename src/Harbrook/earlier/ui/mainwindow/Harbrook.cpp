@@ -326,8 +326,7 @@ void Harbrook::onAddChannelConfirm()
         m_channelPicker->collectSelectedChannels();
         emit signalSelectedChannel(m_channelPicker->selectedChannels());
     }
-    m_channelPicker->release();
-    slidePanelOut(m_channelPanel);
+    onCloseAddChannel();
 }
 
 void Harbrook::onCloseAddChannel()
@@ -347,9 +346,7 @@ void Harbrook::onShowMoreCancelled()
 {
     // Cancel takes nothing back: the panel removed the channels in the
     // plan page's copy already.
-    m_planPage->displayPlanChannel(m_planChannels->getCurrentPlan());
-    m_planChannels->release();
-    slidePanelOut(m_planChannelsPanel);
+    onShowMoreOKBtnClicked();
 }
 
 void Harbrook::onAddDevice()

@@ -111,27 +111,27 @@ void VideoRetrievalMainPage::initChannelTree()
     m_treeModel->setColumnCount(1);
 
     // One record at a time: a copy of every device at once would be 18 MB.
+    // Every device row starts without its channel rows; a small tree then
+    // makes them all and shows expanded.
     const std::unique_ptr<DEVICE_INFO> device(new DEVICE_INFO);
     int cameras = 0;
-    for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot)
-        if (g_dataCenter->copyDevice(slot, *device))
-            cameras += std::max<int>(device->ChannelCount, 0);
-    const bool expanded = cameras <= kExpandedCameras;
-
     for (int slot = 0; slot < MAX_DEVICE_NUM; ++slot) {
         if (!g_dataCenter->copyDevice(slot, *device))
             continue;
         auto* deviceItem = new QStandardItem(QString::fromUtf8(fieldText(device->DeviceName).c_str()));
         deviceItem->setCheckable(true);
         deviceItem->setEditable(false);
-        if (expanded)
-            addChannelRows(deviceItem, *device);
-        else if (device->ChannelCount > 0)
+        if (device->ChannelCount > 0) {
             deviceItem->setData(slot, kPendingSlotRole);
+            cameras += device->ChannelCount;
+        }
         m_treeModel->appendRow(deviceItem);
     }
-    if (expanded)
-        m_ui->backupChannelTreeView->expandAll();
+    if (cameras > kExpandedCameras)
+        return;
+    for (int row = 0; row < m_treeModel->rowCount(); ++row)
+        m_treeModel->fetchMore(m_treeModel->index(row, 0));
+    m_ui->backupChannelTreeView->expandAll();
 }
 
 void VideoRetrievalMainPage::initResultTable()
