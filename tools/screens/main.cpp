@@ -531,7 +531,11 @@ void windowScreens()
         click(window.addDeviceWidget(), "m_okBtn", 5000);
         velui::testing::enable(true);
     }
-    // A CSV file with an unclosed quote: the longest message of the form.
+    // A CSV file with an unclosed quote: the longest message of the form (in
+    // the panel opened again: a refused add closes it).
+    window.onHideRightPushWidget();
+    window.onShowAddDeviceWidget();
+    pump(400);
     click(window.addDeviceWidget(), "radioBatchImport");
     {
         QFile bad(QDir::tempPath() + QStringLiteral("/screens-bad-devices.csv"));
