@@ -313,9 +313,7 @@ void BackupTaskExecute::execute()
         if (!ok) {
             m_released = true; // no share was taken
             if (report && !deviceName.isEmpty()) {
-                const QString reason = isPasswordUnreadable(slot)
-                                           ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
-                                           : loginFailureSuffix(code);
+                const QString reason = loginFailureSuffix(slot, code);
                 const QString text = tr("Connect Device %1 Failed.").arg(deviceName) + tr(" Error:")
                                      + QString::number(code) + reason;
                 reportFailure(text, false);

@@ -323,9 +323,7 @@ void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot
     if (channelName.isEmpty())
         return;
     if (end == SearchEnd::LoginFailed) {
-        const QString reason = isPasswordUnreadable(deviceSlot)
-                                   ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
-                                   : loginFailureSuffix(loginError);
+        const QString reason = loginFailureSuffix(deviceSlot, loginError);
         reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
                           QString::number(loginError) + reason,
                       deviceSlot);
