@@ -318,8 +318,6 @@ void BackupTaskQuery::run()
 void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot, uint32_t loginError)
 {
     const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
-    if (end == SearchEnd::LoginFailed)
-        m_loginFailed.store(true);
     if (channelName.isEmpty())
         return;
     if (end == SearchEnd::LoginFailed) {
