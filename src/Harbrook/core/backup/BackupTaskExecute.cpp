@@ -514,19 +514,8 @@ void BackupTaskExecute::loadWorkList()
         if (item.DownloadState == TASK_STATE_SEARCH_INCOMPLETE && item.SearchFailureReported
             && retry.failures == 0 && !hasFileToFetch(item))
             noteFailedAttempt(item);
-        int64_t fetched = 0;
-        int firstOpen = -1;
-        for (int j = 0; j < item.FileList.size(); ++j) {
-            const FILE_INFO *file = item.FileList.at(j);
-            if (file->DownloadState == FILE_STATE_DONE)
-                fetched += file->FileSize;
-            else if (firstOpen < 0)
-                firstOpen = j;
-        }
-        item.DownloadedSize = fetched;
-        done += fetched;
-        if (firstOpen >= 0)
-            item.CurrentFile = firstOpen;
+        item.countDoneFiles();
+        done += item.DownloadedSize;
     }
     m_planTotal = total;
     m_planDone = done;
