@@ -395,12 +395,17 @@ bool processAlive(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
+bool endsWith(const std::string &text, const char *end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
 // The process that wrote a temporary file, from the end of its name
 // "<...>.<pid>.<n>.part" (0 when the name does not say).
 long tempFileOwner(const std::string &name)
 {
-    const size_t suffixLength = std::strlen(kTempSuffix);
-    if (name.size() <= suffixLength + 1 || name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) != 0)
+    if (!endsWith(name, kTempSuffix))
         return 0;
     const std::string stem = name.substr(0, name.size() - std::strlen(kTempSuffix));
     const size_t counterDot = stem.rfind('.');
@@ -451,12 +456,6 @@ bool removeStaleTempFiles(const Root &root, const std::atomic<bool> &stop)
 // folders. A root whose folder lacks the mark "swept" (an empty folder) may
 // hold such left-overs: its folders are looked through once, in the
 // background, and the mark is made when that is done.
-
-bool endsWith(const std::string &text, const char *end)
-{
-    const size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
 
 // Removes the files of the root's open-files folder that no writer holds.
 // True when the root has been looked through for older left-overs (its mark

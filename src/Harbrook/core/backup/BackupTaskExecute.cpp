@@ -36,6 +36,13 @@ constexpr int64_t kLongestRetryPauseMs = 15 * 60 * 1000;
 // Step of the wait for a retry, in which a stop is noticed.
 constexpr int64_t kRetryWaitStepMs = 200;
 
+// An item with a channel entry of the plan. One without (a damaged stored
+// list) is never fetched (prepareItem) and has no retry state of its own.
+bool hasChannelEntry(const TASK_INFO &item)
+{
+    return item.CameraIndex >= 0 && item.CameraIndex < MAX_GROUP_CHANNEL_NUM;
+}
+
 } // namespace
 
 BackupTaskExecute::BackupTaskExecute(int planIndex, int isPast, int planKind)
@@ -313,9 +320,7 @@ void BackupTaskExecute::execute()
         if (!ok) {
             m_released = true; // no share was taken
             if (report && !deviceName.isEmpty()) {
-                const QString reason = isPasswordUnreadable(slot)
-                                           ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
-                                           : loginFailureSuffix(code);
+                const QString reason = loginFailureSuffix(slot, code);
                 const QString text = tr("Connect Device %1 Failed.").arg(deviceName) + tr(" Error:")
                                      + QString::number(code) + reason;
                 reportFailure(text, false);
@@ -516,19 +521,8 @@ void BackupTaskExecute::loadWorkList()
         if (item.DownloadState == TASK_STATE_SEARCH_INCOMPLETE && item.SearchFailureReported
             && retry.failures == 0 && !hasFileToFetch(item))
             noteFailedAttempt(item);
-        int64_t fetched = 0;
-        int firstOpen = -1;
-        for (int j = 0; j < item.FileList.size(); ++j) {
-            const FILE_INFO *file = item.FileList.at(j);
-            if (file->DownloadState == FILE_STATE_DONE)
-                fetched += file->FileSize;
-            else if (firstOpen < 0)
-                firstOpen = j;
-        }
-        item.DownloadedSize = fetched;
-        done += fetched;
-        if (firstOpen >= 0)
-            item.CurrentFile = firstOpen;
+        item.countDoneFiles();
+        done += item.DownloadedSize;
     }
     m_planTotal = total;
     m_planDone = done;
@@ -608,12 +602,13 @@ void BackupTaskExecute::moveItemToEnd(int &index, TASK_INFO *item)
 
 BackupTaskExecute::RetryState &BackupTaskExecute::retryOf(const TASK_INFO &item)
 {
-    const int slot = item.CameraIndex >= 0 && item.CameraIndex < MAX_GROUP_CHANNEL_NUM ? item.CameraIndex : 0;
-    return m_retries[slot];
+    return m_retries[hasChannelEntry(item) ? item.CameraIndex : 0];
 }
 
 bool BackupTaskExecute::retryPending(const TASK_INFO &item)
 {
+    if (!hasChannelEntry(item))
+        return false;
     const RetryState &retry = retryOf(item);
     return retry.failures > 0 && qrm::nowMs() < retry.retryAtMs;
 }
@@ -655,7 +650,7 @@ bool BackupTaskExecute::waitForRetry(const TaskInfoList &list, int index)
     int channelSlot = -1;
     for (int j = index; j < list.size(); ++j) {
         const TASK_INFO &item = list.at(j);
-        if (item.DownloadState == TASK_STATE_DONE)
+        if (item.DownloadState == TASK_STATE_DONE || !hasChannelEntry(item))
             continue;
         const RetryState &retry = retryOf(item);
         if (retry.failures > 0 && retry.retryAtMs < due) {

@@ -16,8 +16,9 @@
 // deviceLoginMutex(slot). A session is logged out only when no task uses it
 // any more; a reconnect replaces the shared handle for every task on it.
 //
-// Retries: an attempt at an item (its search, its login, its download) makes
-// at most ReconnetNum logins; a reconnect ends at the recorder's refusal of
+// Retries: in an attempt at an item, its search and its login each make at
+// most ReconnetNum logins, a second apart; a reconnect of a broken stream
+// makes at most 60, a second apart, and ends at the recorder's refusal of
 // the user name, password or account. An item whose attempt failed waits
 // before its next one, for retryPauseMs(failures in a row) on the clock
 // seam, while the run goes on with its other items; when only waiting items

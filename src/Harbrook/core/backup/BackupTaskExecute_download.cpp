@@ -152,9 +152,7 @@ bool BackupTaskExecute::downloadItem(TASK_INFO *item, int loginId, int deviceSlo
     auto reportReconnectFailed = [&]() {
         if (name.isEmpty() || !m_deviceFailed || !firstReportOf(*item, ReportReconnect))
             return;
-        const QString reason = isPasswordUnreadable(deviceSlot)
-                                   ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
-                                   : loginFailureSuffix(m_reconnectError);
+        const QString reason = loginFailureSuffix(deviceSlot, m_reconnectError);
         reportFailure(tr("Reconnect ") + name + tr(" Failed. Error:") + QString::number(m_reconnectError) + reason,
                       false);
     };

@@ -318,14 +318,10 @@ void BackupTaskQuery::run()
 void BackupTaskQuery::reportSearchEnd(SearchEnd end, int entry, short deviceSlot, uint32_t loginError)
 {
     const QString channelName = g_dataCenter->channelNameOfSlot(m_plan, m_kind, entry);
-    if (end == SearchEnd::LoginFailed)
-        m_loginFailed.store(true);
     if (channelName.isEmpty())
         return;
     if (end == SearchEnd::LoginFailed) {
-        const QString reason = isPasswordUnreadable(deviceSlot)
-                                   ? QStringLiteral(" (") + unreadablePasswordReason() + QLatin1Char(')')
-                                   : loginFailureSuffix(loginError);
+        const QString reason = loginFailureSuffix(deviceSlot, loginError);
         reportFailure(tr("Get Backup Task Work List Failed.Connect Device ") + channelName + tr(" Error:") +
                           QString::number(loginError) + reason,
                       deviceSlot);

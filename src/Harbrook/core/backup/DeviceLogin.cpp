@@ -91,9 +91,9 @@ QString loginFailureReason(uint32_t code)
     }
 }
 
-QString loginFailureSuffix(uint32_t code)
+QString loginFailureSuffix(int deviceSlot, uint32_t code)
 {
-    const QString reason = loginFailureReason(code);
+    const QString reason = isPasswordUnreadable(deviceSlot) ? unreadablePasswordReason() : loginFailureReason(code);
     return reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 

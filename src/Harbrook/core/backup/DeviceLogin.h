@@ -58,9 +58,11 @@ bool isLoginRefusal(uint32_t code);
 // recorder); empty for any other code.
 QString loginFailureReason(uint32_t code);
 
-// " (reason)" for a code with a reason, else empty: what goes after the
-// number in a failure text.
-QString loginFailureSuffix(uint32_t code);
+// " (reason)" for a failed login of the device in deviceSlot, else empty:
+// what goes after the number in a failure text. A slot whose password could
+// not be read (isPasswordUnreadable) gives unreadablePasswordReason(), any
+// other the code's reason.
+QString loginFailureSuffix(int deviceSlot, uint32_t code);
 
 // Stored passwords that could not be deciphered (written under another key).
 // Such a device has no usable login: nothing is sent to it until a password

@@ -23,22 +23,10 @@ bool validDayList(int isPast)
 // first file not done.
 void countStoredDone(TASK_INFO &item)
 {
-    if (item.DownloadState == TASK_STATE_DONE) {
+    if (item.DownloadState == TASK_STATE_DONE)
         item.DownloadedSize = item.TotalChannelSize;
-        return;
-    }
-    int64_t done = 0;
-    int firstOpen = -1;
-    for (int j = 0; j < item.FileList.size(); ++j) {
-        const FILE_INFO *file = item.FileList.at(j);
-        if (file->DownloadState == FILE_STATE_DONE)
-            done += file->FileSize;
-        else if (firstOpen < 0)
-            firstOpen = j;
-    }
-    item.DownloadedSize = done;
-    if (firstOpen >= 0)
-        item.CurrentFile = firstOpen;
+    else
+        item.countDoneFiles();
 }
 
 // Writes the items of one list; every item is tried.

@@ -89,3 +89,19 @@ void TASK_INFO::clearFiles()
     nodes.swap(FileList);
     qDeleteAll(nodes);
 }
+
+void TASK_INFO::countDoneFiles()
+{
+    int64_t done = 0;
+    int firstOpen = -1;
+    for (int j = 0; j < FileList.size(); ++j) {
+        const FILE_INFO *file = FileList.at(j);
+        if (file->DownloadState == FILE_STATE_DONE)
+            done += file->FileSize;
+        else if (firstOpen < 0)
+            firstOpen = j;
+    }
+    DownloadedSize = done;
+    if (firstOpen >= 0)
+        CurrentFile = firstOpen;
+}

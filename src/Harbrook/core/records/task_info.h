@@ -73,6 +73,9 @@ struct TASK_INFO {
     FILE_INFO *appendFile(const FILE_INFO &file);
     // Frees every file node and empties the list.
     void clearFiles();
+    // Sets DownloadedSize to the sizes of its files that are done and
+    // CurrentFile to its first file not done (kept when every file is done).
+    void countDoneFiles();
 };
 
 // One work list: TASK_INFO items in order.

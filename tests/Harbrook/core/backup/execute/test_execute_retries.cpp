@@ -284,3 +284,33 @@ TEST_F(RetryTest, StopAndQuitEndTheWaitForARetry)
         EXPECT_EQ(sim.counters("nvr1").loginFailures, 2u);
     }
 }
+
+// A stored item whose channel entry is out of range is never fetched and has
+// no retry state of its own: while a failing item waits for its next
+// attempt, the run waits too (and says so) instead of going round the list
+// without a pause.
+TEST_F(RetryTest, AnItemOutOfRangeDoesNotTurnTheWaitIntoASpin)
+{
+    RecorderSim sim(kOneRecordingScenario);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    setReconnect(1);
+    const int slot = addDevice(sim, "nvr1", "wrong");
+    addManualPlan(0, kWindowStart, kWindowEnd, {PLAN_CHANNEL(static_cast<int16_t>(slot), 1)});
+    addItem(sim, 0, 0, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+    addItem(sim, 0, -1, "nvr1", 1, kWindowStart, kvxTime(2024, 5, 1, 10, 10, 0));
+    useFrozenClock();
+
+    BackupTaskExecute task(0, 0, 1);
+    std::vector<int64_t> waits;
+    std::mutex waitsMutex;
+    recordWaits(task, waits, waitsMutex);
+    TaskRun run(&task);
+    const bool waited = waitUntil([&]() {
+        std::lock_guard<std::mutex> lock(waitsMutex);
+        return !waits.empty();
+    });
+    task.stop();
+    ASSERT_TRUE(run.waitDone(20000));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(sim.counters("nvr1").loginFailures, 1u);
+}
